@@ -1,0 +1,107 @@
+#include "text_codec.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <array>
+
+namespace platform {
+namespace {
+
+// 0x80..0x9F of Windows-1252; the five holes map to the C1 controls, as Windows does.
+constexpr std::array<char16_t, 32> cp1252_high = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+} // namespace
+
+QString decode_cp1252(QByteArrayView bytes) {
+    QString out;
+    out.reserve(bytes.size());
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        out.append(QChar(b >= 0x80 && b < 0xA0 ? cp1252_high[b - 0x80] : char16_t(b)));
+    }
+    return out;
+}
+
+QByteArray encode_cp1252(QStringView text) {
+    QByteArray out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            out.append(static_cast<char>(u));
+            continue;
+        }
+        char mapped = '?';
+        for (std::size_t i = 0; i < cp1252_high.size(); ++i) {
+            if (cp1252_high[i] == u) {
+                mapped = static_cast<char>(0x80 + i);
+                break;
+            }
+        }
+        out.append(mapped);
+    }
+    return out;
+}
+
+bool is_valid_utf8(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString s = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+QString decode_text(QByteArrayView bytes) {
+    const auto starts = [&](std::initializer_list<unsigned char> bom) {
+        if (bytes.size() < static_cast<qsizetype>(bom.size()))
+            return false;
+        qsizetype i = 0;
+        for (const unsigned char b : bom)
+            if (static_cast<unsigned char>(bytes[i++]) != b)
+                return false;
+        return true;
+    };
+    if (starts({0xEF, 0xBB, 0xBF}))
+        return QStringDecoder(QStringDecoder::Utf8).decode(bytes.sliced(3));
+    if (starts({0xFF, 0xFE}))
+        return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.sliced(2));
+    if (starts({0xFE, 0xFF}))
+        return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.sliced(2));
+    if (is_valid_utf8(bytes))
+        return QString::fromUtf8(bytes);
+    return decode_cp1252(bytes);
+}
+
+QStringList split_lines(QStringView text) {
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n')
+            continue;
+        lines.append(text.mid(start, i - start).toString());
+        if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(text.mid(start).toString());
+    return lines;
+}
+
+Text_File load_text_lines(const QString& path, qint64 max_bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {{}, QStringLiteral("Cannot open file %1: %2").arg(path, file.errorString())};
+    if (file.size() > max_bytes)
+        return {{}, QStringLiteral("File %1 is too large (%2 bytes)").arg(path).arg(file.size())};
+    const QByteArray bytes = file.read(max_bytes + 1);
+    if (bytes.size() > max_bytes)
+        return {{}, QStringLiteral("File %1 is too large").arg(path)};
+    if (file.error() != QFileDevice::NoError)
+        return {{}, QStringLiteral("Cannot read file %1: %2").arg(path, file.errorString())};
+    return {split_lines(decode_text(bytes)), {}};
+}
+
+} // namespace platform

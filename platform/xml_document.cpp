@@ -1,0 +1,124 @@
+#include "xml_document.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <sstream>
+
+namespace platform {
+namespace {
+
+constexpr unsigned parse_options = pugi::parse_default | pugi::parse_comments;
+
+void line_and_column(const QByteArray& bytes, std::ptrdiff_t offset, int& line, int& column) {
+    line = 1;
+    column = 1;
+    const auto end = std::min<std::ptrdiff_t>(offset, bytes.size());
+    for (std::ptrdiff_t i = 0; i < end; ++i) {
+        if (bytes[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+}
+
+std::string to_std(const QString& s) { return s.toStdString(); }
+
+} // namespace
+
+QString Xml_Error::text() const {
+    if (line > 0)
+        return QStringLiteral("File %1, line %2, column %3: %4")
+            .arg(file)
+            .arg(line)
+            .arg(column)
+            .arg(message);
+    return QStringLiteral("File %1: %2").arg(file, message);
+}
+
+std::optional<Xml_Error> Xml_Document::load_file(const QString& path) {
+    doc_.reset();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Xml_Error{path, 0, 0, file.errorString()};
+    if (file.size() > max_file_bytes)
+        return Xml_Error{path, 0, 0, QStringLiteral("the file is too large")};
+    const QByteArray bytes = file.read(max_file_bytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return Xml_Error{path, 0, 0, file.errorString()};
+    if (bytes.size() > max_file_bytes)
+        return Xml_Error{path, 0, 0, QStringLiteral("the file is too large")};
+    return load_text(bytes, path);
+}
+
+std::optional<Xml_Error> Xml_Document::load_text(const QByteArray& bytes, const QString& name) {
+    doc_.reset();
+    const pugi::xml_parse_result result =
+        doc_.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), parse_options);
+    if (result)
+        return std::nullopt;
+    doc_.reset();
+    Xml_Error error{name, 0, 0, QString::fromUtf8(result.description())};
+    line_and_column(bytes, result.offset, error.line, error.column);
+    return error;
+}
+
+QByteArray Xml_Document::to_bytes() const {
+    std::ostringstream out;
+    doc_.save(out, "  ", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
+    const std::string s = out.str();
+    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::optional<Xml_Error> Xml_Document::save_file(const QString& path) const {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Xml_Error{path, 0, 0, file.errorString()};
+    const QByteArray bytes = to_bytes();
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return Xml_Error{path, 0, 0, file.errorString()};
+    return std::nullopt;
+}
+
+pugi::xml_node Xml_Document::root() const { return doc_.document_element(); }
+
+pugi::xml_node child_element(const pugi::xml_node& parent, const char* name) {
+    return parent.child(name);
+}
+
+QString element_text(const pugi::xml_node& element) {
+    return QString::fromUtf8(element.text().get());
+}
+
+std::optional<QString> child_text(const pugi::xml_node& parent, const char* name) {
+    const pugi::xml_node e = parent.child(name);
+    if (!e)
+        return std::nullopt;
+    return element_text(e);
+}
+
+pugi::xml_node append_element(pugi::xml_node parent, const char* name) {
+    return parent.append_child(name);
+}
+
+pugi::xml_node append_text_element(pugi::xml_node parent, const char* name, const QString& text) {
+    pugi::xml_node e = parent.append_child(name);
+    if (!text.isEmpty())
+        e.text().set(to_std(text).c_str());
+    return e;
+}
+
+void append_comment(pugi::xml_node parent, const QString& text) {
+    parent.append_child(pugi::node_comment).set_value(to_std(text).c_str());
+}
+
+void append_attribute(pugi::xml_node element, const char* name, const QString& value) {
+    element.append_attribute(name).set_value(to_std(value).c_str());
+}
+
+QString attribute_text(const pugi::xml_node& element, const char* name) {
+    return QString::fromUtf8(element.attribute(name).value());
+}
+
+} // namespace platform

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <pugixml.hpp>
+
+namespace platform {
+
+struct Xml_Error {
+    QString file;
+    int line = 0;   // 1-based; 0 when the error has no place in the file
+    int column = 0; // 1-based
+    QString message;
+    // "File <file>, line <l>, column <c>: <message>"
+    QString text() const;
+};
+
+// The XML document service: files are read whole under a size cap, with no DTD and no
+// external entity, and saved whole through a temporary file and a rename, without a
+// declaration. Attributes and children keep the order in which they were added.
+class Xml_Document {
+public:
+    static constexpr qint64 max_file_bytes = 64 * 1024 * 1024;
+
+    // Replaces the document by the file's content.
+    std::optional<Xml_Error> load_file(const QString& path);
+    std::optional<Xml_Error> load_text(const QByteArray& bytes, const QString& name = {});
+    std::optional<Xml_Error> save_file(const QString& path) const;
+    QByteArray to_bytes() const;
+
+    // Removes every top-level node.
+    void clear() { doc_.reset(); }
+    // The document's first element (declarations, comments and processing
+    // instructions before it are skipped).
+    pugi::xml_node root() const;
+
+    pugi::xml_document& doc() { return doc_; }
+    const pugi::xml_document& doc() const { return doc_; }
+
+private:
+    pugi::xml_document doc_;
+};
+
+// Small helpers over pugixml nodes, in Qt strings.
+pugi::xml_node child_element(const pugi::xml_node& parent, const char* name);
+// The element's text (its first text or CDATA child); empty for a missing element.
+QString element_text(const pugi::xml_node& element);
+// The text of parent/name; nullopt when the element does not exist.
+std::optional<QString> child_text(const pugi::xml_node& parent, const char* name);
+pugi::xml_node append_element(pugi::xml_node parent, const char* name);
+pugi::xml_node append_text_element(pugi::xml_node parent, const char* name, const QString& text);
+void append_comment(pugi::xml_node parent, const QString& text);
+void append_attribute(pugi::xml_node element, const char* name, const QString& value);
+QString attribute_text(const pugi::xml_node& element, const char* name);
+
+} // namespace platform

@@ -1,0 +1,79 @@
+#include "platform/int_parse.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::parse_int32;
+using platform::parse_int64;
+
+struct Int_Case {
+    const char* name;
+    const char* text;
+    std::optional<std::int64_t> as32; // nullopt: not a 32-bit number
+    std::optional<std::int64_t> as64;
+};
+
+// clang-format off
+const Int_Case int_cases[] = {
+    {"plain",               "42",           42,           42},
+    {"leading_zero_decimal","010",          10,           10},
+    {"leading_blanks",      "   7",         7,            7},
+    {"leading_tab",         "\t7",          7,            7},
+    {"trailing_blank",      "7 ",           std::nullopt, std::nullopt},
+    {"plus_sign",           "+5",           5,            5},
+    {"minus_sign",          "-5",           -5,           -5},
+    {"dollar_hex",          "$1F",          31,           31},
+    {"zero_x_hex",          "0x1f",         31,           31},
+    {"zero_X_hex",          "0X1F",         31,           31},
+    {"negative_hex",        "-$10",         -16,          -16},
+    {"hex_without_digits",  "$",            std::nullopt, std::nullopt},
+    {"zero_x_alone",        "0x",           std::nullopt, std::nullopt},
+    {"hex_digit_in_decimal","1A",           std::nullopt, std::nullopt},
+    {"empty",               "",             std::nullopt, std::nullopt},
+    {"blanks_only",         "   ",          std::nullopt, std::nullopt},
+    {"sign_only",           "-",            std::nullopt, std::nullopt},
+    {"blank_after_sign",    "- 5",          std::nullopt, std::nullopt},
+    {"double_sign",         "--5",          std::nullopt, std::nullopt},
+    {"int32_max",           "2147483647",   2147483647,   2147483647},
+    {"int32_max_plus_one",  "2147483648",   std::nullopt, 2147483648LL},
+    {"int32_min",           "-2147483648",  -2147483648LL, -2147483648LL},
+    {"int32_min_minus_one", "-2147483649",  std::nullopt, -2147483649LL},
+    {"hex_full_32_bits",    "$FFFFFFFF",    std::nullopt, 4294967295LL},
+    {"int64_max",           "9223372036854775807", std::nullopt, INT64_MAX},
+    {"int64_overflow",      "9223372036854775808", std::nullopt, std::nullopt},
+    {"int64_min",           "-9223372036854775808", std::nullopt, INT64_MIN},
+    {"long_digit_run",      "000000000000000000000000000012", 12, 12},
+    {"embedded_nul",        "1\0",          1,            1}, // C string ends at the NUL
+};
+// clang-format on
+
+class Int_Parse : public ::testing::TestWithParam<Int_Case> {};
+
+TEST_P(Int_Parse, ReadsAsTheFieldsDo) {
+    const Int_Case& c = GetParam();
+    const QString text = QString::fromUtf8(c.text);
+    const auto v32 = parse_int32(text);
+    const auto v64 = parse_int64(text);
+    ASSERT_EQ(v32.has_value(), c.as32.has_value());
+    if (c.as32) {
+        EXPECT_EQ(*v32, *c.as32);
+    }
+    ASSERT_EQ(v64.has_value(), c.as64.has_value());
+    if (c.as64) {
+        EXPECT_EQ(*v64, *c.as64);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Int_Parse, ::testing::ValuesIn(int_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Trim_Blanks, StripsControlsAndBlanksButNotOtherSpace) {
+    EXPECT_EQ(platform::trim_blanks(u" \t\r\nabc \x01"), QStringLiteral("abc"));
+    EXPECT_EQ(platform::trim_blanks(u"   "), QString());
+    // U+00A0 and U+3000 are not blanks to the original platform.
+    EXPECT_EQ(platform::trim_blanks(u"\u00A0a\u3000"), QStringLiteral("\u00A0a\u3000"));
+    EXPECT_EQ(platform::trim_blanks(u"a b"), QStringLiteral("a b"));
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+#include "platform/text_codec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace platform;
+
+TEST(Cp1252, DecodesTheHighRangeAndRoundTrips) {
+    const QByteArray bytes("\x80\x8A\x9F\xB0\xB6\xE9", 6);
+    const QString text = decode_cp1252(bytes);
+    EXPECT_EQ(text, QStringLiteral("\u20AC\u0160\u0178\u00B0\u00B6\u00E9"));
+    EXPECT_EQ(encode_cp1252(text), bytes);
+    // A character outside the code page is replaced, never dropped.
+    EXPECT_EQ(encode_cp1252(u"a\u4E2Db"), QByteArray("a?b"));
+}
+
+struct Decode_Case {
+    const char* name;
+    QByteArray bytes;
+    QString expected;
+};
+
+class Decode_Text : public ::testing::TestWithParam<Decode_Case> {};
+
+TEST_P(Decode_Text, PicksTheEncoding) {
+    EXPECT_EQ(decode_text(GetParam().bytes), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Decode_Text,
+    ::testing::Values(
+        Decode_Case{"utf8_bom", QByteArray("\xEF\xBB\xBFN\xC2\xB0"), QStringLiteral("N\u00B0")},
+        Decode_Case{"utf16le_bom", QByteArray("\xFF\xFEN\x00\xB0\x00", 6),
+                    QStringLiteral("N\u00B0")},
+        Decode_Case{"utf16be_bom", QByteArray("\xFE\xFF\x00N\x00\xB0", 6),
+                    QStringLiteral("N\u00B0")},
+        Decode_Case{"utf8_without_bom", QByteArray("\xC2\xB6x\xC2\xB6"),
+                    QStringLiteral("\u00B6x\u00B6")},
+        Decode_Case{"cp1252_without_bom", QByteArray("N\xB0 \x80"), QStringLiteral("N\u00B0 \u20AC")},
+        // A lone surrogate in UTF-16 is kept as it stands, and the rest still reads.
+        Decode_Case{"utf16le_lone_surrogate", QByteArray("\xFF\xFE\x00\xD8" "a\x00", 6),
+                    QString(QChar(0xD800)) + QChar(u'a')}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Split_Lines, EveryLineEndCounts) {
+    EXPECT_EQ(split_lines(u"a\rb\nc\r\nd"), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(split_lines(u"a\n\nb\n"), (QStringList{"a", "", "b"}));
+    EXPECT_EQ(split_lines(u"\r\n\r"), (QStringList{"", ""}));
+    EXPECT_TRUE(split_lines(u"").isEmpty());
+}
+
+TEST(Load_Text_Lines, ReadsAFileAndRefusesOversizeAndMissing) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("one\r\ntwo\xB0\n");
+    f.close();
+    const Text_File ok = load_text_lines(path);
+    EXPECT_TRUE(ok.error.isEmpty());
+    EXPECT_EQ(ok.lines, (QStringList{"one", QStringLiteral("two\u00B0")}));
+
+    EXPECT_FALSE(load_text_lines(path, 4).error.isEmpty());
+    const Text_File missing = load_text_lines(dir.filePath("none.txt"));
+    EXPECT_TRUE(missing.error.contains("none.txt"));
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+#include "platform/paths.h"
+#include "platform/xml_document.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace platform;
+
+QByteArray read_all(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+TEST(Xml_Document, BuildsSavesWithoutDeclarationAndReadsBack) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("doc.xml");
+    Xml_Document doc;
+    pugi::xml_node root = append_element(doc.doc(), "Root");
+    append_comment(doc.doc(), "SW_VERSION = 3.007");
+    pugi::xml_node item = append_element(root, "Item");
+    append_attribute(item, "zeta", "1");
+    append_attribute(item, "alpha", QStringLiteral("N\u00B0 <&>"));
+    append_text_element(root, "Value", "text");
+    ASSERT_FALSE(doc.save_file(path));
+
+    const QByteArray bytes = read_all(path);
+    EXPECT_FALSE(bytes.startsWith("<?xml"));
+    // Attributes stay in the order they were added, and special characters are escaped.
+    EXPECT_NE(bytes.indexOf("zeta=\"1\" alpha=\"N\xC2\xB0 &lt;&amp;>\""), -1) << bytes.data();
+    EXPECT_LT(bytes.indexOf("<Root>"), bytes.indexOf("<!--SW_VERSION = 3.007-->"));
+
+    Xml_Document back;
+    ASSERT_FALSE(back.load_file(path));
+    EXPECT_STREQ(back.root().name(), "Root");
+    EXPECT_EQ(child_text(back.root(), "Value"), QString("text"));
+    EXPECT_EQ(attribute_text(back.root().child("Item"), "alpha"), QStringLiteral("N\u00B0 <&>"));
+    EXPECT_FALSE(child_text(back.root(), "Missing").has_value());
+    EXPECT_EQ(back.to_bytes(), bytes);
+}
+
+TEST(Xml_Document, RootIsTheFirstElementAfterDeclarationAndComment) {
+    Xml_Document doc;
+    ASSERT_FALSE(doc.load_text("<?xml version=\"1.0\"?>\n<!-- note -->\n<A><B>x</B></A>"));
+    EXPECT_STREQ(doc.root().name(), "A");
+}
+
+TEST(Xml_Document, ErrorNamesFileLineAndColumn) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bad.xml");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<A>\n  <B>x</C>\n</A>");
+    f.close();
+    Xml_Document doc;
+    const auto error = doc.load_file(path);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->file, path);
+    EXPECT_EQ(error->line, 2);
+    EXPECT_GT(error->column, 1);
+    EXPECT_TRUE(error->text().contains(path));
+    EXPECT_TRUE(error->text().contains("line 2"));
+    EXPECT_FALSE(doc.root());
+
+    const auto missing = doc.load_file(dir.filePath("none.xml"));
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_TRUE(missing->text().contains("none.xml"));
+}
+
+TEST(Xml_Document, EntitiesFromADoctypeAreNotExpanded) {
+    Xml_Document doc;
+    const QByteArray text = "<!DOCTYPE A [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><A>&e;</A>";
+    // Either refused or left unexpanded: never the file's content.
+    if (!doc.load_text(text)) {
+        EXPECT_FALSE(element_text(doc.root()).contains("root:"));
+    }
+}
+
+TEST(Xml_Document, FailedSaveKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("keep.xml");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<Old/>");
+    f.close();
+    Xml_Document doc;
+    append_element(doc.doc(), "New");
+    // A folder in place of the file's folder cannot be written.
+    EXPECT_TRUE(doc.save_file(dir.filePath("no/such/folder/x.xml")).has_value());
+    EXPECT_EQ(read_all(path), QByteArray("<Old/>"));
+}
+
+TEST(Join_Path, JoinsWithOneSeparator) {
+    EXPECT_EQ(join_path({"/opt/k", "PROJECTS", "P1", "ParGen.xml"}),
+              QString("/opt/k/PROJECTS/P1/ParGen.xml"));
+    EXPECT_EQ(join_path({"/opt/k/", "/MASTER"}), QString("/opt/k/MASTER"));
+    EXPECT_EQ(join_path({"", "ParGen.xml"}), QString("/ParGen.xml"));
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/message_boxes.h"
+
+#include <QString>
+#include <deque>
+#include <vector>
+
+namespace test_support {
+
+enum class Box_Kind { Error, Warning, Confirm };
+
+struct Shown_Box {
+    Box_Kind kind;
+    QString title;
+    QString text;
+    platform::Box_Buttons buttons;
+};
+
+// Records every box and answers Yes/No boxes from a queue. A Yes/No box with no
+// answer queued fails the running test and answers No, as closing the box would.
+class Scripted_Message_Boxes final : public platform::Message_Boxes {
+public:
+    void answer(platform::Box_Answer a) { answers_.push_back(a); }
+    const std::vector<Shown_Box>& shown() const { return shown_; }
+    void clear() { shown_.clear(); answers_.clear(); }
+    bool all_answers_used() const { return answers_.empty(); }
+
+    void error(const QString& text, const QString& title = {}) override;
+    platform::Box_Answer warning(const QString& text, platform::Box_Buttons buttons,
+                                 const QString& title = {}) override;
+    platform::Box_Answer confirm(const QString& text, const QString& title = {}) override;
+
+private:
+    platform::Box_Answer next_answer(const QString& text);
+    std::vector<Shown_Box> shown_;
+    std::deque<platform::Box_Answer> answers_;
+};
+
+} // namespace test_support

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace shell {
+
+// Number of texts in the language table.
+constexpr int Lang_Size = 1900;
+
+// The built-in English text of a number, 0 to 1899.
+QStringView builtin_english_text(int number);
+
+// The language table: texts addressed by number.
+struct Lang_Table {
+    QStringList Lang_List;
+    int Lang_Count = 0;
+    // The text of a number; an empty text outside 0..Lang_Count-1.
+    QString text(int number) const;
+};
+
+// Empties the table and fills it with the 1900 built-in English texts.
+void Set_Default_Lang(Lang_Table& table);
+// Overlays the table with the entries of one language file. Returns the file error
+// (empty when the file was read); the table keeps what it held when it fails.
+QString Read_Lang_File(Lang_Table& table, const QString& file_name);
+// Builds the table for `Language` from the folder `Path_Language`; sets `Language` to
+// "English" when its file is missing. Returns the file error, empty when none.
+QString Load_Lang(Lang_Table& table, const QString& Path_Language, QString& Language);
+
+} // namespace shell

@@ -14,7 +14,7 @@ void line_and_column(const QByteArray& bytes, std::ptrdiff_t offset, int& line, 
     column = 1;
     const auto end = std::min<std::ptrdiff_t>(offset, bytes.size());
     for (std::ptrdiff_t i = 0; i < end; ++i) {
-        if (bytes[i] == '\n') {
+        if (bytes.at(static_cast<qsizetype>(i)) == '\n') {
             ++line;
             column = 1;
         } else {

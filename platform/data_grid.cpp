@@ -39,10 +39,9 @@ Data_Grid::Data_Grid(int data_columns, int data_rows, QWidget* parent)
     if (table_->rowCount() > 0 && table_->columnCount() > 0)
         table_->setCurrentCell(0, 0);
 
-    // A column is sized by double click only through the grid's owner.
+    // A column is sized by double click only through the grid's owner (the view
+    // connects its own sizing by signature).
     QHeaderView* titles = table_->horizontalHeader();
-    QObject::disconnect(titles, &QHeaderView::sectionHandleDoubleClicked, table_,
-                        &QTableView::resizeColumnToContents);
     QObject::disconnect(titles, SIGNAL(sectionHandleDoubleClicked(int)), table_,
                         SLOT(resizeColumnToContents(int)));
     connect(titles, &QHeaderView::sectionDoubleClicked, this,

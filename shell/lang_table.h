@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <optional>
 
 namespace shell {
 
@@ -19,6 +20,14 @@ struct Lang_Table {
     // The text of a number; an empty text outside 0..Lang_Count-1.
     QString text(int number) const;
 };
+
+// One entry of a language file: "STR", the number, a separator, "=" and the text.
+struct Lang_Line {
+    int number;
+    QString text;
+};
+// Reads one line of a language file; nothing when the line sets no entry of the table.
+std::optional<Lang_Line> parse_lang_line(QStringView line);
 
 // Empties the table and fills it with the 1900 built-in English texts.
 void Set_Default_Lang(Lang_Table& table);

@@ -1,0 +1,104 @@
+#include "shell/lang_table.h"
+
+#include "platform/int_parse.h"
+#include "platform/paths.h"
+#include "platform/text_codec.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+namespace shell {
+namespace {
+
+const QString comment_mark = QStringLiteral("/#/");
+constexpr char16_t pilcrow = u'\u00B6';
+
+// The text between "STR" and "=", trimmed. Language files put one separator before "=",
+// usually a blank; a separator that is not a digit is dropped when the number cannot be
+// read with it, so "STR12 = x", "STR12x= x" and "STR12=x" all mean 12.
+std::optional<int> lang_line_number(QStringView between) {
+    const QString number = platform::trim_blanks(between);
+    if (const auto value = platform::parse_int32(number))
+        return *value;
+    if (number.isEmpty() || (number.back() >= u'0' && number.back() <= u'9'))
+        return std::nullopt;
+    return platform::parse_int32(platform::trim_blanks(QStringView(number).chopped(1)));
+}
+
+// "/#/" starts a comment; pilcrows keep the blanks of the text between them.
+std::optional<QString> lang_line_text(QStringView after_equals) {
+    QString text = platform::trim_blanks(after_equals);
+    if (text.isEmpty())
+        return std::nullopt;
+    if (const qsizetype comment = text.indexOf(comment_mark); comment >= 0) {
+        text = platform::trim_blanks(QStringView(text).left(comment));
+        // A line that holds only a note leaves the entry as it was.
+        if (text.isEmpty())
+            return std::nullopt;
+    }
+    if (text.startsWith(pilcrow))
+        text.remove(0, 1);
+    if (const qsizetype end = text.indexOf(pilcrow); end >= 0)
+        text.truncate(end);
+    return text;
+}
+
+} // namespace
+
+QString Lang_Table::text(int number) const {
+    if (number < 0 || number >= Lang_Count || number >= Lang_List.size())
+        return {};
+    return Lang_List[number];
+}
+
+std::optional<Lang_Line> parse_lang_line(QStringView line) {
+    const QString trimmed = platform::trim_blanks(line);
+    if (!trimmed.startsWith(QLatin1String("STR")))
+        return std::nullopt;
+    const qsizetype equals = trimmed.indexOf(u'=');
+    if (equals < 0)
+        return std::nullopt;
+    const QStringView view(trimmed);
+    const auto number = lang_line_number(view.sliced(3, equals - 3));
+    if (!number || *number < 0 || *number >= Lang_Size)
+        return std::nullopt;
+    auto text = lang_line_text(view.sliced(equals + 1));
+    if (!text)
+        return std::nullopt;
+    return Lang_Line{*number, std::move(*text)};
+}
+
+void Set_Default_Lang(Lang_Table& table) {
+    table.Lang_List.clear();
+    table.Lang_List.reserve(Lang_Size);
+    for (int number = 0; number < Lang_Size; ++number)
+        table.Lang_List.append(builtin_english_text(number).toString());
+    table.Lang_Count = Lang_Size;
+}
+
+QString Read_Lang_File(Lang_Table& table, const QString& file_name) {
+    const platform::Text_File file = platform::load_text_lines(file_name);
+    if (!file.error.isEmpty())
+        return file.error;
+    const qsizetype count = std::min<qsizetype>(table.Lang_Count, table.Lang_List.size());
+    for (const QString& line : file.lines) {
+        auto entry = parse_lang_line(line);
+        if (entry && entry->number < count)
+            table.Lang_List[entry->number] = std::move(entry->text);
+    }
+    return {};
+}
+
+QString Load_Lang(Lang_Table& table, const QString& Path_Language, QString& Language) {
+    Set_Default_Lang(table);
+    const QString chosen = platform::join_path({Path_Language, Language + QStringLiteral(".lng")});
+    if (QFileInfo::exists(chosen))
+        return Read_Lang_File(table, chosen);
+    Language = QStringLiteral("English");
+    const QString english = platform::join_path({Path_Language, QStringLiteral("English.lng")});
+    if (QFileInfo::exists(english))
+        return Read_Lang_File(table, english);
+    return {};
+}
+
+} // namespace shell

@@ -1,0 +1,248 @@
+#include "shell/lang_table.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <random>
+
+namespace {
+
+using shell::Lang_Table;
+
+constexpr int no_entry = -1;
+
+struct Line_Case {
+    const char* name;
+    const char16_t* line;
+    int number; // no_entry when the line sets nothing
+    const char16_t* text;
+};
+
+// clang-format off
+const Line_Case line_cases[] = {
+    {"blank_separator",            u"STR12 = Word",             12,   u"Word"},
+    {"no_separator",               u"STR12=Word",               12,   u"Word"},
+    {"letter_separator",           u"STR12x= Word",             12,   u"Word"},
+    {"tab_separator",              u"STR12\t= Word",            12,   u"Word"},
+    {"letter_then_blank",          u"STR12 x = Word",           12,   u"Word"},
+    {"all_digits_kept",            u"STR125=Word",              125,  u"Word"},
+    {"blank_after_str",            u"STR 12 = Word",            12,   u"Word"},
+    {"leading_blanks",             u"    STR12 = Word",         12,   u"Word"},
+    {"leading_controls",           u"\t\x01STR7 = Tab",         7,    u"Tab"},
+    {"zero",                       u"STR0 = Zero",              0,    u"Zero"},
+    {"last_number",                u"STR1899 = Last",           1899, u"Last"},
+    {"hex_dollar",                 u"STR$1F = Hex",             31,   u"Hex"},
+    {"hex_0x",                     u"STR0x1F = Hex",            31,   u"Hex"},
+    {"leading_zero_is_decimal",    u"STR010 = Ten",             10,   u"Ten"},
+    {"text_holds_equals",          u"STR5 = a=b",               5,    u"a=b"},
+    {"second_equals_in_text",      u"STR12 == x",               12,   u"= x"},
+    {"text_trimmed",               u"STR5 =   spaced out   ",   5,    u"spaced out"},
+    {"pilcrows_keep_blanks",       u"STR306 = \u00B6 / \u00B6", 306,  u" / "},
+    {"single_pilcrow_empties",     u"STR5 = \u00B6",            5,    u""},
+    {"leading_pilcrow_only",       u"STR5 = \u00B6  Two",       5,    u"  Two"},
+    {"closing_pilcrow_only",       u"STR5 = Word \u00B6 tail",  5,    u"Word "},
+    {"comment_cut",                u"STR5 = Text /#/ a note",   5,    u"Text"},
+    {"first_comment_cuts",         u"STR5 = A /#/ B /#/ C",     5,    u"A"},
+    {"comment_inside_pilcrows",    u"STR5 = \u00B6 kept /#/ x", 5,    u" kept"},
+    {"only_a_comment",             u"STR5 = /#/ to translate",  no_entry, u""},
+    {"nothing_after_equals",       u"STR5 =",                   no_entry, u""},
+    {"blanks_after_equals",        u"STR5 =    ",               no_entry, u""},
+    {"lower_case_str",             u"str12 = Word",             no_entry, u""},
+    {"mixed_case_str",             u"Str12 = Word",             no_entry, u""},
+    {"number_1900",                u"STR1900 = Word",           no_entry, u""},
+    {"negative",                   u"STR-1 = Word",             no_entry, u""},
+    {"negative_no_separator",      u"STR-5= Word",              no_entry, u""},
+    {"beyond_32_bits",             u"STR99999999999 = Word",    no_entry, u""},
+    {"no_equals",                  u"STR12 Word",               no_entry, u""},
+    {"no_number",                  u"STR = Word",               no_entry, u""},
+    {"digit_separator",            u"STR1 2 = Word",            no_entry, u""},
+    {"letters_for_number",         u"STRABC = Word",            no_entry, u""},
+    {"comment_line",               u"; STR5 = Word",            no_entry, u""},
+    {"empty_line",                 u"",                         no_entry, u""},
+};
+// clang-format on
+
+void PrintTo(const Line_Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Lang_Line_Test : public ::testing::TestWithParam<Line_Case> {};
+
+TEST_P(Lang_Line_Test, ReadsNumberAndText) {
+    const Line_Case& c = GetParam();
+    const auto entry = shell::parse_lang_line(QString::fromUtf16(c.line));
+    if (c.number == no_entry) {
+        EXPECT_FALSE(entry.has_value()) << "read as entry " << entry->number;
+        return;
+    }
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->number, c.number);
+    EXPECT_EQ(entry->text, QString::fromUtf16(c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, Lang_Line_Test, ::testing::ValuesIn(line_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class Lang_File_Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        shell::Set_Default_Lang(table);
+    }
+
+    QString write_file(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_EQ(file.write(bytes), bytes.size());
+        return path;
+    }
+
+    // Numbers whose text differs from the built-in one.
+    QList<int> changed_numbers() const {
+        QList<int> changed;
+        for (int n = 0; n < table.Lang_List.size(); ++n)
+            if (table.Lang_List[n] != shell::builtin_english_text(n))
+                changed.append(n);
+        return changed;
+    }
+
+    QTemporaryDir dir;
+    Lang_Table table;
+};
+
+TEST_F(Lang_File_Test, OverlaysOnlyTheEntriesTheFileSets) {
+    const QString path = write_file("Deutsch.lng", "\xEF\xBB\xBF"
+                                                   "; Deutsch\r\n"
+                                                   "\r\n"
+                                                   "STR700 = Scannen & Dekodieren\r\n"
+                                                   "STR18 = Fehler\r"
+                                                   "STR18 = Fehler! Projekt ungueltig\n"
+                                                   "STR306 = \xC2\xB6 / \xC2\xB6\r\n"
+                                                   "STR5 =\r\n"
+                                                   "STR1900 = zu gross\r\n");
+    EXPECT_EQ(shell::Read_Lang_File(table, path), QString());
+    EXPECT_EQ(changed_numbers(), QList<int>({18, 700}));
+    EXPECT_EQ(table.text(700), QStringLiteral("Scannen & Dekodieren"));
+    EXPECT_EQ(table.text(18), QStringLiteral("Fehler! Projekt ungueltig"));
+    EXPECT_EQ(table.text(306), QStringLiteral(" / "));
+    EXPECT_EQ(table.text(5), QStringLiteral("Step 5"));
+    EXPECT_EQ(table.Lang_List.size(), 1900);
+}
+
+TEST_F(Lang_File_Test, ReadsWindows1252AndUtf16) {
+    // 0xB6 is the pilcrow and 0xE9 "é" in Windows-1252.
+    const QString ansi = write_file("ansi.lng", "STR317 = \xB6 \xE9 \xB6\r\n");
+    EXPECT_EQ(shell::Read_Lang_File(table, ansi), QString());
+    EXPECT_EQ(table.text(317), QString::fromUtf16(u" \u00E9 "));
+
+    const QString text = QStringLiteral("STR700 = \u00C9tude\r\nSTR1 = Schritt 1\r\n");
+    QByteArray utf16("\xFF\xFE", 2);
+    utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    EXPECT_EQ(shell::Read_Lang_File(table, write_file("utf16.lng", utf16)), QString());
+    EXPECT_EQ(table.text(700), QString::fromUtf16(u"\u00C9tude"));
+    EXPECT_EQ(table.text(1), QStringLiteral("Schritt 1"));
+}
+
+TEST_F(Lang_File_Test, UnreadableFileReportsItsErrorAndKeepsTheTable) {
+    table.Lang_List[12] = QStringLiteral("loaded before");
+    const QString missing = dir.filePath("missing.lng");
+    const QString error = shell::Read_Lang_File(table, missing);
+    EXPECT_TRUE(error.contains(missing)) << error.toStdString();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.lng"));
+    EXPECT_FALSE(shell::Read_Lang_File(table, dir.filePath("folder.lng")).isEmpty());
+    EXPECT_EQ(table.text(12), QStringLiteral("loaded before"));
+    EXPECT_EQ(table.Lang_List.size(), 1900);
+}
+
+TEST_F(Lang_File_Test, JunkBytesAreSkippedLineByLine) {
+    std::mt19937 random(2024);
+    QByteArray junk;
+    for (int i = 0; i < 200000; ++i)
+        junk.append(static_cast<char>(random() & 0xFF));
+    junk.append("\nSTR3 = after junk\n");
+    // One line of 10 MB, an entry itself, followed by an ordinary line.
+    QByteArray long_line("STR7 = ");
+    long_line.append(QByteArray(10 * 1024 * 1024, 'a'));
+    long_line.append("\r\nSTR8 = after the long line\r\n");
+    // UTF-16 with lone surrogates of both kinds.
+    const char16_t broken[] = u"STR9 = \xD800x\r\n\xDC00\xDC00STR10 = y\r\nSTR11 = z\r\n";
+    QByteArray utf16("\xFF\xFE", 2);
+    utf16.append(reinterpret_cast<const char*>(broken), (std::size(broken) - 1) * 2);
+
+    EXPECT_EQ(shell::Read_Lang_File(table, write_file("junk.lng", junk)), QString());
+    EXPECT_EQ(table.text(3), QStringLiteral("after junk"));
+    EXPECT_EQ(shell::Read_Lang_File(table, write_file("long.lng", long_line)), QString());
+    EXPECT_EQ(table.text(7).size(), 10 * 1024 * 1024);
+    EXPECT_EQ(table.text(8), QStringLiteral("after the long line"));
+    EXPECT_EQ(shell::Read_Lang_File(table, write_file("utf16.lng", utf16)), QString());
+    EXPECT_EQ(table.text(11), QStringLiteral("z"));
+    EXPECT_EQ(table.Lang_List.size(), 1900);
+}
+
+TEST_F(Lang_File_Test, EmptyTableStaysEmpty) {
+    Lang_Table empty;
+    EXPECT_EQ(shell::Read_Lang_File(empty, write_file("x.lng", "STR0 = x\n")), QString());
+    EXPECT_TRUE(empty.Lang_List.isEmpty());
+}
+
+class Load_Lang_Test : public Lang_File_Test {
+protected:
+    QString load(QString& language) { return shell::Load_Lang(table, dir.path(), language); }
+};
+
+TEST_F(Load_Lang_Test, LoadsTheChosenLanguage) {
+    write_file("Deutsch.lng", "STR0 = Anfang\n");
+    write_file("English.lng", "STR0 = Start\n");
+    QString language = QStringLiteral("Deutsch");
+    EXPECT_EQ(load(language), QString());
+    EXPECT_EQ(language, QStringLiteral("Deutsch"));
+    EXPECT_EQ(table.text(0), QStringLiteral("Anfang"));
+}
+
+TEST_F(Load_Lang_Test, MissingLanguageFallsBackToEnglishFile) {
+    write_file("English.lng", "STR0 = Start\n");
+    QString language = QStringLiteral("Klingon");
+    EXPECT_EQ(load(language), QString());
+    EXPECT_EQ(language, QStringLiteral("English"));
+    EXPECT_EQ(table.text(0), QStringLiteral("Start"));
+    EXPECT_EQ(changed_numbers(), QList<int>({0}));
+}
+
+TEST_F(Load_Lang_Test, WithoutAnyFileTheBuiltInTextsAreLoaded) {
+    table.Lang_List[3] = QStringLiteral("left from another language");
+    QString language = QStringLiteral("Klingon");
+    EXPECT_EQ(load(language), QString());
+    EXPECT_EQ(language, QStringLiteral("English"));
+    EXPECT_TRUE(changed_numbers().isEmpty());
+    EXPECT_EQ(table.Lang_Count, 1900);
+}
+
+TEST_F(Load_Lang_Test, SwitchingLanguageRestoresBuiltInTextsFirst) {
+    write_file("Deutsch.lng", "STR5 = Schritt 5\nSTR700 = Scannen\n");
+    write_file("Italiano.lng", "STR12 = Informazione\n");
+    QString language = QStringLiteral("Deutsch");
+    EXPECT_EQ(load(language), QString());
+    EXPECT_EQ(changed_numbers(), QList<int>({5, 700}));
+    language = QStringLiteral("Italiano");
+    EXPECT_EQ(load(language), QString());
+    EXPECT_EQ(changed_numbers(), QList<int>({12}));
+    EXPECT_EQ(table.text(700), QStringLiteral("Scan & Decode"));
+}
+
+TEST_F(Load_Lang_Test, UnreadableChosenFileReportsAndLeavesBuiltInTexts) {
+    write_file("Deutsch.lng", "STR5 = Schritt 5\n");
+    QString language = QStringLiteral("Deutsch");
+    EXPECT_EQ(load(language), QString());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Locked.lng"));
+    language = QStringLiteral("Locked");
+    EXPECT_FALSE(load(language).isEmpty());
+    EXPECT_EQ(language, QStringLiteral("Locked"));
+    EXPECT_TRUE(changed_numbers().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "shell/lang_window.h"
+#include "shell/program_state.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QFrame;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace shell {
+
+// "Open Configuration": lists the project folders; after OK the caller opens Name_Conf.
+class TFOpenConf final : public QDialog, public Lang_Window {
+    Q_OBJECT
+public:
+    explicit TFOpenConf(Program_State& state, QWidget* parent = nullptr);
+    void Set_Lang() override;
+
+    // Fills the list and preselects the open project, or the first one.
+    void Load_Existing_Configuration();
+    void ListBox1Click();
+
+    QStringList SL;    // folder names of the last showing
+    QString Name_Conf; // the chosen name; empty when none
+
+    QFrame* P_Title;
+    QLabel* L_SW_Code;
+    QLabel* L_SW_Desc;
+    QLabel* Label1;
+    QListWidget* ListBox1;
+    QFrame* P_Button;
+    QPushButton* Btn_OK;
+    QPushButton* Btn_Cancel;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    Program_State& state_;
+};
+
+} // namespace shell

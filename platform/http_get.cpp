@@ -21,8 +21,7 @@ QNetworkRequest make_request(const Http_Request& request) {
                      QNetworkRequest::ManualRedirectPolicy);
     req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                     QNetworkRequest::AlwaysNetwork);
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     for (const auto& [name, value] : request.headers)
@@ -94,17 +93,17 @@ void Http_Client::get(const Http_Request& request, std::function<void(Http_Answe
 
     const qint64 max_body = request.max_body;
     auto too_long = QStringLiteral("answer longer than %1 bytes").arg(max_body);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, give_up, too_long,
-                                                                      max_body] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > max_body)
+    QObject::connect(
+        reply, &QNetworkReply::metaDataChanged, reply, [reply, give_up, too_long, max_body] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > max_body)
+                give_up(too_long);
+        });
+    // The body stays in the reply until it ends, so what is available is all received.
+    QObject::connect(reply, &QIODevice::readyRead, reply, [reply, give_up, too_long, max_body] {
+        if (reply->bytesAvailable() > max_body)
             give_up(too_long);
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [give_up, too_long, max_body](qint64 received, qint64) {
-                         if (received > max_body)
-                             give_up(too_long);
-                     });
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, pending, alive] {
         reply->deleteLater();
         if (!pending->done || alive.expired())

@@ -21,10 +21,10 @@ struct Http_Request {
 };
 
 struct Http_Answer {
-    bool ok = false;  // a 2xx status, whole within the bound and the size limit
-    int status = 0;   // the HTTP status when one came, else 0
-    QByteArray body;  // empty unless ok
-    QString error;    // why there is no answer, empty when ok
+    bool ok = false; // a 2xx status, whole within the bound and the size limit
+    int status = 0;  // the HTTP status when one came, else 0
+    QByteArray body; // empty unless ok
+    QString error;   // why there is no answer, empty when ok
 };
 
 // HTTP GET without cookies, cache or redirects, for the GUI thread. The answer comes

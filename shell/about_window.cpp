@@ -108,7 +108,7 @@ TFAbout::TFAbout(const Program_State& state, platform::Url_Opener& opener, QStri
     layout->addLayout(top);
     layout->addStretch();
     layout->addLayout(bottom);
-    setFixedSize(Client_Width, Client_Height);
+    fit_client_size();
 }
 
 void TFAbout::showEvent(QShowEvent* event) {
@@ -126,7 +126,13 @@ void TFAbout::FormShow() {
         Label10->setText(QString::fromLatin1(info.SW_Version));
         Label12->setText(QString::fromLatin1(info.Doc_Code));
     }
-    setFixedSize(Client_Width, Client_Height);
+    fit_client_size();
+}
+
+void TFAbout::fit_client_size() {
+    // 406 x 148, and larger where the fonts of the desktop need more room.
+    layout()->activate();
+    setFixedSize(layout()->sizeHint().expandedTo(QSize(Client_Width, Client_Height)));
 }
 
 void TFAbout::Label4Click() {

@@ -28,6 +28,7 @@ protected:
 
 private:
     void FormShow();
+    void fit_client_size();
     void Label4Click();
 
     const Program_State& state_;

@@ -7,6 +7,8 @@
 
 namespace shell {
 
-QString built_in_maker_url() { return QStringLiteral(KOMBRA_MAKER_URL); }
+QString built_in_maker_url() {
+    return QStringLiteral(KOMBRA_MAKER_URL);
+}
 
 } // namespace shell

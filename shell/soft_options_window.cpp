@@ -147,12 +147,14 @@ QWidget* TFSoftOptions::build_language_page() {
         slot.label->setMinimumWidth(150);
         keep_place_when_hidden(slot.picture);
         keep_place_when_hidden(slot.label);
-        connect(slot.picture, &platform::Click_Label::clicked, this, [this, k] { LangClick(k + 1); });
+        connect(slot.picture, &platform::Click_Label::clicked, this,
+                [this, k] { LangClick(k + 1); });
         connect(slot.label, &platform::Click_Label::clicked, this, [this, k] { LangClick(k + 1); });
-        const int row = k % 3;
-        const int column = (k / 3) * 2;
-        grid->addWidget(slot.picture, row, column);
-        grid->addWidget(slot.label, row, column + 1);
+        auto* pair = new QHBoxLayout;
+        pair->setSpacing(10);
+        pair->addWidget(slot.picture);
+        pair->addWidget(slot.label, 1);
+        grid->addLayout(pair, k % 3, k / 3);
     }
 
     Btn_Prev = new QPushButton(TS_Language);
@@ -201,14 +203,12 @@ QWidget* TFSoftOptions::build_connection_page() {
     connect(LL_Check_Update, &QLabel::linkActivated, this,
             &TFSoftOptions::LL_Check_UpdateLinkClick);
 
-    auto* check_row = new QHBoxLayout;
-    check_row->addWidget(Btn_Check_Update);
-    check_row->addWidget(LL_Check_Update, 1);
     auto* layout = new QVBoxLayout(TS_Con_Options);
     layout->addWidget(CB_En_Con);
     layout->addWidget(CB_Update);
     layout->addSpacing(12);
-    layout->addLayout(check_row);
+    layout->addWidget(Btn_Check_Update, 0, Qt::AlignLeft);
+    layout->addWidget(LL_Check_Update);
     layout->addStretch();
     return TS_Con_Options;
 }
@@ -221,8 +221,7 @@ QWidget* TFSoftOptions::build_settings_page() {
     CB_DoubleClick_Auto_Size = new QCheckBox(TS_Soft_Settings);
     CB_DoubleClick_Auto_Size->setObjectName(QStringLiteral("CB_DoubleClick_Auto_Size"));
     connect(CB_Soft_Set_Jump_Table, &QCheckBox::toggled, this, &TFSoftOptions::Update_CheckBox);
-    connect(CB_DoubleClick_Auto_Size, &QCheckBox::toggled, this,
-            &TFSoftOptions::Update_CheckBox);
+    connect(CB_DoubleClick_Auto_Size, &QCheckBox::toggled, this, &TFSoftOptions::Update_CheckBox);
     auto* layout = new QVBoxLayout(TS_Soft_Settings);
     layout->addWidget(CB_Soft_Set_Jump_Table);
     layout->addWidget(CB_DoubleClick_Auto_Size);
@@ -275,24 +274,22 @@ void TFSoftOptions::FormShow() {
 
 void TFSoftOptions::Create_Lang_List() {
     SL_Languages.clear();
-    // Regular files named *.lng exactly as the language loader opens them; a file
-    // without the owner's write permission (read-only) is not offered.
+    // Regular files named *.lng exactly as the language loader opens them (no pipe or
+    // device, which would never end); a file without the owner's write permission
+    // (read-only) is not offered.
     QDir dir(state_.Path_Language);
-    const QFileInfoList files =
-        dir.entryInfoList({QStringLiteral("*") + Lang_Extension},
-                          QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks |
-                              QDir::CaseSensitive,
-                          QDir::Name);
+    const QFileInfoList files = dir.entryInfoList(
+        {QStringLiteral("*") + Lang_Extension},
+        QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::CaseSensitive, QDir::Name);
     for (const QFileInfo& file : files) {
         if (file.permissions() & QFileDevice::WriteOwner)
             SL_Languages.append(file.fileName());
     }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(SL_Languages.begin(), SL_Languages.end(),
-                     [&collator](const QString& a, const QString& b) {
-                         return collator.compare(a, b) < 0;
-                     });
+    std::stable_sort(
+        SL_Languages.begin(), SL_Languages.end(),
+        [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     Show_Page = 1;
     Update_Lang_Page(1);
 }

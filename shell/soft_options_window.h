@@ -40,9 +40,9 @@ public:
 
     void Set_Lang() override;
 
-    int Show_Page = 1;            // the language page shown, from 1
-    QStringList SL_Languages;     // language file names with ".lng", sorted
-    QString Language_In_Use;      // the language chosen here, taken over by OK
+    int Show_Page = 1;        // the language page shown, from 1
+    QStringList SL_Languages; // language file names with ".lng", sorted
+    QString Language_In_Use;  // the language chosen here, taken over by OK
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -99,7 +99,7 @@ private:
     QPushButton* Btn_OK = nullptr;
     QPushButton* Btn_Cancel = nullptr;
 
-    QUrl link_target_;       // what a click on LL_Check_Update opens
+    QUrl link_target_; // what a click on LL_Check_Update opens
     bool check_running_ = false;
     unsigned check_round_ = 0; // an answer of an older round is dropped
 };

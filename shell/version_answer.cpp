@@ -8,7 +8,9 @@
 namespace shell {
 namespace {
 
-bool is_ascii_digit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool is_ascii_digit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
 // "major.minor" with a major of any length and exactly three minor digits.
 int read_major_minor(QStringView v) {
@@ -22,8 +24,6 @@ int read_major_minor(QStringView v) {
     const auto major = platform::parse_int64(v.left(point));
     const auto minor = platform::parse_int64(v.mid(point + 1));
     if (!major || !minor)
-        return -1;
-    if (*major > std::numeric_limits<int>::max() / 1000)
         return -1;
     const std::int64_t value = *major * 1000 + *minor;
     return value > std::numeric_limits<int>::max() ? -1 : static_cast<int>(value);

@@ -5,9 +5,9 @@
 namespace shell {
 
 // The number of a version text: the part after the first blank ("VER. 3.008" gives
-// "3.008"), trimmed. A single-digit major reads as its first character joined to the
-// three characters after the second, as the integer reader takes them ("3.007" gives
-// 3007); "major.minor" with a longer major and exactly three minor digits gives
+// "3.008"), trimmed. It reads first as the converters' own tools read it, its first
+// character joined to its third to fifth by the integer reader ("3.007" gives 3007);
+// when that is no number, "major.minor" with exactly three minor digits gives
 // major x 1000 + minor ("10.000" gives 10000). -1 when it cannot be read.
 int Conv_Version(QStringView Ver_str);
 

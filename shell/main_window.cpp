@@ -431,6 +431,15 @@ void TFKombraeFirmWare::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void TFKombraeFirmWare::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window opens centred on the screen.
+    if (!centred_) {
+        centred_ = true;
+        center_on_screen(this);
+    }
+}
+
 void TFKombraeFirmWare::FormClose() {
     // The settings are written once, however the window is closed.
     if (closed_)

@@ -74,6 +74,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Build_Controls();
@@ -93,6 +94,7 @@ private:
     QUrl update_url_;
     bool version_check_running_ = false;
     bool closed_ = false;
+    bool centred_ = false;
 };
 
 } // namespace shell

@@ -1,4 +1,5 @@
 #include "main_window_fixture.h"
+#include "prepared_state.h"
 #include "support/qt_printers.h"
 
 #include "shell/about_window.h"
@@ -123,13 +124,18 @@ TEST_P(Window_Layout, StepsRowsSeparatorAndClientSize) {
     EXPECT_EQ(rect_of(main().Btn_Close), QRect(632, 8, 50, 50));
     // Every label sits inside the window and has room for its text at this machine's fonts.
     for (QLabel* label : main().findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
-        if (label->isHidden())
-            continue;
-        const std::string name = label->objectName().toStdString();
-        EXPECT_TRUE(main().rect().contains(label->geometry())) << name;
-        EXPECT_LE(label->sizeHint().width(), label->width()) << name;
-        EXPECT_LE(label->sizeHint().height(), label->height()) << name;
+        if (!label->isHidden()) {
+            EXPECT_TRUE(main().rect().contains(label->geometry()))
+                << label->objectName().toStdString();
+        }
     }
+    // The update link at its built-in text.
+    main().LL_Update->setText("<a href=\"#\">" + state->text(19) + "</a>");
+    main().LL_Update->show();
+    for (QWidget* window :
+         {static_cast<QWidget*>(&main()), static_cast<QWidget*>(windows->FNew_Project),
+          static_cast<QWidget*>(windows->FOpenConf)})
+        shell_test::expect_labels_fit(*window);
 }
 
 INSTANTIATE_TEST_SUITE_P(Main_Window, Window_Layout, ::testing::ValuesIn(window_layouts));

@@ -16,6 +16,7 @@
 
 namespace {
 
+using shell_test::expect_labels_fit;
 using shell_test::prepared_state;
 
 class New_Project_Dialog : public ::testing::Test {
@@ -48,6 +49,7 @@ TEST_F(New_Project_Dialog, ShowsItsTextsInItsSize) {
     EXPECT_EQ(dialog.Btn_OK->toolTip(), QStringLiteral("Confirm the Name of new Configuration"));
     EXPECT_EQ(dialog.Btn_Cancel->toolTip(), QStringLiteral("Cancel the New Configuration"));
     EXPECT_EQ(dialog.size(), QSize(331, 162));
+    expect_labels_fit(dialog);
 }
 
 TEST_F(New_Project_Dialog, RefusedNamesKeepTheDialogOpenWithTheirText) {

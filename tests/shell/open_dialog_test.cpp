@@ -13,6 +13,7 @@
 
 namespace {
 
+using shell_test::expect_labels_fit;
 using shell_test::prepared_state;
 
 class Open_Dialog : public ::testing::Test {
@@ -43,6 +44,7 @@ TEST_F(Open_Dialog, ShowsItsTextsInItsSize) {
     EXPECT_EQ(dialog.Btn_OK->toolTip(), QStringLiteral("Open the Selected Configuration"));
     EXPECT_EQ(dialog.Btn_Cancel->toolTip(), QStringLiteral("Cancel open of Configuration"));
     EXPECT_EQ(dialog.size(), QSize(377, 351));
+    expect_labels_fit(dialog);
 }
 
 TEST_F(Open_Dialog, ListsFoldersSortedAndPreselectsTheOpenProject) {

@@ -58,6 +58,11 @@ constexpr Builtin_Text builtin_texts[] = {
     {39, u"Set Rules for PDO"},
     {40, u"EDS File"},
     {41, u"Create CANopen EDS File of Converter"},
+    // row paste of the CANopen tables and the start of another program
+    {95, u"Error! Copy a Row before"},
+    {96, u"Error! The copied Row does not fit this table"},
+    {97, u"Do you really want to overwrite the data of this Row?"},
+    {98, u"Error! The program could not be started: "},
 
     // new-project dialog
     {100, u"Create New Configuration"},

@@ -6,6 +6,7 @@
 #include "shell/new_project_dialog.h"
 #include "shell/open_dialog.h"
 #include "shell/project_folders.h"
+#include "shell/scan_values.h"
 #include "shell/settings_file.h"
 #include "shell/soft_options_window.h"
 #include "shell/start_up.h"
@@ -369,7 +370,8 @@ void TFKombraeFirmWare::Scan_Decode() {
         services_.boxes.warning(state_.text(29), platform::Box_Buttons::Yes_No) ==
             platform::Box_Answer::No)
         return;
-    windows_.Show_ScanDecode(state_.File_MBus);
+    windows_.Show_ScanDecode(Get_XML_Code_Dev(state_.Converter_Type), state_.File_MBus,
+                             Get_Form_Type_Scan(state_.Converter_Type));
 }
 
 void TFKombraeFirmWare::Options_Accepted() {

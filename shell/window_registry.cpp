@@ -87,7 +87,7 @@ void Window_Registry::Show_Boot(int) {
     Not_Available(state_.text(17));
 }
 
-void Window_Registry::Show_ScanDecode(const QString&) {
+void Window_Registry::Show_ScanDecode(int, const QString&, int) {
     Not_Available(state_.text(27));
 }
 

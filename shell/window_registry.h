@@ -65,9 +65,8 @@ public:
     // Compiles the project and writes its bank files; false when the update must stop.
     virtual bool Compile_Bin();
     virtual void Show_Boot(int Form_Type);
-    // Sets the scan window's XML_Code_Dev, FileName_MBus and Form_Type (the values of
-    // the converter type) and shows it.
-    virtual void Show_ScanDecode(const QString& FileName_MBus);
+    // Sets the scan window's XML_Code_Dev, FileName_MBus and Form_Type and shows it.
+    virtual void Show_ScanDecode(int XML_Code_Dev, const QString& FileName_MBus, int Form_Type);
 
 protected:
     void Not_Available(const QString& step);

@@ -25,6 +25,9 @@ const Text_Case text_cases[] = {
     {27,   u"Scan && Decode"},
     {41,   u"Create CANopen EDS File of Converter"},
     {42,   u" "},
+    {94,   u" "},
+    {95,   u"Error! Copy a Row before"},
+    {98,   u"Error! The program could not be started: "},
     {99,   u" "},
     {100,  u"Create New Configuration"},
     {202,  u"List of Avaliable Configurations"},
@@ -115,9 +118,10 @@ TEST(Builtin_Texts, EveryBlockHoldsTextsUpToItsLastNumberInUseThenSingleBlanks) 
             EXPECT_FALSE(text.trimmed().isEmpty()) << "text " << n << " is in use";
         }
         // The communication parameters editor's refusal box lives in the
-        // start-register dialog's block.
+        // start-register dialog's block; the boxes of the row paste and of a program
+        // start in the main window's.
         for (int n = b.last_in_use + 1; n < b.first + 100; ++n) {
-            if (n != 859) {
+            if (n != 859 && (n < 95 || n > 98)) {
                 EXPECT_EQ(builtin_english_text(n), blank) << "text " << n << " is not in use";
             }
         }

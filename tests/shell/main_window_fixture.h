@@ -55,15 +55,19 @@ public:
         calls.push_back("Show_Boot");
         boot_form_type = Form_Type;
     }
-    void Show_ScanDecode(const QString& FileName_MBus) override {
+    void Show_ScanDecode(int XML_Code_Dev, const QString& FileName_MBus, int Form_Type) override {
         calls.push_back("Show_ScanDecode");
+        scan_code_dev = XML_Code_Dev;
         scan_file = FileName_MBus;
+        scan_form_type = Form_Type;
     }
 
     std::vector<std::string> calls;
     bool compile_ok = true;
     int boot_form_type = -1;
+    int scan_code_dev = -1;
     QString scan_file;
+    int scan_form_type = -1;
 };
 
 // A main window over a program folder of the test's own.

@@ -331,6 +331,8 @@ TEST_F(Main_Window_Test, ScanAsksFirstWhenTheNetworkFileExists) {
     EXPECT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(recorder().calls, std::vector<std::string>{"Show_ScanDecode"});
     EXPECT_EQ(recorder().scan_file, path("PROJECTS/P/M_Bus.xml"));
+    EXPECT_EQ(recorder().scan_code_dev, 16);
+    EXPECT_EQ(recorder().scan_form_type, 1);
 }
 
 TEST_F(Main_Window_Test, ScanWithoutNetworkFileOpensAtOnce) {
@@ -340,6 +342,17 @@ TEST_F(Main_Window_Test, ScanWithoutNetworkFileOpensAtOnce) {
     main().Btn_ScanDecode->click();
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ(recorder().scan_file, path("PROJECTS/P/M_Bus.xml"));
+    EXPECT_EQ(recorder().scan_code_dev, 17);
+    EXPECT_EQ(recorder().scan_form_type, 1);
+}
+
+TEST_F(Main_Window_Test, ScanOfTheCANopenModelGetsItsValues) {
+    make_project("P");
+    write_settings("P", false, false);
+    start(6);
+    main().Btn_ScanDecode->click();
+    EXPECT_EQ(recorder().scan_code_dev, 19);
+    EXPECT_EQ(recorder().scan_form_type, 0);
 }
 
 // ---- Update path --------------------------------------------------------------------

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <chrono>
+
+namespace platform {
+
+enum class Run_Outcome {
+    Not_Started,   // the program could not be started; `error` says why
+    Ended,         // the program ended within the wait
+    Still_Running, // the wait ran out; the program goes on by itself
+};
+
+struct Run_Result {
+    Run_Outcome outcome = Run_Outcome::Not_Started;
+    qint64 pid = 0; // of the started program; 0 when it was not started
+    QString error;
+};
+
+// Starts another program and waits for its end. The started program is never ended
+// from here: not when the wait runs out and not when this program closes.
+class Program_Runner {
+public:
+    virtual ~Program_Runner() = default;
+    // Starts `program` (an absolute path) with `arguments` as they stand, never through
+    // a shell, in the current folder, and waits until it has ended or `max_wait` has
+    // passed. Events are handled meanwhile, so windows keep painting.
+    virtual Run_Result start_and_wait(const QString& program, const QStringList& arguments,
+                                      std::chrono::milliseconds max_wait) = 0;
+};
+
+} // namespace platform

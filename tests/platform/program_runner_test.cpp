@@ -1,0 +1,125 @@
+#include "platform/detached_program_runner.h"
+#include "support/processes.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::Run_Outcome;
+
+using test_support::process_is_running;
+using test_support::Started_Program_Guard;
+
+QStringList read_probe(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList fields = QString::fromUtf8(file.readAll()).split(QChar(u'\0'));
+    fields.removeLast(); // after the last NUL
+    return fields;
+}
+
+TEST(Program_Runner, PassesEveryArgumentAsItStandsWithoutAShell) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString out = dir.filePath("probe.out");
+    const QStringList arguments{out, "two words", "\"quoted\"",  "$HOME", "a;b",
+                                "*", "",          "back\\slash", "`id`",  "\\\\.\\COM3"};
+    platform::Detached_Program_Runner runner;
+    const auto result = runner.start_and_wait(PROGRAM_PROBE, arguments, 10s);
+    ASSERT_EQ(result.outcome, Run_Outcome::Ended) << result.error.toStdString();
+    EXPECT_GT(result.pid, 0);
+
+    const QStringList fields = read_probe(out);
+    ASSERT_EQ(fields.size(), 2 + arguments.size() - 1);
+    EXPECT_EQ(fields[0], QDir::currentPath()) << "runs in the current folder";
+    EXPECT_NE(fields[1].toLongLong(), static_cast<qint64>(::getpid()))
+        << "the program is not our child, so nothing of ours ends it";
+    EXPECT_EQ(fields.mid(2), arguments.mid(1));
+}
+
+TEST(Program_Runner, WaitsUntilTheProgramHasEnded) {
+    platform::Detached_Program_Runner runner;
+    QElapsedTimer clock;
+    clock.start();
+    const auto result = runner.start_and_wait("/bin/sleep", {"0.3"}, 10s);
+    EXPECT_EQ(result.outcome, Run_Outcome::Ended);
+    EXPECT_GE(clock.elapsed(), 300);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_FALSE(process_is_running(result.pid));
+}
+
+TEST(Program_Runner, StopsWaitingAfterTheLongestWaitAndLeavesTheProgramRunning) {
+    platform::Detached_Program_Runner runner;
+    QElapsedTimer clock;
+    clock.start();
+    const auto result = runner.start_and_wait("/bin/sleep", {"30"}, 200ms);
+    Started_Program_Guard guard{result.pid};
+    EXPECT_EQ(result.outcome, Run_Outcome::Still_Running);
+    EXPECT_GE(clock.elapsed(), 200);
+    EXPECT_LT(clock.elapsed(), 5000);
+    ASSERT_GT(result.pid, 0);
+    EXPECT_TRUE(process_is_running(result.pid));
+}
+
+struct Refused_Case {
+    const char* name;
+    const char* file;    // in the temporary folder; empty: the folder itself
+    const char* content; // nullptr: the file is not made
+    bool executable;
+};
+
+// clang-format off
+const Refused_Case refused_cases[] = {
+    {"missing_file",      "missing",    nullptr,             false},
+    {"not_executable",    "plain",      "#!/bin/sh\nexit 0\n", false},
+    {"folder",            "",           nullptr,             false},
+    {"unknown_format",    "garbage",    "\x01\x02 not a program", true},
+};
+// clang-format on
+
+class Program_Runner_Refused : public ::testing::TestWithParam<Refused_Case> {};
+
+TEST_P(Program_Runner_Refused, SaysWhyAndStartsNothing) {
+    const Refused_Case& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = *c.file ? dir.filePath(c.file) : dir.path();
+    if (c.content) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        QFile::Permissions p = QFile::ReadOwner | QFile::WriteOwner;
+        if (c.executable)
+            p |= QFile::ExeOwner;
+        ASSERT_TRUE(file.setPermissions(p));
+    }
+    platform::Detached_Program_Runner runner;
+    QElapsedTimer clock;
+    clock.start();
+    const auto result = runner.start_and_wait(path, {}, 10s);
+    EXPECT_EQ(result.outcome, Run_Outcome::Not_Started);
+    EXPECT_EQ(result.pid, 0);
+    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_LT(clock.elapsed(), 2000);
+}
+
+TEST(Program_Runner, RefusesARelativePath) {
+    platform::Detached_Program_Runner runner;
+    const auto result = runner.start_and_wait("sleep", {"0"}, 1s);
+    EXPECT_EQ(result.outcome, Run_Outcome::Not_Started);
+    EXPECT_FALSE(result.error.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Program_Runner_Refused, ::testing::ValuesIn(refused_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,10 +1,8 @@
 #include "new_project_dialog.h"
 
-#include "shell/dialog_panels.h"
 #include "shell/project_folders.h"
 #include "shell/widget_texts.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -17,33 +15,16 @@ constexpr int client_height = 162;
 } // namespace
 
 TFNew_Project::TFNew_Project(Program_State& state, platform::Message_Boxes& boxes, QWidget* parent)
-    : QDialog(parent), state_(state), boxes_(boxes) {
-    setObjectName(QStringLiteral("TFNew_Project"));
-    make_fixed_dialog_window(this, client_width, client_height);
-    const Title_Panel title = make_title_panel(this, client_width);
-    P_Title = title.P_Title;
-    L_SW_Code = title.L_SW_Code;
-    L_SW_Desc = title.L_SW_Desc;
-
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(10, 62, client_width - 20, 20);
+    : Project_Dialog_Frame("TFNew_Project", client_width, client_height, state.SW_Code, parent),
+      state_(state), boxes_(boxes) {
     E_New_Proj = new QLineEdit(this);
     E_New_Proj->setObjectName(QStringLiteral("E_New_Proj"));
-    E_New_Proj->setGeometry(10, 84, client_width - 20, 26);
-
-    const Button_Panel buttons =
-        make_button_panel(this, client_height - Button_Panel_Height, client_width);
-    P_Button = buttons.P_Button;
-    Btn_OK = buttons.Btn_OK;
-    Btn_Cancel = buttons.Btn_Cancel;
+    E_New_Proj->setGeometry(Margin, Content_Top, client_width - 2 * Margin, 26);
 
     connect(Btn_OK, &QPushButton::clicked, this, &TFNew_Project::Btn_OKClick);
-    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     // E_New_ProjKeyPress: Enter acts as OK.
     connect(E_New_Proj, &QLineEdit::returnPressed, this, &TFNew_Project::Btn_OKClick);
 
-    set_label_text(L_SW_Code, state_.SW_Code);
     Set_Lang();
 }
 
@@ -59,8 +40,7 @@ void TFNew_Project::Set_Lang() {
 }
 
 void TFNew_Project::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    center_on_screen(this);
+    Project_Dialog_Frame::showEvent(event);
     E_New_Proj->clear();
     E_New_Proj->setFocus();
 }

@@ -3,33 +3,22 @@
 #include "platform/message_boxes.h"
 #include "shell/lang_window.h"
 #include "shell/program_state.h"
+#include "shell/project_dialog_frame.h"
 
-#include <QDialog>
-
-class QFrame;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace shell {
 
 // "Create New Configuration": makes a project folder and the open project. Accepted
 // only once the project exists; the state then names it.
-class TFNew_Project final : public QDialog, public Lang_Window {
+class TFNew_Project final : public Project_Dialog_Frame, public Lang_Window {
     Q_OBJECT
 public:
     TFNew_Project(Program_State& state, platform::Message_Boxes& boxes, QWidget* parent = nullptr);
     void Set_Lang() override;
     void Btn_OKClick();
 
-    QFrame* P_Title;
-    QLabel* L_SW_Code;
-    QLabel* L_SW_Desc;
-    QLabel* Label1;
     QLineEdit* E_New_Proj;
-    QFrame* P_Button;
-    QPushButton* Btn_OK;
-    QPushButton* Btn_Cancel;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,10 +1,8 @@
 #include "open_dialog.h"
 
-#include "shell/dialog_panels.h"
 #include "shell/project_folders.h"
 #include "shell/widget_texts.h"
 
-#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -16,34 +14,17 @@ constexpr int client_height = 351;
 
 } // namespace
 
-TFOpenConf::TFOpenConf(Program_State& state, QWidget* parent) : QDialog(parent), state_(state) {
-    setObjectName(QStringLiteral("TFOpenConf"));
-    make_fixed_dialog_window(this, client_width, client_height);
-    const Title_Panel title = make_title_panel(this, client_width);
-    P_Title = title.P_Title;
-    L_SW_Code = title.L_SW_Code;
-    L_SW_Desc = title.L_SW_Desc;
-
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(10, 62, client_width - 20, 20);
+TFOpenConf::TFOpenConf(Program_State& state, QWidget* parent)
+    : Project_Dialog_Frame("TFOpenConf", client_width, client_height, state.SW_Code, parent),
+      state_(state) {
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    const int list_top = 84;
-    ListBox1->setGeometry(10, list_top, client_width - 20,
-                          client_height - Button_Panel_Height - 10 - list_top);
-
-    const Button_Panel buttons =
-        make_button_panel(this, client_height - Button_Panel_Height, client_width);
-    P_Button = buttons.P_Button;
-    Btn_OK = buttons.Btn_OK;
-    Btn_Cancel = buttons.Btn_Cancel;
+    ListBox1->setGeometry(Margin, Content_Top, client_width - 2 * Margin,
+                          client_height - Button_Panel_Height - Margin - Content_Top);
 
     connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ListBox1, &QListWidget::currentRowChanged, this, &TFOpenConf::ListBox1Click);
 
-    set_label_text(L_SW_Code, state_.SW_Code);
     Set_Lang();
 }
 
@@ -59,8 +40,7 @@ void TFOpenConf::Set_Lang() {
 }
 
 void TFOpenConf::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    center_on_screen(this);
+    Project_Dialog_Frame::showEvent(event);
     Load_Existing_Configuration();
 }
 

@@ -2,19 +2,16 @@
 
 #include "shell/lang_window.h"
 #include "shell/program_state.h"
+#include "shell/project_dialog_frame.h"
 
-#include <QDialog>
 #include <QStringList>
 
-class QFrame;
-class QLabel;
 class QListWidget;
-class QPushButton;
 
 namespace shell {
 
 // "Open Configuration": lists the project folders; after OK the caller opens Name_Conf.
-class TFOpenConf final : public QDialog, public Lang_Window {
+class TFOpenConf final : public Project_Dialog_Frame, public Lang_Window {
     Q_OBJECT
 public:
     explicit TFOpenConf(Program_State& state, QWidget* parent = nullptr);
@@ -27,14 +24,7 @@ public:
     QStringList SL;    // folder names of the last showing
     QString Name_Conf; // the chosen name; empty when none
 
-    QFrame* P_Title;
-    QLabel* L_SW_Code;
-    QLabel* L_SW_Desc;
-    QLabel* Label1;
     QListWidget* ListBox1;
-    QFrame* P_Button;
-    QPushButton* Btn_OK;
-    QPushButton* Btn_Cancel;
 
 protected:
     void showEvent(QShowEvent* event) override;

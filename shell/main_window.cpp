@@ -28,14 +28,6 @@ namespace {
 constexpr int first_check_ms = 60000;
 constexpr int later_checks_ms = 7200000;
 
-QLabel* make_label(QWidget* parent, const char* name, int x, int y, int width, int height) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setGeometry(x, y, width, height);
-    return label;
-}
-
 QPushButton* make_button(QWidget* parent, const char* name) {
     auto* button = new QPushButton(parent);
     button->setObjectName(QLatin1String(name));
@@ -85,10 +77,10 @@ void TFKombraeFirmWare::Build_Controls() {
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-    L_SW_Code = make_label(this, "L_SW_Code", 16, 4, 480, 36);
+    L_SW_Code = make_plain_label(this, "L_SW_Code", 16, 4, 480, 36);
     set_bold(L_SW_Code, 20);
     L_SW_Code->setStyleSheet(QStringLiteral("color: #808080;"));
-    L_SW_Desc = make_label(this, "L_SW_Desc", 16, 40, 480, 20);
+    L_SW_Desc = make_plain_label(this, "L_SW_Desc", 16, 40, 480, 20);
     set_bold(L_SW_Desc);
 
     Btn_Info =
@@ -97,21 +89,21 @@ void TFKombraeFirmWare::Build_Controls() {
     Btn_Close =
         make_picture_button(this, "Btn_Close", Btn_Close_Rect, QStyle::SP_DialogCloseButton);
 
-    L_Begin = make_label(this, "L_Begin", 16, 70, 60, 36);
+    L_Begin = make_plain_label(this, "L_Begin", 16, 70, 60, 36);
     L_Begin->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     set_bold(L_Begin);
     Shape2 = new QFrame(this);
     Shape2->setObjectName(QStringLiteral("Shape2"));
     Shape2->setFrameShape(QFrame::Box);
     Shape2->setGeometry(80, 64, 426, 46);
-    L_Name_Conf = make_label(this, "L_Name_Conf", 88, 67, 412, 19);
-    L_Name_Conf_L2 = make_label(this, "L_Name_Conf_L2", 88, 87, 412, 19);
+    L_Name_Conf = make_plain_label(this, "L_Name_Conf", 88, 67, 412, 19);
+    L_Name_Conf_L2 = make_plain_label(this, "L_Name_Conf_L2", 88, 87, 412, 19);
     set_bold(L_Name_Conf_L2);
     Btn_ScanDecode = make_button(this, "Btn_ScanDecode");
     set_geometry(Btn_ScanDecode, Btn_ScanDecode_Rect);
 
     for (std::size_t i = 0; i < L_Step.size(); ++i) {
-        L_Step[i] = make_label(this, "", 0, 0, 0, 0);
+        L_Step[i] = make_plain_label(this, "", 0, 0, 0, 0);
         L_Step[i]->setObjectName(QStringLiteral("L_Step_%1").arg(i + 1));
         set_bold(L_Step[i]);
     }

@@ -14,14 +14,6 @@ namespace {
 constexpr int button_width = 84;
 constexpr int button_height = 30;
 
-QLabel* make_label(QWidget* parent, const char* name, int x, int y, int width, int height) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setGeometry(x, y, width, height);
-    return label;
-}
-
 QPushButton* make_button(QWidget* parent, const char* name, int x, int y) {
     auto* button = new QPushButton(parent);
     button->setObjectName(QLatin1String(name));
@@ -51,7 +43,7 @@ Project_Dialog_Frame::Project_Dialog_Frame(const char* object_name, int client_w
     P_Title->setPalette(title_palette);
 
     const int inner_width = client_width - 2 * Margin;
-    L_SW_Code = make_label(P_Title, "L_SW_Code", Margin, 2, inner_width, 30);
+    L_SW_Code = make_plain_label(P_Title, "L_SW_Code", Margin, 2, inner_width, 30);
     QFont code_font = L_SW_Code->font();
     code_font.setPointSize(16);
     code_font.setBold(true);
@@ -61,12 +53,12 @@ Project_Dialog_Frame::Project_Dialog_Frame(const char* object_name, int client_w
     L_SW_Code->setPalette(code_palette);
     set_label_text(L_SW_Code, SW_Code);
 
-    L_SW_Desc = make_label(P_Title, "L_SW_Desc", Margin, 32, inner_width, 20);
+    L_SW_Desc = make_plain_label(P_Title, "L_SW_Desc", Margin, 32, inner_width, 20);
     QFont desc_font = L_SW_Desc->font();
     desc_font.setBold(true);
     L_SW_Desc->setFont(desc_font);
 
-    Label1 = make_label(this, "Label1", Margin, 62, inner_width, 20);
+    Label1 = make_plain_label(this, "Label1", Margin, 62, inner_width, 20);
 
     P_Button = new QFrame(this);
     P_Button->setObjectName(QStringLiteral("P_Button"));

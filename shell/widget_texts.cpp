@@ -30,6 +30,14 @@ void set_hint(QWidget* widget, const QString& hint) {
         Qt::mightBeRichText(hint) ? Qt::convertFromPlainText(hint, Qt::WhiteSpaceNormal) : hint);
 }
 
+QLabel* make_plain_label(QWidget* parent, const char* name, int x, int y, int width, int height) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(x, y, width, height);
+    return label;
+}
+
 void make_fixed_dialog_window(QWidget* window, int client_width, int client_height) {
     window->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

@@ -101,7 +101,18 @@ void TFKombraeFirmWare::Build_Controls() {
     set_bold(L_Name_Conf_L2);
     Btn_ScanDecode = make_button(this, "Btn_ScanDecode");
     set_geometry(Btn_ScanDecode, Btn_ScanDecode_Rect);
+    Build_Steps();
+    Build_Links_And_Timer();
 
+    for (QPushButton* button :
+         {Btn_New, Btn_Open, Btn_Close, Btn_Info, Btn_Opz, Btn_Prm_Gen, Btn_MBus, Btn_PROFIBUS_GSD,
+          Btn_PROFINET_XML, Btn_SDO_Server_CANopen, Btn_SDO_Client_CANopen, Btn_PDO_CANopen,
+          Btn_CANopen_EDS, Btn_CreateBin, Btn_ScanDecode})
+        connect(button, &QPushButton::clicked, this, [this, button] { Btn_Click(button); });
+}
+
+// The step labels and buttons; Lay_Out_Steps places them for the converter type.
+void TFKombraeFirmWare::Build_Steps() {
     for (std::size_t i = 0; i < L_Step.size(); ++i) {
         L_Step[i] = make_plain_label(this, "", 0, 0, 0, 0);
         L_Step[i]->setObjectName(QStringLiteral("L_Step_%1").arg(i + 1));
@@ -118,7 +129,9 @@ void TFKombraeFirmWare::Build_Controls() {
     Btn_PDO_CANopen = make_button(this, "Btn_PDO_CANopen");
     Btn_CANopen_EDS = make_button(this, "Btn_CANopen_EDS");
     Btn_CreateBin = make_button(this, "Btn_CreateBin");
+}
 
+void TFKombraeFirmWare::Build_Links_And_Timer() {
     auto* korvex = new platform::Click_Label(this);
     korvex->setObjectName(QStringLiteral("L_Korvex"));
     korvex->setStyleSheet(QStringLiteral("color: #0000c0; text-decoration: underline;"));
@@ -141,12 +154,6 @@ void TFKombraeFirmWare::Build_Controls() {
     Timer_Update->setObjectName(QStringLiteral("Timer_Update"));
     Timer_Update->setInterval(first_check_ms);
     connect(Timer_Update, &QTimer::timeout, this, &TFKombraeFirmWare::Timer_UpdateTimer);
-
-    for (QPushButton* button :
-         {Btn_New, Btn_Open, Btn_Close, Btn_Info, Btn_Opz, Btn_Prm_Gen, Btn_MBus, Btn_PROFIBUS_GSD,
-          Btn_PROFINET_XML, Btn_SDO_Server_CANopen, Btn_SDO_Client_CANopen, Btn_PDO_CANopen,
-          Btn_CANopen_EDS, Btn_CreateBin, Btn_ScanDecode})
-        connect(button, &QPushButton::clicked, this, [this, button] { Btn_Click(button); });
 }
 
 void TFKombraeFirmWare::FormCreate(const QString& program_folder) {

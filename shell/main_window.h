@@ -78,6 +78,8 @@ protected:
 
 private:
     void Build_Controls();
+    void Build_Steps();
+    void Build_Links_And_Timer();
     void FormCreate(const QString& program_folder);
     void Lay_Out_Steps();
     void Set_Update_Timer();

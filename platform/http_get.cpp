@@ -86,8 +86,9 @@ void Http_Client::get(const Http_Request& request, std::function<void(Http_Answe
 
     auto* timer = new QTimer(reply);
     timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, reply, [give_up, request] {
-        give_up(QStringLiteral("no answer within %1 ms").arg(request.bound.count()));
+    const auto bound_ms = static_cast<qint64>(request.bound.count());
+    QObject::connect(timer, &QTimer::timeout, reply, [give_up, bound_ms] {
+        give_up(QStringLiteral("no answer within %1 ms").arg(bound_ms));
     });
     timer->start(request.bound);
 

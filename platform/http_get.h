@@ -29,7 +29,7 @@ struct Http_Answer {
 
 // HTTP GET without cookies, cache or redirects, for the GUI thread. The answer comes
 // through `done`, exactly once, from the event loop of the calling thread, and never
-// after the client is destroyed.
+// after the client is destroyed (which `done` itself must not do).
 class Http_Client {
 public:
     Http_Client();

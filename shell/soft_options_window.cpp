@@ -83,7 +83,8 @@ void TFSoftOptions::build_form() {
     L_SW_Code = plain_label(P_Title);
     L_SW_Code->setObjectName(QStringLiteral("L_SW_Code"));
     QFont code_font = L_SW_Code->font();
-    code_font.setPointSizeF(code_font.pointSizeF() * 2.0);
+    if (code_font.pointSizeF() > 0)
+        code_font.setPointSizeF(code_font.pointSizeF() * 2.0);
     code_font.setBold(true);
     L_SW_Code->setFont(code_font);
     L_SW_Code->setStyleSheet(QStringLiteral("color: #808080;"));

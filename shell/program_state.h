@@ -53,6 +53,8 @@ struct Program_State {
     // The shared document through which the settings file and the project files are
     // read by the main window, the compilers and the description-file writers.
     platform::Xml_Document XML1;
+    // The settings file on disk could not be read; it is set aside before the next save.
+    bool Settings_File_Unreadable = false;
 
     QString text(int number) const { return Lang.text(number); }
 };

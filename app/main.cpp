@@ -1,0 +1,31 @@
+// The configurator's program block: the state, the windows in their fixed order, the
+// message loop. Closing the main window writes the settings and ends the program.
+
+#include "platform/qt_message_boxes.h"
+#include "platform/qt_url_opener.h"
+#include "shell/http_version_checker.h"
+#include "shell/main_window.h"
+#include "shell/maker_links.h"
+#include "shell/program_state.h"
+#include "shell/window_registry.h"
+
+#include <QApplication>
+
+#ifndef KOMBRA_CONVERTER_TYPE
+#error "KOMBRA_CONVERTER_TYPE must be defined by the build"
+#endif
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+
+    shell::Program_State state(KOMBRA_CONVERTER_TYPE);
+    const QString maker_url = shell::built_in_maker_url();
+    platform::Qt_Message_Boxes boxes(QStringLiteral("Kombra"));
+    platform::Qt_Url_Opener urls;
+    shell::Http_Version_Checker version_checker(state.Converter_Type, maker_url);
+
+    shell::Window_Registry windows(state, {boxes, urls, version_checker, maker_url});
+    windows.Create_Windows(QCoreApplication::applicationDirPath());
+    windows.FKombraeFirmWare->show();
+    return app.exec();
+}

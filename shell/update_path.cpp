@@ -1,0 +1,30 @@
+#include "update_path.h"
+
+#include <QFileInfo>
+
+namespace shell {
+
+Serial_Update_Check Check_Update_Serial_118(Program_State& state) {
+    if (!QFileInfo::exists(state.File_ParGen))
+        return {};
+    if (auto error = state.XML1.load_file(state.File_ParGen))
+        return {false, std::move(error)};
+    const std::optional<QString> hardware =
+        platform::child_text(state.XML1.root(), "Hardware_Type");
+    return {hardware.has_value() && *hardware != QStringLiteral("2"), std::nullopt};
+}
+
+Update_Path Choose_Update_Path(Program_State& state) {
+    switch (state.Converter_Type) {
+    case 1:
+        return {Boot_Form_Serial, std::nullopt};
+    case 3: {
+        Serial_Update_Check check = Check_Update_Serial_118(state);
+        return {check.serial ? Boot_Form_Serial : Boot_Form_Ethernet, std::move(check.error)};
+    }
+    default:
+        return {Boot_Form_Ethernet, std::nullopt};
+    }
+}
+
+} // namespace shell

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/xml_document.h"
+#include "shell/program_state.h"
+
+#include <optional>
+
+namespace shell {
+
+struct Serial_Update_Check {
+    bool serial = false;                      // serial or USB port rather than Ethernet
+    std::optional<platform::Xml_Error> error; // ParGen.xml is not well-formed
+};
+
+// Whether the PROFIBUS model is updated over a serial or USB port: true exactly when
+// ParGen.xml holds a Hardware_Type other than "2". A missing file or element means
+// Ethernet. Reads through the shared document.
+Serial_Update_Check Check_Update_Serial_118(Program_State& state);
+
+// The update dialog's Form_Type: 0 for a serial or USB update, 1 for one over Ethernet.
+constexpr int Boot_Form_Serial = 0;
+constexpr int Boot_Form_Ethernet = 1;
+
+struct Update_Path {
+    int Form_Type = Boot_Form_Ethernet;
+    std::optional<platform::Xml_Error> error; // the update dialog must not open
+};
+
+// The DeviceNet model updates over a serial port, the PROFIBUS model as its ParGen.xml
+// says, every other model over Ethernet.
+Update_Path Choose_Update_Path(Program_State& state);
+
+} // namespace shell

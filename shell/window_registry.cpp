@@ -1,0 +1,94 @@
+#include "window_registry.h"
+
+#include "platform/caption_text.h"
+#include "shell/about_window.h"
+#include "shell/main_window.h"
+#include "shell/new_project_dialog.h"
+#include "shell/open_dialog.h"
+#include "shell/soft_options_window.h"
+
+namespace shell {
+
+Window_Registry::Window_Registry(Program_State& state, Window_Services services)
+    : state_(state), services_(std::move(services)) {}
+
+Window_Registry::~Window_Registry() = default;
+
+void Window_Registry::Create_Windows(const QString& program_folder) {
+    // The main window first: its creation step fills the state every other window
+    // reads. The others are its children and end with it.
+    main_window_ = std::make_unique<TFKombraeFirmWare>(state_, *this, services_, program_folder);
+    FKombraeFirmWare = main_window_.get();
+    FNew_Project = new TFNew_Project(state_, services_.boxes, FKombraeFirmWare);
+    FOpenConf = new TFOpenConf(state_, FKombraeFirmWare);
+    FAbout = new TFAbout(state_, services_.urls, services_.maker_url, FKombraeFirmWare);
+    FSoftOptions = new TFSoftOptions(
+        state_, services_.boxes, services_.urls, services_.version_checker,
+        [this] { FKombraeFirmWare->Change_Language(); }, services_.maker_url, FKombraeFirmWare);
+    FKombraeFirmWare->Connect_Windows();
+}
+
+std::vector<Lang_Window*> Window_Registry::Lang_Windows() const {
+    // Main window, update dialog, new project, open, options, parameters, M-Bus
+    // network, new node ID, scan, wireless key, start address, start register, PDO,
+    // SDO client, SDO server, PROFINET file name: those that exist.
+    std::vector<Lang_Window*> windows;
+    for (Lang_Window* window : std::initializer_list<Lang_Window*>{FKombraeFirmWare, FNew_Project,
+                                                                   FOpenConf, FSoftOptions}) {
+        if (window)
+            windows.push_back(window);
+    }
+    return windows;
+}
+
+void Window_Registry::Not_Available(const QString& step) {
+    services_.boxes.warning(QStringLiteral("%1: not available in this build.")
+                                .arg(platform::shown_caption(step).trimmed()),
+                            platform::Box_Buttons::Ok);
+}
+
+void Window_Registry::Show_About() {
+    FAbout->open();
+}
+void Window_Registry::Show_SoftOptions() {
+    FSoftOptions->open();
+}
+void Window_Registry::Show_ParGen() {
+    Not_Available(state_.text(20));
+}
+void Window_Registry::Show_Meter_Bus() {
+    Not_Available(state_.text(21));
+}
+void Window_Registry::Build_GSD_File() {
+    Not_Available(state_.text(30));
+}
+void Window_Registry::PROFINET_XML() {
+    Not_Available(state_.text(32));
+}
+void Window_Registry::Show_SDO_Server_Access() {
+    Not_Available(state_.text(34));
+}
+void Window_Registry::Show_SDO_Client_Access() {
+    Not_Available(state_.text(36));
+}
+void Window_Registry::Show_PDO_Access() {
+    Not_Available(state_.text(38));
+}
+void Window_Registry::Build_EDS_File() {
+    Not_Available(state_.text(40));
+}
+
+bool Window_Registry::Compile_Bin() {
+    Not_Available(state_.text(17));
+    return false;
+}
+
+void Window_Registry::Show_Boot(int) {
+    Not_Available(state_.text(17));
+}
+
+void Window_Registry::Show_ScanDecode(int, const QString&, int) {
+    Not_Available(state_.text(27));
+}
+
+} // namespace shell

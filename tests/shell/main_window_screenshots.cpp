@@ -1,0 +1,115 @@
+// Renders the main window of the chosen converter types and the two project dialogs
+// offscreen into PNG files, to look at them at the fonts of this machine:
+//   QT_QPA_PLATFORM=offscreen main_window_screenshots <output folder> [types...]
+// The program folder is a temporary one with two projects, so nothing real is touched.
+
+#include "shell/main_window.h"
+#include "shell/new_project_dialog.h"
+#include "shell/open_dialog.h"
+#include "shell/program_state.h"
+#include "shell/window_registry.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+class Silent_Version_Checker final : public shell::Version_Checker {
+public:
+    void Check_Version(std::function<void(bool)> done) override { done(false); }
+};
+
+// No box may appear while the windows are drawn: each one is printed and answered No.
+class Printed_Boxes final : public platform::Message_Boxes {
+public:
+    void error(const QString& text, const QString&) override { print("error", text); }
+    platform::Box_Answer warning(const QString& text, platform::Box_Buttons,
+                                 const QString&) override {
+        print("warning", text);
+        return platform::Box_Answer::No;
+    }
+    platform::Box_Answer confirm(const QString& text, const QString&) override {
+        print("confirm", text);
+        return platform::Box_Answer::No;
+    }
+
+private:
+    static void print(const char* kind, const QString& text) {
+        std::fprintf(stderr, "unexpected %s box: %s\n", kind, qPrintable(text));
+    }
+};
+
+class No_Urls final : public platform::Url_Opener {
+public:
+    bool open_url(const QUrl&) override { return false; }
+};
+
+bool save(QWidget* window, const QString& file) {
+    QApplication::processEvents();
+    const bool ok = window->grab().save(file);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(file));
+    return ok;
+}
+
+bool render_type(int type, const QString& out_folder) {
+    QTemporaryDir program_folder;
+    QDir(program_folder.path()).mkpath("PROJECTS/Boiler Room North/bin");
+    QDir(program_folder.path()).mkpath("PROJECTS/Station 12/bin");
+    shell::Program_State state(type);
+    Printed_Boxes boxes;
+    No_Urls urls;
+    Silent_Version_Checker checker;
+    shell::Window_Registry windows(state, {boxes, urls, checker, "https://www.example.com"});
+    windows.Create_Windows(program_folder.path());
+
+    bool ok = true;
+    shell::TFKombraeFirmWare& main = *windows.FKombraeFirmWare;
+    main.show();
+    ok &= save(&main, QStringLiteral("%1/main_window_type%2.png").arg(out_folder).arg(type));
+
+    // With a project open and the update link shown: the longest texts of the window.
+    windows.FOpenConf->show();
+    windows.FOpenConf->ListBox1Click();
+    ok &= save(windows.FOpenConf,
+               QStringLiteral("%1/open_dialog_type%2.png").arg(out_folder).arg(type));
+    windows.FOpenConf->accept();
+    main.LL_Update->setText(QStringLiteral("<a href=\"#\">%1</a>").arg(state.text(19)));
+    main.LL_Update->show();
+    ok &= save(&main, QStringLiteral("%1/main_window_type%2_open.png").arg(out_folder).arg(type));
+
+    windows.FNew_Project->show();
+    ok &= save(windows.FNew_Project,
+               QStringLiteral("%1/new_project_type%2.png").arg(out_folder).arg(type));
+    windows.FNew_Project->reject();
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <output folder> [converter types, default 3 6]\n", argv[0]);
+        return 2;
+    }
+    const QString out_folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out_folder);
+    std::vector<int> types;
+    for (int i = 2; i < argc; ++i)
+        types.push_back(std::atoi(argv[i]));
+    if (types.empty())
+        types = {3, 6};
+    bool ok = true;
+    for (int type : types) {
+        if (type < 1 || type > 6) {
+            std::fprintf(stderr, "converter type must be 1 to 6\n");
+            return 2;
+        }
+        ok &= render_type(type, out_folder);
+    }
+    return ok ? 0 : 1;
+}

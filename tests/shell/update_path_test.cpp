@@ -1,0 +1,95 @@
+#include "shell/update_path.h"
+
+#include "support/qt_printers.h"
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+using shell::Program_State;
+
+struct ParGen_Case {
+    const char* name;
+    const char* file; // nullptr: no ParGen.xml
+    bool serial;
+};
+
+std::ostream& operator<<(std::ostream& out, const ParGen_Case& c) {
+    return out << c.name;
+}
+
+// clang-format off
+const ParGen_Case pargen_cases[] = {
+    {"hardware_0",               "<ParGen><Hardware_Type>0</Hardware_Type></ParGen>",  true},
+    {"hardware_1",               "<ParGen><Hardware_Type>1</Hardware_Type></ParGen>",  true},
+    {"hardware_2",               "<ParGen><Hardware_Type>2</Hardware_Type></ParGen>",  false},
+    {"hardware_2_with_blank",    "<ParGen><Hardware_Type> 2</Hardware_Type></ParGen>", true},
+    {"hardware_empty",           "<ParGen><Hardware_Type/></ParGen>",                  true},
+    {"element_missing",          "<ParGen><Other>1</Other></ParGen>",                  false},
+    {"element_deeper_not_found", "<ParGen><Group><Hardware_Type>1</Hardware_Type></Group></ParGen>", false},
+    {"element_other_case",       "<ParGen><hardware_type>1</hardware_type></ParGen>",  false},
+    {"comment_before_root",      "<!--SW_VERSION = 3.007--><ParGen><Hardware_Type>1</Hardware_Type></ParGen>", true},
+    {"file_missing",             nullptr,                                               false},
+};
+// clang-format on
+
+class Serial_Update : public ::testing::TestWithParam<ParGen_Case> {};
+
+TEST_P(Serial_Update, FollowsHardwareType) {
+    const ParGen_Case& c = GetParam();
+    QTemporaryDir dir;
+    Program_State state(3);
+    state.File_ParGen = dir.filePath("ParGen.xml");
+    if (c.file) {
+        QFile f(state.File_ParGen);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.file);
+    }
+    const shell::Serial_Update_Check check = shell::Check_Update_Serial_118(state);
+    EXPECT_FALSE(check.error.has_value());
+    EXPECT_EQ(check.serial, c.serial);
+    const shell::Update_Path path = shell::Choose_Update_Path(state);
+    EXPECT_EQ(path.Form_Type, c.serial ? shell::Boot_Form_Serial : shell::Boot_Form_Ethernet);
+}
+
+INSTANTIATE_TEST_SUITE_P(Update_Path, Serial_Update, ::testing::ValuesIn(pargen_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Update_Path, ParGenThatIsNotXmlStopsTheUpdate) {
+    QTemporaryDir dir;
+    Program_State state(3);
+    state.File_ParGen = dir.filePath("ParGen.xml");
+    QFile f(state.File_ParGen);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<ParGen><Hardware_Type>1</Hardware_Type>");
+    f.close();
+    const shell::Update_Path path = shell::Choose_Update_Path(state);
+    ASSERT_TRUE(path.error.has_value());
+    EXPECT_TRUE(path.error->text().contains("ParGen.xml"));
+}
+
+TEST(Update_Path, OnlyThePROFIBUSModelReadsParGen) {
+    QTemporaryDir dir;
+    const QString pargen = dir.filePath("ParGen.xml");
+    QFile f(pargen);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not xml: a type that read it would fail");
+    f.close();
+    const int expected[] = {
+        shell::Boot_Form_Serial,   shell::Boot_Form_Ethernet, -1,
+        shell::Boot_Form_Ethernet, shell::Boot_Form_Ethernet, shell::Boot_Form_Ethernet};
+    for (int type = 1; type <= 6; ++type) {
+        if (type == 3)
+            continue;
+        Program_State state(type);
+        state.File_ParGen = pargen;
+        const shell::Update_Path path = shell::Choose_Update_Path(state);
+        EXPECT_FALSE(path.error.has_value()) << type;
+        EXPECT_EQ(path.Form_Type, expected[type - 1]) << type;
+    }
+}
+
+} // namespace

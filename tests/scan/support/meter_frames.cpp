@@ -4,6 +4,12 @@ namespace scan_test {
 
 namespace {
 
+// Element by element: g++ 12 warns falsely on vector::insert of a short list at -O2.
+void append(Bytes& b, std::initializer_list<std::uint8_t> values) {
+    for (std::uint8_t v : values)
+        b.push_back(v);
+}
+
 void put16(Bytes& b, std::uint16_t v) {
     b.push_back(static_cast<std::uint8_t>(v));
     b.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -28,13 +34,15 @@ Bytes wired_frame(const Wired_Header& h, const Bytes& records) {
     Bytes body{h.c, h.a, 0x72};
     put32(body, h.id_bcd);
     put16(body, h.manufacturer);
-    body.insert(body.end(), {h.version, h.medium, h.access, h.status, 0x00, 0x00});
+    append(body, {h.version, h.medium, h.access, h.status, 0x00, 0x00});
     body.insert(body.end(), records.begin(), records.end());
     std::uint8_t sum = 0;
     for (std::uint8_t b : body)
         sum = static_cast<std::uint8_t>(sum + b);
     const auto l = static_cast<std::uint8_t>(body.size());
-    Bytes frame{0x68, l, l, 0x68};
+    Bytes frame;
+    frame.reserve(body.size() + 6);
+    append(frame, {0x68, l, l, 0x68});
     frame.insert(frame.end(), body.begin(), body.end());
     frame.push_back(sum);
     frame.push_back(0x16);
@@ -51,7 +59,9 @@ Bytes link_bytes(const Link_Header& link) {
 }
 
 Bytes with_length(const Bytes& body) {
-    Bytes t{static_cast<std::uint8_t>(body.size())};
+    Bytes t;
+    t.reserve(body.size() + 1);
+    t.push_back(static_cast<std::uint8_t>(body.size()));
     t.insert(t.end(), body.begin(), body.end());
     return t;
 }
@@ -73,7 +83,7 @@ Bytes padded(const Bytes& plain) {
 
 Bytes plain_short_telegram(const Link_Header& link, std::uint8_t access, const Bytes& records) {
     Bytes body = link_bytes(link);
-    body.insert(body.end(), {0x7A, access, 0x00, 0x00, 0x00});
+    append(body, {0x7A, access, 0x00, 0x00, 0x00});
     body.insert(body.end(), records.begin(), records.end());
     return with_length(body);
 }
@@ -88,8 +98,8 @@ Bytes mode5_telegram(const Link_Header& link, std::uint8_t access, const Key16& 
     const Bytes cipher = openssl_cbc_encrypt(key, iv, plain);
     Bytes body = link_bytes(link);
     const auto blocks = static_cast<std::uint8_t>(plain.size() / 16);
-    body.insert(body.end(), {0x8C, 0x20, access, 0x7A, access, 0x00,
-                             static_cast<std::uint8_t>(blocks << 4), 0x05});
+    append(body,
+           {0x8C, 0x20, access, 0x7A, access, 0x00, static_cast<std::uint8_t>(blocks << 4), 0x05});
     body.insert(body.end(), cipher.begin(), cipher.end());
     return with_length(body);
 }
@@ -127,7 +137,7 @@ Bytes mode7_telegram(const Link_Header& link, std::uint8_t access, const Key16& 
     afl.insert(afl.end(), ml.begin(), ml.end());
 
     Bytes body = link_bytes(link);
-    body.insert(body.end(), {0x8C, 0x20, access, 0x90, static_cast<std::uint8_t>(afl.size())});
+    append(body, {0x8C, 0x20, access, 0x90, static_cast<std::uint8_t>(afl.size())});
     body.insert(body.end(), afl.begin(), afl.end());
     body.insert(body.end(), tpl.begin(), tpl.end());
     return with_length(body);

@@ -31,6 +31,14 @@ struct Decoder {
         return lists.List_Slave_Wireless.at(static_cast<std::size_t>(index));
     }
     std::size_t count() { return meters.lock().List_Slave_Wireless.size(); }
+    // The first telegram lists the meter, the engineer enters its key, the telegram
+    // comes again.
+    TSlave_wMBus with_key(const Bytes& telegram, const scan_test::Key16& key) {
+        const int index = feed(telegram);
+        give_key(index, key);
+        feed(telegram);
+        return meter(index);
+    }
     void give_key(int index, const scan_test::Key16& key) {
         auto lists = meters.lock();
         auto& m = lists.List_Slave_Wireless.at(static_cast<std::size_t>(index));
@@ -127,10 +135,12 @@ TEST(TelegramDecoder, OmsMode7ExampleDecryptsAndChecksItsMac) {
         Bytes forged = telegram;
         forged[at] ^= 0x01;
         Decoder fresh;
-        fresh.feed(telegram);
-        fresh.give_key(0, Mode7_Key);
-        fresh.feed(forged);
-        EXPECT_TRUE(fresh.meter(0).List_Var.empty()) << "byte " << at;
+        fresh.with_key(telegram, Mode7_Key);
+        fresh.feed(forged, false, 0x10);
+        SCOPED_TRACE("byte " + std::to_string(at));
+        const TSlave_wMBus kept = fresh.meter(0);
+        expect_oms_gas_values(kept); // what the genuine telegram gave
+        EXPECT_EQ(kept.RSSI, Telit_RSSI(0x80));
     }
 }
 
@@ -148,10 +158,7 @@ TEST(TelegramDecoder, Mode7VariantsFromTheBuilder) {
         SCOPED_TRACE(v.name);
         Decoder d;
         const Bytes t = scan_test::mode7_telegram(link, 0x21, Mode7_Key, records, v.options);
-        d.feed(t);
-        d.give_key(0, Mode7_Key);
-        d.feed(t);
-        const auto real = real_records(d.meter(0));
+        const auto real = real_records(d.with_key(t, Mode7_Key));
         ASSERT_EQ(real.size(), 2u);
         EXPECT_EQ(real[0].ValueStr, "12.345");
         EXPECT_EQ(real[1].ValueStr, "-5");
@@ -168,10 +175,7 @@ TEST(TelegramDecoder, Mode7NeedsCounterAndAnExactAuthenticationLayer) {
     longer[14] = 0x10;
     for (const Bytes& bad : {no_counter, longer}) {
         Decoder d;
-        d.feed(bad);
-        d.give_key(0, Mode7_Key);
-        d.feed(bad);
-        const TSlave_wMBus m = d.meter(0);
+        const TSlave_wMBus m = d.with_key(bad, Mode7_Key);
         EXPECT_TRUE(m.Cripted);
         EXPECT_TRUE(m.List_Var.empty());
     }
@@ -183,10 +187,7 @@ TEST(TelegramDecoder, Mode5BuilderAgreesWithDecoder) {
     link.id = 0x87654321;
     Decoder d;
     const Bytes t = scan_test::mode5_telegram(link, 0x5C, Mode5_Key, hex_bytes("0C 13 78563412"));
-    d.feed(t);
-    d.give_key(0, Mode5_Key);
-    d.feed(t);
-    const auto real = real_records(d.meter(0));
+    const auto real = real_records(d.with_key(t, Mode5_Key));
     ASSERT_EQ(real.size(), 1u);
     EXPECT_EQ(real[0].ValueStr, "12345.678");
     EXPECT_EQ(d.meter(0).ALA_Manu_str, "KAM");

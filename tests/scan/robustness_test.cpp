@@ -10,9 +10,10 @@
 
 // Every fixture, cut at every length and with each single byte changed, goes through
 // its decoder. A byte is changed by each single-bit flip and to each value that steers
-// the decoders (special DIFs, VIFs, CIs, 0x00, 0xFF); the fuzz targets try the rest. Under the sanitizers of the test build this finds
-// any read past the bytes or any undefined arithmetic; the checks here are that the
-// decoders return and keep their lists consistent.
+// the decoders (special DIFs, VIFs, CIs, 0x00, 0xFF); the fuzz targets try the rest.
+// Under the sanitizers of the test build this finds any read past the bytes or any
+// undefined arithmetic; the checks here are that the decoders return and keep their
+// lists consistent.
 
 using namespace scan;
 using scan_test::Bytes;
@@ -22,9 +23,8 @@ namespace {
 void for_each_variant(const Bytes& original, const std::function<void(const Bytes&)>& decode) {
     for (std::size_t length = 0; length <= original.size(); ++length)
         decode(Bytes(original.begin(), original.begin() + static_cast<long>(length)));
-    static constexpr std::uint8_t Steering[] = {0x00, 0x0F, 0x1F, 0x2F, 0x72, 0x78,
-                                                0x7A, 0x7C, 0x7E, 0x8C, 0x8D, 0x90,
-                                                0xFB, 0xFC, 0xFD, 0xFF};
+    static constexpr std::uint8_t Steering[] = {0x00, 0x0F, 0x1F, 0x2F, 0x72, 0x78, 0x7A, 0x7C,
+                                                0x7E, 0x8C, 0x8D, 0x90, 0xFB, 0xFC, 0xFD, 0xFF};
     Bytes changed = original;
     for (std::size_t at = 0; at < original.size(); ++at) {
         std::vector<std::uint8_t> values(std::begin(Steering), std::end(Steering));

@@ -1,0 +1,86 @@
+// Writes seed corpora for the fuzz targets from the hex fixtures of the scan tests:
+//   make_fuzz_seeds <fixture folder> <output folder>
+// wired_* become wired frames and, from byte 19 to the checksum, record blocks;
+// records_* become record blocks; wmbus_* become datagrams for both radio modules.
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+Bytes read_hex(const fs::path& path) {
+    std::ifstream in(path);
+    Bytes out;
+    std::string line;
+    while (std::getline(in, line)) {
+        line = line.substr(0, line.find('#'));
+        std::string digits;
+        for (char c : line)
+            if (std::isxdigit(static_cast<unsigned char>(c)))
+                digits += c;
+        for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
+            out.push_back(static_cast<std::uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+    }
+    return out;
+}
+
+void write(const fs::path& dir, const std::string& name, const Bytes& bytes) {
+    fs::create_directories(dir);
+    std::ofstream out(dir / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: make_fuzz_seeds <fixture folder> <output folder>\n";
+        return 2;
+    }
+    const fs::path out = argv[2];
+    int written = 0;
+    for (const auto& entry : fs::directory_iterator(argv[1])) {
+        const std::string stem = entry.path().stem().string();
+        if (entry.path().extension() != ".hex")
+            continue;
+        const Bytes bytes = read_hex(entry.path());
+        if (stem.rfind("wired_", 0) == 0) {
+            write(out / "wired_frame", stem, bytes);
+            if (bytes.size() > 21) {
+                Bytes block{0};
+                block.insert(block.end(), bytes.begin() + 19, bytes.end() - 2);
+                write(out / "record_block", stem, block);
+            }
+            written += 2;
+        } else if (stem.rfind("records_", 0) == 0) {
+            for (std::uint8_t type : {0, 1}) {
+                Bytes block{type};
+                block.insert(block.end(), bytes.begin(), bytes.end());
+                write(out / "record_block", stem + "_" + std::to_string(type), block);
+                ++written;
+            }
+        } else if (stem.rfind("wmbus_", 0) == 0) {
+            const std::uint8_t key = stem.find("mode7") != std::string::npos ? 2 : 0;
+            for (std::uint8_t module : {0, 1}) {
+                Bytes datagram{static_cast<std::uint8_t>(key | module)};
+                datagram.insert(datagram.end(), bytes.begin(), bytes.end());
+                if (module == 0)
+                    datagram.push_back(0x5A);
+                datagram.push_back(0x80);
+                write(out / "wireless_datagram", stem + "_" + std::to_string(module), datagram);
+                ++written;
+            }
+        }
+    }
+    std::cout << written << " seeds written\n";
+    return written > 0 ? 0 : 1;
+}

@@ -1,0 +1,57 @@
+# Builds the fuzz targets with clang into BUILD_DIR and runs each for SECONDS seconds
+# from seeds made of the test fixtures. Prints "SKIPPED:" where clang or its fuzzer
+# runtime is missing.
+#   cmake -DSOURCE_DIR=... -DBUILD_DIR=... -DSECONDS=4 -P run_fuzz_smoke.cmake
+find_program(CLANGXX clang++-14)
+find_program(CLANGC clang-14)
+file(GLOB fuzzer_runtime /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a)
+if(NOT CLANGXX OR NOT CLANGC OR NOT fuzzer_runtime)
+    message("SKIPPED: clang-14 with libFuzzer is not installed")
+    return()
+endif()
+
+if(NOT EXISTS ${BUILD_DIR}/build.ninja)
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BUILD_DIR} -G Ninja
+                -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=${CLANGXX}
+                -DCMAKE_C_COMPILER=${CLANGC} -DKOMBRA_FUZZ=ON
+        RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "configuring the fuzz build failed")
+    endif()
+endif()
+set(targets fuzz_wired_frame fuzz_record_block fuzz_wireless_datagram)
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} -j 2 --target ${targets}
+                        make_fuzz_seeds
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "building the fuzz targets failed")
+endif()
+
+set(seeds ${BUILD_DIR}/seeds)
+file(REMOVE_RECURSE ${seeds})
+execute_process(COMMAND ${BUILD_DIR}/bin/make_fuzz_seeds ${SOURCE_DIR}/tests/fixtures/scan
+                        ${seeds}
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "writing the seed corpora failed")
+endif()
+
+foreach(target ${targets})
+    string(REPLACE "fuzz_" "" name ${target})
+    set(corpus ${BUILD_DIR}/corpus/${name})
+    file(REMOVE_RECURSE ${corpus}) # a fresh corpus keeps each run's cost the same
+    file(MAKE_DIRECTORY ${corpus})
+    execute_process(
+        COMMAND ${BUILD_DIR}/bin/${target} -max_total_time=${SECONDS} -timeout=10
+                -rss_limit_mb=2048 -print_final_stats=1 ${corpus} ${seeds}/${name}
+        RESULT_VARIABLE rc
+        OUTPUT_VARIABLE out
+        ERROR_VARIABLE out)
+    string(REGEX MATCH "stat::number_of_executed_units: *[0-9]+" runs "${out}")
+    message("${target}: ${runs}")
+    if(NOT rc EQUAL 0)
+        message("${out}")
+        message(FATAL_ERROR "${target} found a fault")
+    endif()
+endforeach()

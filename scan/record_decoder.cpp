@@ -1,0 +1,342 @@
+#include "scan/record_decoder.h"
+
+#include "scan/mbus_codes.h"
+#include "scan/vif_decoder.h"
+
+#include <array>
+
+namespace scan {
+
+namespace {
+
+constexpr std::size_t Max_Extensions = 10;
+constexpr std::size_t Max_Unit_Chars = 192;
+
+// One record as read from the block, before it becomes a TVariable_MBus.
+struct Raw_Record {
+    std::uint8_t dif = 0;
+    std::array<std::uint8_t, Max_Extensions> difes{};
+    std::size_t numdife = 0;
+    std::uint8_t vif = 0;
+    std::size_t numvife = 0;
+    std::array<std::uint8_t, Max_Unit_Chars> unit{};
+    std::size_t unit_len = 0;
+    std::uint8_t lvar = 0;
+    std::size_t data_len = 0;
+    Record_Bytes bytes;
+};
+
+// Reads forward through the block; every read is checked against its end.
+class Cursor {
+public:
+    Cursor(std::span<const std::uint8_t> data, std::size_t pos) : data_(data), pos_(pos) {}
+    std::size_t pos() const { return pos_; }
+    bool next(std::uint8_t& byte) {
+        if (pos_ + 1 >= data_.size())
+            return false;
+        byte = data_[++pos_];
+        return true;
+    }
+    bool next_bytes(std::uint8_t* out, std::size_t count) {
+        if (count > data_.size() - 1 - pos_)
+            return false;
+        std::copy_n(data_.begin() + pos_ + 1, count, out);
+        pos_ += count;
+        return true;
+    }
+
+private:
+    std::span<const std::uint8_t> data_;
+    std::size_t pos_;
+};
+
+struct Data_Field_Text {
+    const char* first;  // DataFieldStr
+    const char* second; // descdim
+    std::uint8_t bytes;
+    bool bcd;
+};
+
+// clang-format off
+constexpr Data_Field_Text Data_Fields[16] = {
+    {"",                 "No data",               0, false},
+    {"8 Bit Integer",    "8 Bit Integer",         1, false},
+    {"16 Bit Integer",   "16 Bit Integer",        2, false},
+    {"24 Bit Integer",   "24 Bit Integer",        3, false},
+    {"32 Bit Integer",   "32 Bit Integer",        4, false},
+    {"32 Bit Real",      "32 Bit real",           4, false},
+    {"48 Bit Integer",   "48 Bit Integer",        6, false},
+    {"64 Bit Integer",   "64 Bit Integer",        8, false},
+    {"",                 "Selection for Readout", 0, false},
+    {"2 Digit BCD",      "2 digit BCD",           1, true},
+    {"4 Digit BCD",      "4 digit BCD",           2, true},
+    {"6 Digit BCD",      "6 digit BCD",           3, true},
+    {"8 Digit BCD",      "8 digit BCD",           4, true},
+    {nullptr,            nullptr,                 0, false}, // variable length: by LVAR
+    {"12 Digit BCD",     "12 digit BCD",          6, true},
+    {"Special Function", nullptr,                 0, false},
+};
+// clang-format on
+
+constexpr const char* Function_Field_Texts[4] = {"Istantaneous value", "Maximum value",
+                                                 "Minimum value", "Value during error state"};
+
+std::size_t variable_length(std::uint8_t lvar) {
+    if (lvar <= 0xBF)
+        return lvar;
+    if (lvar <= 0xCF)
+        return lvar - 0xC0u;
+    if (lvar <= 0xDF)
+        return lvar - 0xD0u;
+    if (lvar <= 0xEF)
+        return lvar - 0xE0u;
+    if (lvar <= 0xFA)
+        return lvar - 0xF0u;
+    return 0;
+}
+
+bool read_extensions(Cursor& c, std::uint8_t* out, std::size_t& count) {
+    std::uint8_t byte = 0x80;
+    while (byte & 0x80) {
+        if (count == Max_Extensions || !c.next(byte))
+            return false;
+        out[count++] = byte;
+    }
+    return true;
+}
+
+// Reads the record that starts at c.pos(); false when it crosses the end of the block
+// or exceeds the limits of the record buffers.
+bool read_record(Cursor& c, Raw_Record& r) {
+    const std::uint8_t df = r.dif & 0x0F;
+    if (r.dif != 0x0F && r.dif != 0x1F && r.dif != 0x2F) {
+        if ((r.dif & 0x80) && !read_extensions(c, r.difes.data(), r.numdife))
+            return false;
+        if (!c.next(r.vif))
+            return false;
+        if ((r.vif & 0x7F) == 0x7C) {
+            std::uint8_t n;
+            if (!c.next(n) || n > Max_Unit_Chars || !c.next_bytes(r.unit.data(), n))
+                return false;
+            r.unit_len = n;
+        }
+        if ((r.vif & 0x80) && !read_extensions(c, r.bytes.App_Vife_Val.data(), r.numvife))
+            return false;
+    }
+    r.data_len = Data_Fields[df].bytes;
+    if (df == 13) {
+        if (!c.next(r.lvar))
+            return false;
+        r.data_len = variable_length(r.lvar);
+    }
+    return c.next_bytes(r.bytes.App_Data_Val.data(), r.data_len);
+}
+
+QString hex2(std::uint8_t b) {
+    return QString::number(b, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+}
+
+QString variable_first_text(std::uint8_t lvar, std::size_t n) {
+    if (lvar <= 0xBF)
+        return QStringLiteral("Variable Length - ASCII String with %1characters").arg(lvar);
+    if (lvar <= 0xCF)
+        return QStringLiteral("Variable Length - Positive BCD Number with %1 digits").arg(2 * n);
+    if (lvar <= 0xDF)
+        return QStringLiteral("Variable Length - Negative BCD Number with %1 digits").arg(2 * n);
+    if (lvar <= 0xEF)
+        return QStringLiteral("Variable Length - Binary Number with %1 Bytes").arg(n);
+    if (lvar <= 0xFA)
+        return QStringLiteral("Variable Length - Floating Point Number with %1 Bytes").arg(n);
+    return QStringLiteral("Variable Length - Reserved");
+}
+
+QString variable_second_text(std::uint8_t lvar, std::size_t n) {
+    if (lvar <= 0xBF)
+        return QStringLiteral("Variable length: ASCII string with %1 characters").arg(lvar);
+    if (lvar <= 0xCF)
+        return QStringLiteral("Variable length: Positive BCD number with %1 *2 digits").arg(n);
+    if (lvar <= 0xDF)
+        return QStringLiteral("Variable length: Negative BCD number with %1 *2 digits").arg(n);
+    if (lvar <= 0xEF)
+        return QStringLiteral("Variable length: Binary number with %1 bytes").arg(n);
+    if (lvar <= 0xFA)
+        return QStringLiteral("Variable length: Floating Point number with %1 bytes").arg(n);
+    return QStringLiteral("Variable length: Reserved");
+}
+
+enum class Outcome { keep, skip, stop };
+
+struct Stamp {
+    QString date;
+    QString time;
+    const QLocale& locale;
+    TMBusType type;
+};
+
+void fill_dib(const Raw_Record& r, TVariable_MBus& v) {
+    v.function_fild = (r.dif >> 4) & 3;
+    v.storage_number = (r.dif >> 6) & 1;
+    if (r.numdife == 0)
+        return;
+    std::int64_t storage = 0;
+    std::uint32_t tariff = 0;
+    std::uint32_t unit = 0;
+    for (std::size_t k = 0; k < r.numdife; ++k) {
+        const std::uint8_t d = r.difes[k];
+        storage |= std::int64_t{d & 0x0F} << (4 * k);
+        tariff |= std::uint32_t{(d >> 4) & 3u} << (2 * k);
+        unit |= std::uint32_t{(d >> 6) & 1u} << k;
+        v.DIFE += QLatin1Char('$') + hex2(d) + QLatin1Char(' ');
+    }
+    v.numdife = static_cast<std::int32_t>(r.numdife);
+    v.storage_number += 2 * storage;
+    v.tarif = static_cast<std::uint16_t>(tariff);
+    v.device = static_cast<std::uint16_t>(unit);
+}
+
+// Turns a read record into a TVariable_MBus; skip drops it and goes on, stop ends
+// the block.
+Outcome build_record(const Raw_Record& r, const Stamp& stamp, TVariable_MBus& v) {
+    const std::uint8_t df = r.dif & 0x0F;
+    const Data_Field_Text& field = Data_Fields[df];
+    v.Is_BCD = field.bcd;
+    v.DataFieldStr =
+        df == 13 ? variable_first_text(r.lvar, r.data_len) : QString::fromLatin1(field.first);
+    v.datagiorno = stamp.date;
+    v.tempo = stamp.time;
+    v.Real_Wireless_Var = true;
+    v.DIF = QLatin1Char('$') + hex2(r.dif);
+
+    if (df == 15) {
+        if (r.dif == 0x2F) {
+            if (stamp.type != TMBusType::mtWireless)
+                return Outcome::skip;
+            v.Real_Wireless_Var = false;
+            return Outcome::keep;
+        }
+        return (r.dif & 0x80) ? Outcome::skip : Outcome::stop;
+    }
+    if (df == 8)
+        return Outcome::stop; // a readout selection, not data
+
+    v.dimension = df;
+    if (df == 13) {
+        v.descdim = variable_second_text(r.lvar, r.data_len);
+        v.nbyte = static_cast<std::int32_t>(r.data_len);
+        if (r.lvar >= 0xFB) {
+            v.errata = true;
+            v.sterror = QStringLiteral("Non analizabile");
+        }
+    } else {
+        v.descdim = QString::fromLatin1(field.second);
+        v.nbyte = field.bytes;
+    }
+    fill_dib(r, v);
+
+    v.VIF = r.vif;
+    if (r.vif == 0x7E || r.vif == 0xFE)
+        return Outcome::stop; // any VIF: a readout selection
+    if ((r.vif & 0x7F) == 0x7C) {
+        v.casovif = 101;
+        for (std::size_t i = r.unit_len; i > 0; --i)
+            v.VIF_ASCII += QChar(r.unit[i - 1]); // sent last character first
+    } else if ((r.vif & 0x7F) <= 0x7A) {
+        v.vifvalue = r.vif;
+        v.casovif = 0;
+    } else if (r.vif == 0xFB || r.vif == 0xFD) {
+        v.casovif = r.vif == 0xFB ? 2 : 1;
+        v.vifvalue = r.bytes.App_Vife_Val[0];
+    } else if ((r.vif & 0x7F) == 0x7F) {
+        v.casovif = 100;
+    }
+    for (std::size_t k = 0; k < r.numvife; ++k) {
+        if (v.VIFE.isEmpty())
+            v.PrinVIFE = r.bytes.App_Vife_Val[k];
+        v.VIFE += QLatin1Char('$') + hex2(r.bytes.App_Vife_Val[k]) + QLatin1Char(' ');
+    }
+
+    std::uint32_t a = 0, b = 0;
+    for (std::size_t k = 0; k < r.data_len; ++k) {
+        const std::uint8_t byte = r.bytes.App_Data_Val[k];
+        v.totdati += hex2(byte);
+        if (k < 4)
+            a |= std::uint32_t{byte} << (8 * k);
+        else if (k < 8)
+            b |= std::uint32_t{byte} << (8 * (k - 4));
+    }
+    v.dato_A = static_cast<std::int32_t>(a);
+    v.dato_B = static_cast<std::int32_t>(b);
+
+    Decode_VIF(r.vif, r.bytes.App_Vife_Val[0], df, r.lvar, v.nbyte, v, r.bytes, stamp.locale);
+    v.FunctionFieldStr = QString::fromLatin1(Function_Field_Texts[v.function_fild]);
+    return Outcome::keep;
+}
+
+} // namespace
+
+bool Decode_Data_Records(std::vector<TVariable_MBus>& List, std::span<const std::uint8_t> Data,
+                         TMBusType MBusType, const Decode_Environment& Env) {
+    const QDateTime now = Env.Now();
+    const Stamp stamp{record_date_text(Env.Locale, now), record_time_text(Env.Locale, now),
+                      Env.Locale, MBusType};
+    bool result = true;
+    std::size_t pos = 0;
+    while (pos < Data.size()) {
+        Raw_Record r;
+        r.dif = Data[pos];
+        Cursor c(Data, pos);
+        if (!read_record(c, r))
+            break;
+        pos = c.pos();
+        if (r.dif == 0x1F)
+            result = false;
+        TVariable_MBus v;
+        const Outcome outcome = build_record(r, stamp, v);
+        if (outcome == Outcome::stop)
+            break;
+        if (outcome == Outcome::keep)
+            List.push_back(std::move(v));
+        ++pos;
+    }
+    return result;
+}
+
+int Decode_Wired_Frame(Scanned_Meters& Meters, int Index, std::span<const std::uint8_t> Frame,
+                       bool& Last, const Decode_Environment& Env) {
+    Last = true;
+    // Header through the signature (19 bytes), then the checksum and the stop byte.
+    constexpr std::size_t Header_Size = 19;
+    if (Frame.size() < Header_Size + 2)
+        return Index;
+    const std::vector<std::uint8_t> frame(Frame.begin(), Frame.end()); // our own copy
+
+    std::vector<TVariable_MBus> records;
+    Last = Decode_Data_Records(
+        records, std::span(frame).subspan(Header_Size, frame.size() - Header_Size - 2),
+        TMBusType::mtWired, Env);
+
+    auto lists = Meters.lock();
+    auto& slaves = lists.List_Slave;
+    if (Index < 0 || static_cast<std::size_t>(Index) >= slaves.size()) {
+        TSlave_MBus slave;
+        slave.Primary_Addresss = frame[5];
+        const std::uint32_t id =
+            frame[7] | (frame[8] << 8) | (frame[9] << 16) | (std::uint32_t{frame[10]} << 24);
+        slave.Secondary_Addresss =
+            QString::number(id, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        slave.Manufacture = frame[11] | (frame[12] << 8);
+        slave.Version = frame[13];
+        slave.Medium = frame[14];
+        slave.Status = frame[16];
+        slave.descmedium = Trova_Medium(slave.Medium);
+        slave.descManufacture = Trova_Man(slave.Manufacture);
+        slaves.push_back(std::move(slave));
+        Index = static_cast<int>(slaves.size() - 1);
+    }
+    auto& list = slaves[static_cast<std::size_t>(Index)].List_Var;
+    list.insert(list.end(), std::make_move_iterator(records.begin()),
+                std::make_move_iterator(records.end()));
+    return Index;
+}
+
+} // namespace scan

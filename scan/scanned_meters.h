@@ -1,0 +1,133 @@
+#pragma once
+
+#include "scan/aes.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace scan {
+
+// One decoded data record of a wired or wireless meter. A window that shows it keeps
+// its own map from records to its items; the record knows nothing of windows.
+struct TVariable_MBus {
+    std::int32_t dato_A = 0; // data bytes 1..4, least significant first
+    std::int32_t dato_B = 0; // data bytes 5..8
+    std::uint8_t dimension = 0;
+    std::uint16_t function_fild = 0;
+    std::int64_t storage_number = 0;
+    std::uint16_t tarif = 0;
+    std::uint16_t device = 0;
+    std::uint16_t type_data = 0; // Type of Data list index; 65535 when the VIF names none
+    std::uint16_t scale = 0;
+    bool errata = false;
+    QString sterror;
+    std::int32_t nbyte = 0;
+    QString descdim;
+    std::int32_t numdife = 0;
+    std::int32_t numvife = 0;
+    std::int32_t vifvalue = -1;
+    std::int32_t PrinVIFE = 0;
+    std::uint8_t casovif = 0;
+    std::int32_t numdato = 0;
+    std::uint8_t VIF = 0;
+    QString VIFE;
+    QString DIF;
+    QString DIFE;
+    QString totdati;
+    QString VIF_ASCII;
+    QString Description;
+    QString datagiorno;
+    QString tempo;
+    QString icon;
+    std::int32_t Type_Data_Vife = 0; // VIFE list index, 0 when none
+    QString Desc_Type_Data;
+    QString ValueStr;
+    QString FunctionFieldStr;
+    QString DataFieldStr;
+    bool Enable = true;
+    bool Real_Wireless_Var = false; // false for an idle-filler record of a telegram
+    bool Is_BCD = false;
+};
+
+// A meter found on the wired M-Bus line.
+struct TSlave_MBus {
+    std::uint16_t Primary_Addresss = 0;
+    QString Secondary_Addresss;
+    std::int32_t Manufacture = 0;
+    std::int32_t Version = 0;
+    std::int32_t Medium = 0;
+    std::int32_t Status = 0;
+    QString descManufacture;
+    QString descmedium;
+    QString description;
+    std::vector<TVariable_MBus> List_Var;
+};
+
+// A wireless meter heard by the radio module. Its identity is the application-layer
+// tuple (ALA_Manufacturer, ALA_Address, ALA_Version, ALA_DeviceType).
+struct TSlave_wMBus {
+    std::uint8_t Message_Type = 0;
+    std::uint16_t LLA_Manufacturer = 0;
+    QString LLA_Manu_str;
+    std::int32_t LLA_Address = 0;
+    std::uint8_t LLA_Version = 0;
+    std::uint8_t LLA_DeviceType = 0;
+    std::uint16_t ALA_Manufacturer = 0;
+    QString ALA_Manu_str;
+    std::int32_t ALA_Address = 0;
+    std::uint8_t ALA_Version = 0;
+    std::uint8_t ALA_DeviceType = 0;
+    std::int8_t RSSI = 0;
+    QDateTime DateTime;
+    bool Cripted = false;
+    bool Enable = true;
+    bool Enable_Key = false;
+    AES_Key Key{};
+    std::int32_t RadioCrafts_Ind_Tab_Decript = 0;
+    std::vector<TVariable_MBus> List_Var;
+
+    // Drops the records of the last telegram; the list stays, empty.
+    void Cancel_Var() { List_Var.clear(); }
+};
+
+// Index of the first meter with this application-layer identity, or -1.
+int Find_Slave_Wireless(const std::vector<TSlave_wMBus>& List_Slave_Wireless,
+                        std::uint16_t Manufacturer, std::int32_t Address, std::uint8_t Version,
+                        std::uint8_t DeviceType);
+
+// The two lists of scanned meters behind their one lock. The engine thread, the
+// listener thread and the GUI thread reach the lists only through lock(), and hold
+// the lock no longer than they need the lists (never across a dialog).
+class Scanned_Meters {
+public:
+    class Locked {
+    public:
+        std::vector<TSlave_MBus>& List_Slave;
+        std::vector<TSlave_wMBus>& List_Slave_Wireless;
+
+    private:
+        friend class Scanned_Meters;
+        explicit Locked(Scanned_Meters& meters)
+            : List_Slave(meters.wired_), List_Slave_Wireless(meters.wireless_),
+              guard_(meters.mutex_) {}
+        std::unique_lock<std::mutex> guard_;
+    };
+
+    Locked lock() { return Locked(*this); }
+
+private:
+    std::mutex mutex_;
+    std::vector<TSlave_MBus> wired_;
+    std::vector<TSlave_wMBus> wireless_;
+};
+
+// The bytes whose hexadecimal text Hex is, two digits a byte; a last odd digit is a
+// byte of its own. Throws std::invalid_argument for a character that is not a hex digit.
+QByteArray Hex_To_Bin(QByteArrayView Hex);
+
+} // namespace scan

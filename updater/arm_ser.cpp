@@ -198,6 +198,26 @@ void Tarm_SER::pause(std::chrono::milliseconds d) {
     changed_.wait_for(lock, d, [this] { return terminate_.load(); });
 }
 
+std::optional<Link_Result> Tarm_SER::account_block(Wait_Outcome outcome, quint32& cur, int& fails) {
+    if (outcome == Wait_Outcome::Ok) {
+        ++Block_Count;
+        cur += Block_Size;
+        Cur_Addr = cur;
+        fails = 0;
+        return std::nullopt;
+    }
+    if (outcome == Wait_Outcome::Aborted)
+        return Link_Result::Cancelled;
+    Error_Flag = true;
+    if (ends_operation(outcome) || ++fails >= profile_.block_tries)
+        return Link_Result::Failed;
+    return std::nullopt;
+}
+
+Tarm_SER::Wait_Outcome Tarm_SER::not_sent() const {
+    return channel_->lost() ? Wait_Outcome::Lost : Wait_Outcome::Bad;
+}
+
 Link_Result Tarm_SER::read_blocks(Operation& op) {
     int fails = 0;
     quint32 cur = op.first;
@@ -208,23 +228,15 @@ Link_Result Tarm_SER::read_blocks(Operation& op) {
         const Wait_Outcome outcome =
             send_command(op.area, cur, static_cast<quint8>(Command::Read_Block), Block_Size)
                 ? Receive_Data(reply)
-                : (channel_->lost() ? Wait_Outcome::Lost : Wait_Outcome::Bad);
-        if (outcome == Wait_Outcome::Ok) {
-            const auto bytes = reinterpret_cast<const char*>(reply.data.data());
-            if (op.file->write(bytes, reply.length) != reply.length)
-                return Link_Result::Failed;
-            ++Block_Count;
-            cur += Block_Size;
-            Cur_Addr = cur;
-            fails = 0;
-            continue;
-        }
-        if (outcome == Wait_Outcome::Aborted)
-            return Link_Result::Cancelled;
-        Error_Flag = true;
-        if (ends_operation(outcome) || ++fails >= profile_.block_tries)
+                : not_sent();
+        if (outcome == Wait_Outcome::Ok &&
+            op.file->write(reinterpret_cast<const char*>(reply.data.data()), reply.length) !=
+                reply.length)
             return Link_Result::Failed;
-        pause(profile_.read_retry_pause);
+        if (const auto end = account_block(outcome, cur, fails))
+            return *end;
+        if (outcome != Wait_Outcome::Ok)
+            pause(profile_.read_retry_pause);
     }
     op.file->close();
     return op.file->error() == QFileDevice::NoError ? Link_Result::Completed : Link_Result::Failed;
@@ -243,27 +255,14 @@ Link_Result Tarm_SER::write_blocks(Operation& op) {
             if (op.file->read(reinterpret_cast<char*>(block.data()), Block_Size) < 0)
                 return Link_Result::Failed;
         }
-        resend = false;
         channel_->purge();
+        const QByteArray frame =
+            write_frame(op.area, cur, static_cast<quint8>(Command::Write_Block), block);
         const Wait_Outcome outcome =
-            channel_->send(
-                write_frame(op.area, cur, static_cast<quint8>(Command::Write_Block), block),
-                profile_.write_timeout)
-                ? Wait_OK()
-                : (channel_->lost() ? Wait_Outcome::Lost : Wait_Outcome::Bad);
-        if (outcome == Wait_Outcome::Ok) {
-            ++Block_Count;
-            cur += Block_Size;
-            Cur_Addr = cur;
-            fails = 0;
-            continue;
-        }
-        if (outcome == Wait_Outcome::Aborted)
-            return Link_Result::Cancelled;
-        Error_Flag = true;
-        resend = true;
-        if (ends_operation(outcome) || ++fails >= profile_.block_tries)
-            return Link_Result::Failed;
+            channel_->send(frame, profile_.write_timeout) ? Wait_OK() : not_sent();
+        if (const auto end = account_block(outcome, cur, fails))
+            return *end;
+        resend = outcome != Wait_Outcome::Ok; // the same block goes out again
     }
     return Link_Result::Completed;
 }
@@ -293,7 +292,7 @@ Link_Result Tarm_SER::read_protection() {
             send_command(Mem_Area::Program, Mem_Map::Protection_Address,
                          static_cast<quint8>(Command::Read_Block), Block_Size)
                 ? Receive_Data(reply)
-                : (channel_->lost() ? Wait_Outcome::Lost : Wait_Outcome::Bad);
+                : not_sent();
         if (outcome == Wait_Outcome::Ok) {
             const auto& d = reply.data;
             Prot_Word = static_cast<qint32>(quint32(d[0]) << 24 | quint32(d[1]) << 16 |

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace updater {
@@ -113,6 +114,9 @@ private:
     Wait_Outcome Wait_OK();
     Wait_Outcome Receive_Data(Data_Reply& reply);
     bool ends_operation(Wait_Outcome outcome) const;
+    // Counts a block that went through, or a failed one; a result when the transfer ends.
+    std::optional<Link_Result> account_block(Wait_Outcome outcome, quint32& cur, int& fails);
+    Wait_Outcome not_sent() const;
     void pause(std::chrono::milliseconds d);
     bool stopping() const { return terminate_.load() || cancel_.load(); }
 

@@ -34,6 +34,11 @@ void Update_Sequence::set(Line line, Line_Status status) {
     emit statuses_changed(statuses_[0], statuses_[1], statuses_[2]);
 }
 
+void Update_Sequence::conclude(Line line, Line_Status status, const std::function<void()>& done) {
+    set(line, status);
+    done();
+}
+
 void Update_Sequence::after(milliseconds delay, std::function<void()> next) {
     QTimer::singleShot(delay, this, std::move(next));
 }
@@ -114,15 +119,13 @@ void Update_Sequence::project() {
 
 void Update_Sequence::transfer(const Image& image, std::function<void()> done) {
     if (!QFileInfo::exists(image.path)) {
-        set(image.line, Line_Status::No_File);
-        done();
+        conclude(image.line, Line_Status::No_File, done);
         return;
     }
     link_->File_Name = image.path;
     qint64 size = 0;
     if (link_->Write_Prog_Mem(image.type, size) != Started) {
-        set(image.line, Line_Status::Error);
-        done();
+        conclude(image.line, Line_Status::Error, done);
         return;
     }
     set(image.line, Line_Status::Writing);
@@ -149,15 +152,13 @@ void Update_Sequence::read_back(const Image& image, qint64 size, std::function<v
     const QString file =
         readback_file_name(readback_folder_, image.readback_prefix, QDateTime::currentDateTime());
     if (!create_new_file(file)) {
-        set(image.line, Line_Status::Error);
-        done();
+        conclude(image.line, Line_Status::Error, done);
         return;
     }
     link_->File_Name = file;
     if (link_->Read_Prog_Mem(image.type, static_cast<quint32>(size)) != Started) {
         QFile::remove(file);
-        set(image.line, Line_Status::Error);
-        done();
+        conclude(image.line, Line_Status::Error, done);
         return;
     }
     set(image.line, Line_Status::Reading);

@@ -44,6 +44,8 @@ private:
     };
 
     void set(Line line, Line_Status status);
+    // Shows the image's final status and goes on with the sequence.
+    void conclude(Line line, Line_Status status, const std::function<void()>& done);
     void after(milliseconds delay, std::function<void()> next);
     void when_idle(std::function<void()> next);
     void poll_link();

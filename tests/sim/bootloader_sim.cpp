@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -142,6 +143,19 @@ QByteArray Bootloader_Sim::external_memory(quint32 address, int length) const {
     return slice(external_, address, length);
 }
 
+bool Bootloader_Sim::wait_drained(std::chrono::milliseconds limit) const {
+    const auto deadline = steady_clock::now() + limit;
+    for (;;) {
+        int unread = 0;
+        if (hung_up_ || garbage_ ||
+            (!working_ && ioctl(master_, FIONREAD, &unread) == 0 && unread == 0))
+            return true;
+        if (steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 // ---- the simulator's thread ----
 
 bool Bootloader_Sim::sleep_for(std::chrono::microseconds d) {
@@ -162,6 +176,7 @@ void Bootloader_Sim::run() {
             rx_.clear();
             continue;
         }
+        working_ = true;
         if (fds[0].revents & POLLIN)
             take_input();
         for (int cr = rx_.indexOf('\r'); cr >= 0 && !hung_up_ && !garbage_;
@@ -170,6 +185,7 @@ void Bootloader_Sim::run() {
             rx_.remove(0, cr + 1);
             handle(frame);
         }
+        working_ = false;
     }
 }
 

@@ -88,6 +88,8 @@ public:
     QByteArray external_memory(quint32 address, int length) const;
     bool in_boot_loader() const;
     bool hung_up() const { return hung_up_; }
+    // Waits until everything sent to the converter so far has been received and handled.
+    bool wait_drained(std::chrono::milliseconds limit) const;
 
 private:
     struct Armed_Fault {
@@ -112,7 +114,7 @@ private:
     QByteArray slice(const std::vector<quint8>& m, quint32 address, int length) const;
 
     const Sim_Options options_;
-    int master_ = -1;
+    std::atomic<int> master_{-1};
     int slave_ = -1; // kept open so the line stays up while the updater is not connected
     int wake_[2] = {-1, -1};
     QString port_;
@@ -133,6 +135,7 @@ private:
     std::atomic<bool> garbage_{false};
     std::atomic<bool> hung_up_{false};
     std::atomic<bool> stop_{false};
+    std::atomic<bool> working_{false}; // reading or handling input
     std::thread thread_;
 };
 

@@ -35,8 +35,10 @@ protected:
         ASSERT_TRUE(link_->wait_port_attempt(2s));
         ASSERT_EQ(link_->Port_Open.load(), 1);
     }
+    // Waits for the operation's end and for the simulator to have taken every frame.
     Link_Result finish() {
         EXPECT_TRUE(link_->wait_idle(30s));
+        EXPECT_TRUE(sim_->wait_drained(5s));
         return link_->Result.load();
     }
     QString file(const char* name, const QByteArray& content) {
@@ -120,7 +122,7 @@ TEST_F(Link, RefusedOperationsSendNothing) {
     link_->File_Name = dir_.filePath("no/such/folder/read.bin");
     EXPECT_EQ(link_->Read_Prog_Mem(0, 128), File_Error);
     EXPECT_EQ(link_->State.load(), Idle);
-    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(sim_->wait_drained(5s));
     EXPECT_TRUE(sim_->frames().empty());
 }
 
@@ -264,7 +266,6 @@ TEST_F(Link, StopEndsTheTransferAfterTheBlockInHand) {
     EXPECT_EQ(finish(), Link_Result::Cancelled);
     const int blocks = link_->Block_Count.load();
     EXPECT_LT(blocks, 16);
-    std::this_thread::sleep_for(50ms);
     EXPECT_EQ(frames_of(0x02).size(), std::size_t(blocks)); // nothing sent after the stop
 }
 
@@ -287,7 +288,6 @@ TEST_F(Link, OnlyTheUsbBuildSendsTheResetAndTheBootJump) {
     EXPECT_EQ(link_->Go_To_Boot(), Refused);
     ASSERT_EQ(link_->Reset_Device(), Started);
     EXPECT_EQ(finish(), Link_Result::Completed);
-    std::this_thread::sleep_for(20ms);
     EXPECT_TRUE(sim_->frames().empty());
 
     link_.reset();
@@ -297,7 +297,6 @@ TEST_F(Link, OnlyTheUsbBuildSendsTheResetAndTheBootJump) {
     EXPECT_EQ(finish(), Link_Result::Completed);
     ASSERT_EQ(link_->Reset_Device(), Started);
     EXPECT_EQ(finish(), Link_Result::Completed);
-    std::this_thread::sleep_for(20ms);
     const auto frames = sim_->frames();
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0].text, "GO_TO_BOOT");

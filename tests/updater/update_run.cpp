@@ -64,7 +64,8 @@ bool Update_Run::run(const QStringList& args, std::chrono::milliseconds limit) {
     bool finished = false;
     QObject::connect(window_.get(), &updater::TFUpdate::sequence_finished,
                      [&finished] { finished = true; });
-    return wait_until([&finished] { return finished; }, limit);
+    return wait_until([&finished] { return finished; }, limit) &&
+           sim.wait_drained(std::chrono::seconds(5));
 }
 
 std::string Update_Run::text(const char* label) const {

@@ -82,9 +82,11 @@ const Fault_Case fault_cases[] = {
     {"slow_data_reply_once", U, CU, 0,
      {{.kind = Fault_Kind::Slow_Reply, .command = 0x03, .address = 0x4080, .delay = 150ms}},
      ok, ok, ok, true, true},
-    {"slow_protection_replies", U, CU, 0,
-     {{.kind = Fault_Kind::Slow_Reply, .command = 0x03, .address = 0x3F000, .count = 0,
-       .delay = 1500ms}}, prot, prot, prot, false, false},
+    // The first protection reply comes after all tries are over; the simulated converter
+    // answers nothing else meanwhile.
+    {"protection_reply_after_every_try", U, CU, 0,
+     {{.kind = Fault_Kind::Slow_Reply, .command = 0x03, .address = 0x3F000, .delay = 3000ms}},
+     prot, prot, prot, false, false},
     {"garbage_from_the_third_write", U, CU, 0,
      {{.kind = Fault_Kind::Garbage, .command = 0x02, .occurrence = 3}},
      ok, err, waiting, false, false},

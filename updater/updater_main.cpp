@@ -6,6 +6,7 @@
 #include "updater/tfupdate.h"
 
 #include <QApplication>
+#include <QScreen>
 
 namespace {
 
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
         return 0;
     updater::TFprogress FProgress;
     FUpdate.set_progress_window(&FProgress);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        FUpdate.move(screen->availableGeometry().center() - FUpdate.rect().center());
     FUpdate.show();
     app.exec();
     return 0; // the updater reports on its window, not through an exit code

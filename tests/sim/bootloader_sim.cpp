@@ -197,7 +197,7 @@ void Bootloader_Sim::take_input() {
     rx_.append(buf, n);
     if (options_.baud > 0) {
         // The bytes came in no faster than the line carries them.
-        const auto byte_time = std::chrono::microseconds(10'000'000 / options_.baud);
+        const auto byte_time = std::chrono::nanoseconds(10'000'000'000LL / options_.baud);
         rx_line_free_ = std::max(steady_clock::now(), rx_line_free_) + n * byte_time;
     }
 }
@@ -397,7 +397,7 @@ void Bootloader_Sim::send(const QByteArray& bytes) {
     // Unpaced replies go out in one write, as a converter's UART buffer would hand them on.
     const int chunk = options_.baud > 0 ? 16 : int(bytes.size());
     const auto byte_time =
-        std::chrono::microseconds(options_.baud > 0 ? 10'000'000 / options_.baud : 0);
+        std::chrono::nanoseconds(options_.baud > 0 ? 10'000'000'000LL / options_.baud : 0);
     const auto start = steady_clock::now();
     int sent = 0;
     while (sent < bytes.size() && !stop_ && !hung_up_) {

@@ -33,8 +33,8 @@ std::optional<quint32> number(const QString& text) {
     return ok ? std::optional(v) : std::nullopt;
 }
 
-std::optional<sim::Fault> parse_fault(const QString& spec) {
-    const QStringList parts = spec.split(u',');
+std::optional<sim::Fault> parse_fault(const QString& text) {
+    const QStringList parts = text.split(u',');
     std::optional<sim::Fault> fault;
     for (const auto& k : kind_names)
         if (parts[0] == QLatin1String(k.name))

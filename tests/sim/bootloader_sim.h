@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace sim {
+
+// How the simulated converter behaves: a serial one sits in its boot loader; a USB one
+// runs its application until it receives "GO_TO_BOOT" and goes back to it on a reset.
+enum class Sim_Build { Serial, Usb };
+
+enum class Fault_Kind {
+    No_Answer,      // the frame is dropped: nothing stored, no reply
+    Wrong_Xor,      // a data reply carries a wrong check; a write is refused as if its
+                    // check were wrong
+    Bad_Ack,        // the reply says "ERR." where "O.K." belongs; nothing stored
+    Lower_Case_Hex, // the reply is sent in lower case
+    Short_Reply,    // only the first half of the reply is sent
+    Split_Reply,    // the reply is sent in two halves, `delay` apart
+    Slow_Reply,     // the reply is sent after `delay`
+    Garbage,        // from this frame on the line carries nothing but noise
+    Flipped_Byte,   // a write stores one byte changed; a read sends one byte changed, in
+                    // both cases with an acknowledgement or a check that looks right
+    Hang_Up,        // the converter goes away: the pseudo-terminal is closed
+};
+
+// A fault hits the frames that match `command` and `address` (when given), from the
+// `occurrence`-th matching frame on, `count` frames long (0: all of them).
+struct Fault {
+    Fault_Kind kind = Fault_Kind::No_Answer;
+    std::optional<int> command{};
+    std::optional<quint32> address{};
+    int occurrence = 1;
+    int count = 1;
+    std::chrono::milliseconds delay{300};
+};
+
+struct Received_Frame {
+    QByteArray text{};          // as received, without its CR
+    bool in_boot_loader = true; // false: the application ignored it
+    bool well_formed = false;
+    int area = -1;
+    quint32 address = 0;
+    int command = -1;
+    int length = 0;
+    bool check_ok = true; // write frames: the XOR matched the data
+    std::optional<Fault_Kind> fault{};
+};
+
+struct Sim_Options {
+    Sim_Build build = Sim_Build::Serial;
+    quint32 protection_word = 0;
+    int baud = 0; // 0: as fast as the pseudo-terminal goes; else each byte takes its line time
+};
+
+// A converter's boot loader on a pseudo-terminal. The updater opens port() as its serial
+// device. Program memory 0 to 0x3FFFF (protection word at 0x3F000), external memory 0 to
+// 0x1FFFF, both erased (0xFF) at start.
+class Bootloader_Sim {
+public:
+    static constexpr quint32 Program_Size = 0x40000;
+    static constexpr quint32 External_Size = 0x20000;
+    static constexpr quint32 Protection_Address = 0x3F000;
+
+    explicit Bootloader_Sim(Sim_Options options = {});
+    ~Bootloader_Sim();
+    Bootloader_Sim(const Bootloader_Sim&) = delete;
+    Bootloader_Sim& operator=(const Bootloader_Sim&) = delete;
+
+    QString port() const { return port_; }
+    void add_fault(const Fault& fault);
+    void set_protection_word(quint32 word);
+    void load_program_memory(quint32 address, const QByteArray& bytes);
+
+    std::vector<Received_Frame> frames() const;
+    // Frames with `command` that the boot loader (not the application) received.
+    int count(int command) const;
+    int boot_jumps() const;
+    QByteArray program_memory(quint32 address, int length) const;
+    QByteArray external_memory(quint32 address, int length) const;
+    bool in_boot_loader() const;
+    bool hung_up() const { return hung_up_; }
+    // Waits until everything sent to the converter so far has been received and handled.
+    bool wait_drained(std::chrono::milliseconds limit) const;
+
+private:
+    struct Armed_Fault {
+        Fault fault;
+        int seen = 0;
+    };
+
+    void run();
+    void take_input();
+    void handle(const QByteArray& text);
+    Received_Frame parse(const QByteArray& text) const;
+    std::optional<Fault> match_fault(const Received_Frame& f);
+    void answer_write(const Received_Frame& f, const std::optional<Fault>& fault);
+    void answer_read(const Received_Frame& f, const std::optional<Fault>& fault);
+    void answer_erase(const Received_Frame& f, const std::optional<Fault>& fault);
+    void deliver(QByteArray reply, const std::optional<Fault>& fault);
+    void send(const QByteArray& bytes);
+    void send_garbage();
+    void hang_up();
+    bool sleep_for(std::chrono::microseconds d);
+    std::vector<quint8>* memory_of(int area);
+    QByteArray slice(const std::vector<quint8>& m, quint32 address, int length) const;
+
+    const Sim_Options options_;
+    std::atomic<int> master_{-1};
+    int slave_ = -1; // kept open so the line stays up while the updater is not connected
+    int wake_[2] = {-1, -1};
+    QString port_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable stop_cv_;
+    std::vector<quint8> program_;
+    std::vector<quint8> external_;
+    std::vector<Armed_Fault> faults_;
+    std::vector<Received_Frame> log_;
+    bool boot_loader_;
+    int boot_jumps_ = 0;
+
+    QByteArray rx_;
+    std::minstd_rand noise_state_;
+    std::uniform_int_distribution<int> noise_{0, 255};
+    std::chrono::steady_clock::time_point rx_line_free_{};
+    std::atomic<bool> garbage_{false};
+    std::atomic<bool> hung_up_{false};
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> working_{false}; // reading or handling input
+    std::thread thread_;
+};
+
+} // namespace sim

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "updater/updater_profile.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <random>
+
+namespace updater_test {
+
+using namespace std::chrono_literals;
+
+// The converter's timings shortened so that a test waits tenths of a second where the
+// updater waits seconds; the proportions stay.
+inline updater::Link_Profile fast_link() {
+    updater::Link_Profile p;
+    p.poll_interval = 5ms;
+    p.ack_silent_polls = 20;
+    p.ack_deadline = 1000ms;
+    p.data_polls = 20;
+    p.read_retry_pause = 1ms;
+    p.erase_pause = 1ms;
+    p.protection_retry_pause = 5ms;
+    return p;
+}
+
+inline updater::Updater_Profile fast_profile(const QString& readback_folder) {
+    updater::Updater_Profile p;
+    p.link = fast_link();
+    p.sequence.start_delay = 1ms;
+    p.sequence.boot_jump_pause = 5ms;
+    p.sequence.step_pause = 5ms;
+    p.sequence.wait_poll = 2ms;
+    p.sequence.progress_interval = 5ms;
+    p.sequence.diagnostic_interval = 20ms;
+    p.readback_folder = readback_folder;
+    return p;
+}
+
+inline QByteArray random_bytes(int size, unsigned seed) {
+    std::mt19937 gen(seed);
+    QByteArray out(size, Qt::Uninitialized);
+    for (char& c : out)
+        c = static_cast<char>(gen() & 0xFF);
+    return out;
+}
+
+inline bool write_file(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+inline QByteArray read_file(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace updater_test

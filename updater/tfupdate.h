@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/message_boxes.h"
+#include "updater/arm_ser.h"
+#include "updater/command_line.h"
+#include "updater/file_picker.h"
+#include "updater/status_lines.h"
+#include "updater/update_sequence.h"
+#include "updater/updater_profile.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace updater {
+
+class TFprogress;
+
+// The updater's window: the status panel of the automatic update, or the service panel
+// when the program is started without arguments.
+class TFUpdate : public QWidget {
+    Q_OBJECT
+public:
+    TFUpdate(Build_Kind build, Command_Line command, Updater_Profile profile,
+             platform::Message_Boxes& boxes, File_Picker& picker, QWidget* parent = nullptr);
+    ~TFUpdate() override;
+
+    // Chooses the panel from the command line and starts the update; false (after the
+    // error box) when there is nothing to do and the program should end.
+    bool FormCreate();
+    void set_progress_window(TFprogress* window) { FProgress = window; }
+
+    Tarm_SER* link() const { return Arm_Ser.get(); }
+    const Update_Sequence& sequence() const { return *sequence_; }
+
+    const Command_Line Args; // Com_Port, Do_FW_Write, ..., Firmware_File, Project_Path
+    const QString Exe_Folder;
+    bool Prot_OK = false;
+
+    void Button2Click();  // Init
+    void Button12Click(); // protection check
+
+signals:
+    void sequence_finished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* build_status_panel();
+    QWidget* build_service_panel();
+    void Show_Status(Line_Status init, Line_Status firmware, Line_Status project);
+    void Timer1Timer();
+    bool service_protection_ok();
+    void service_transfer(bool save, const std::function<int(Tarm_SER&)>& start);
+    void service_command(const std::function<int(Tarm_SER&)>& start);
+
+    const Build_Kind build_;
+    const Updater_Profile profile_;
+    platform::Message_Boxes& boxes_;
+    File_Picker& picker_;
+    std::unique_ptr<Tarm_SER> Arm_Ser;
+    std::unique_ptr<Update_Sequence> sequence_;
+    TFprogress* FProgress = nullptr;
+
+    QWidget* Panel_Auto;
+    QWidget* Panel_Button;
+    QLabel* LInit;
+    QLabel* LFirm;
+    QLabel* LProj;
+    QProgressBar* GPB;
+    QComboBox* CB_ComPort;
+    QLabel* L_Init_Result;
+    QLabel* L_Protection;
+    QLabel* L_Diagnostic;
+    QTimer T_Avvio_Auto;
+    QTimer Timer1;
+};
+
+} // namespace updater

@@ -1,0 +1,42 @@
+// The updater program; KOMBRA_UPDATER_USB selects the USB build.
+#include "platform/qt_message_boxes.h"
+#include "updater/command_line.h"
+#include "updater/file_picker.h"
+#include "updater/tfprogress.h"
+#include "updater/tfupdate.h"
+
+#include <QApplication>
+#include <QScreen>
+
+namespace {
+
+#ifdef KOMBRA_UPDATER_USB
+constexpr updater::Build_Kind this_build = updater::Build_Kind::Usb;
+#else
+constexpr updater::Build_Kind this_build = updater::Build_Kind::Serial;
+#endif
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The arguments are taken exactly as given: Qt does not get to read options from them.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    int qt_argc = 1;
+    QApplication app(qt_argc, argv);
+
+    const QString caption = QString::fromLatin1(updater::traits_of(this_build).caption);
+    platform::Qt_Message_Boxes boxes(caption);
+    updater::Qt_File_Picker picker;
+    updater::TFUpdate FUpdate(this_build, updater::parse_command_line(args), {}, boxes, picker);
+    if (!FUpdate.FormCreate())
+        return 0;
+    updater::TFprogress FProgress;
+    FUpdate.set_progress_window(&FProgress);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        FUpdate.move(screen->availableGeometry().center() - FUpdate.rect().center());
+    FUpdate.show();
+    app.exec();
+    return 0; // the updater reports on its window, not through an exit code
+}

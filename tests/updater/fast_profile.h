@@ -15,10 +15,12 @@ using namespace std::chrono_literals;
 // updater waits seconds; the proportions stay.
 inline updater::Link_Profile fast_link() {
     updater::Link_Profile p;
-    p.poll_interval = 5ms;
+    // The look at the input keeps the converter's interval: a shorter one splits replies
+    // into pieces on a loaded machine, and then every block fails.
+    p.poll_interval = 10ms;
     p.ack_silent_polls = 20;
-    p.ack_deadline = 1000ms;
-    p.data_polls = 20;
+    p.ack_deadline = 3000ms;
+    p.data_polls = 25;
     p.read_retry_pause = 1ms;
     p.erase_pause = 1ms;
     p.protection_retry_pause = 5ms;

@@ -18,6 +18,7 @@ function(kombra_test)
     set(labels ${T_NAME} ${T_LABELS})
     gtest_discover_tests(${T_NAME}
         DISCOVERY_MODE PRE_TEST
+        NO_PRETTY_VALUES
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "${env}" LABELS "${labels}" TIMEOUT ${T_TIMEOUT})
 endfunction()

@@ -29,8 +29,7 @@ QString Qt_Message_Boxes::title_or_default(const QString& title) const {
 }
 
 void Qt_Message_Boxes::error(const QString& text, const QString& title) {
-    run_box(QMessageBox::Critical, title_or_default(title), text, QMessageBox::Ok,
-            QMessageBox::Ok);
+    run_box(QMessageBox::Critical, title_or_default(title), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 Box_Answer Qt_Message_Boxes::warning(const QString& text, Box_Buttons buttons,

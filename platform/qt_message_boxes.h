@@ -10,9 +10,11 @@ namespace platform {
 // Message boxes on QMessageBox; texts are plain text, never guessed rich text.
 class Qt_Message_Boxes final : public Message_Boxes {
 public:
-    explicit Qt_Message_Boxes(QString default_title = {}) : default_title_(std::move(default_title)) {}
+    explicit Qt_Message_Boxes(QString default_title = {})
+        : default_title_(std::move(default_title)) {}
     void error(const QString& text, const QString& title = {}) override;
-    Box_Answer warning(const QString& text, Box_Buttons buttons, const QString& title = {}) override;
+    Box_Answer warning(const QString& text, Box_Buttons buttons,
+                       const QString& title = {}) override;
     Box_Answer confirm(const QString& text, const QString& title = {}) override;
 
 private:

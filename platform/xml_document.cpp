@@ -23,7 +23,9 @@ void line_and_column(const QByteArray& bytes, std::ptrdiff_t offset, int& line, 
     }
 }
 
-std::string to_std(const QString& s) { return s.toStdString(); }
+std::string to_std(const QString& s) {
+    return s.toStdString();
+}
 
 } // namespace
 
@@ -81,7 +83,9 @@ std::optional<Xml_Error> Xml_Document::save_file(const QString& path) const {
     return std::nullopt;
 }
 
-pugi::xml_node Xml_Document::root() const { return doc_.document_element(); }
+pugi::xml_node Xml_Document::root() const {
+    return doc_.document_element();
+}
 
 pugi::xml_node child_element(const pugi::xml_node& parent, const char* name) {
     return parent.child(name);

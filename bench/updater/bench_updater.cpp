@@ -24,7 +24,9 @@ constexpr int blocks = image_size / Block_Size;
 constexpr int write_chars = 2 * Block_Size + 17 + 8;
 constexpr int read_chars = 15 + 2 * Block_Size + 2;
 
-double line_seconds(long long chars) { return double(chars) * 10.0 / baud; }
+double line_seconds(long long chars) {
+    return double(chars) * 10.0 / baud;
+}
 
 bool run_operation(Tarm_SER& link, const char* what, int (*start)(Tarm_SER&), double line,
                    double& taken) {
@@ -62,12 +64,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the simulated port does not open\n");
         return 1;
     }
-    std::printf("131072-byte image, %d blocks, simulated boot loader at %d bit/s\n", blocks,
-                baud);
+    std::printf("131072-byte image, %d blocks, simulated boot loader at %d bit/s\n", blocks, baud);
     double write_taken = 0, read_taken = 0;
     link.File_Name = image;
     const bool written = run_operation(
-        link, "write", [](Tarm_SER& l) { qint64 size = 0; return l.Write_Prog_Mem(0, size); },
+        link, "write",
+        [](Tarm_SER& l) {
+            qint64 size = 0;
+            return l.Write_Prog_Mem(0, size);
+        },
         line_seconds(1LL * blocks * write_chars), write_taken);
     link.File_Name = read_back;
     const bool read = written && run_operation(

@@ -32,18 +32,22 @@ TEST_P(Decode_Text, PicksTheEncoding) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Decode_Text,
-    ::testing::Values(
-        Decode_Case{"utf8_bom", QByteArray("\xEF\xBB\xBFN\xC2\xB0"), QStringLiteral("N\u00B0")},
-        Decode_Case{"utf16le_bom", QByteArray("\xFF\xFEN\x00\xB0\x00", 6),
-                    QStringLiteral("N\u00B0")},
-        Decode_Case{"utf16be_bom", QByteArray("\xFE\xFF\x00N\x00\xB0", 6),
-                    QStringLiteral("N\u00B0")},
-        Decode_Case{"utf8_without_bom", QByteArray("\xC2\xB6x\xC2\xB6"),
-                    QStringLiteral("\u00B6x\u00B6")},
-        Decode_Case{"cp1252_without_bom", QByteArray("N\xB0 \x80"), QStringLiteral("N\u00B0 \u20AC")},
-        // A lone surrogate in UTF-16 is kept as it stands, and the rest still reads.
-        Decode_Case{"utf16le_lone_surrogate", QByteArray("\xFF\xFE\x00\xD8" "a\x00", 6),
-                    QString(QChar(0xD800)) + QChar(u'a')}),
+    ::testing::Values(Decode_Case{"utf8_bom", QByteArray("\xEF\xBB\xBFN\xC2\xB0"),
+                                  QStringLiteral("N\u00B0")},
+                      Decode_Case{"utf16le_bom", QByteArray("\xFF\xFEN\x00\xB0\x00", 6),
+                                  QStringLiteral("N\u00B0")},
+                      Decode_Case{"utf16be_bom", QByteArray("\xFE\xFF\x00N\x00\xB0", 6),
+                                  QStringLiteral("N\u00B0")},
+                      Decode_Case{"utf8_without_bom", QByteArray("\xC2\xB6x\xC2\xB6"),
+                                  QStringLiteral("\u00B6x\u00B6")},
+                      Decode_Case{"cp1252_without_bom", QByteArray("N\xB0 \x80"),
+                                  QStringLiteral("N\u00B0 \u20AC")},
+                      // A lone surrogate in UTF-16 is kept as it stands, and the rest still reads.
+                      Decode_Case{"utf16le_lone_surrogate",
+                                  QByteArray("\xFF\xFE\x00\xD8"
+                                             "a\x00",
+                                             6),
+                                  QString(QChar(0xD800)) + QChar(u'a')}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Split_Lines, EveryLineEndCounts) {

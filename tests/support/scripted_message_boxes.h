@@ -23,7 +23,10 @@ class Scripted_Message_Boxes final : public platform::Message_Boxes {
 public:
     void answer(platform::Box_Answer a) { answers_.push_back(a); }
     const std::vector<Shown_Box>& shown() const { return shown_; }
-    void clear() { shown_.clear(); answers_.clear(); }
+    void clear() {
+        shown_.clear();
+        answers_.clear();
+    }
     bool all_answers_used() const { return answers_.empty(); }
 
     void error(const QString& text, const QString& title = {}) override;

@@ -1,4 +1,5 @@
 #include "platform/text_codec.h"
+#include "support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,10 +61,7 @@ TEST(Split_Lines, EveryLineEndCounts) {
 TEST(Load_Text_Lines, ReadsAFileAndRefusesOversizeAndMissing) {
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("one\r\ntwo\xB0\n");
-    f.close();
+    ASSERT_TRUE(test_support::write_file(path, "one\r\ntwo\xB0\n"));
     const Text_File ok = load_text_lines(path);
     EXPECT_TRUE(ok.error.isEmpty());
     EXPECT_EQ(ok.lines, (QStringList{"one", QStringLiteral("two\u00B0")}));

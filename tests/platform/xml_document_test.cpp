@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 #include "platform/xml_document.h"
+#include "support/files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,11 +10,8 @@ namespace {
 
 using namespace platform;
 
-QByteArray read_all(const QString& path) {
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return f.readAll();
-}
+using test_support::read_file;
+using test_support::write_file;
 
 TEST(Xml_Document, BuildsSavesWithoutDeclarationAndReadsBack) {
     QTemporaryDir dir;
@@ -27,7 +25,7 @@ TEST(Xml_Document, BuildsSavesWithoutDeclarationAndReadsBack) {
     append_text_element(root, "Value", "text");
     ASSERT_FALSE(doc.save_file(path));
 
-    const QByteArray bytes = read_all(path);
+    const QByteArray bytes = read_file(path);
     EXPECT_FALSE(bytes.startsWith("<?xml"));
     // Attributes stay in the order they were added, and special characters are escaped.
     EXPECT_NE(bytes.indexOf("zeta=\"1\" alpha=\"N\xC2\xB0 &lt;&amp;>\""), -1) << bytes.data();
@@ -51,10 +49,7 @@ TEST(Xml_Document, RootIsTheFirstElementAfterDeclarationAndComment) {
 TEST(Xml_Document, ErrorNamesFileLineAndColumn) {
     QTemporaryDir dir;
     const QString path = dir.filePath("bad.xml");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<A>\n  <B>x</C>\n</A>");
-    f.close();
+    ASSERT_TRUE(write_file(path, "<A>\n  <B>x</C>\n</A>"));
     Xml_Document doc;
     const auto error = doc.load_file(path);
     ASSERT_TRUE(error.has_value());
@@ -82,15 +77,12 @@ TEST(Xml_Document, EntitiesFromADoctypeAreNotExpanded) {
 TEST(Xml_Document, FailedSaveKeepsTheOldFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath("keep.xml");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<Old/>");
-    f.close();
+    ASSERT_TRUE(write_file(path, "<Old/>"));
     Xml_Document doc;
     append_element(doc.doc(), "New");
     // A folder in place of the file's folder cannot be written.
     EXPECT_TRUE(doc.save_file(dir.filePath("no/such/folder/x.xml")).has_value());
-    EXPECT_EQ(read_all(path), QByteArray("<Old/>"));
+    EXPECT_EQ(read_file(path), QByteArray("<Old/>"));
 }
 
 TEST(Join_Path, JoinsWithOneSeparator) {

@@ -1,4 +1,5 @@
 #include "shell/lang_table.h"
+#include "support/files.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -96,9 +97,7 @@ protected:
 
     QString write_file(const QString& name, const QByteArray& bytes) {
         const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        EXPECT_EQ(file.write(bytes), bytes.size());
+        EXPECT_TRUE(test_support::write_file(path, bytes)) << path.toStdString();
         return path;
     }
 

@@ -1,4 +1,5 @@
 #include "main_window_fixture.h"
+#include "support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,9 +26,7 @@ void Main_Window_Test::start(int converter_type, bool real_registry) {
 
 void Main_Window_Test::write(const QString& relative, const QByteArray& bytes) const {
     QDir().mkpath(QFileInfo(path(relative)).path());
-    QFile f(path(relative));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << relative.toStdString();
-    f.write(bytes);
+    ASSERT_TRUE(test_support::write_file(path(relative), bytes)) << relative.toStdString();
 }
 
 void Main_Window_Test::make_project(const QString& name) const {

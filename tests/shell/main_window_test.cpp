@@ -1,5 +1,6 @@
 #include "main_window_fixture.h"
 #include "prepared_state.h"
+#include "support/files.h"
 #include "support/qt_printers.h"
 
 #include "shell/about_window.h"
@@ -27,11 +28,7 @@ namespace {
 using shell_test::Main_Window_Test;
 using test_support::Box_Kind;
 
-QByteArray read_file(const QString& path) {
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return f.readAll();
-}
+using test_support::read_file;
 
 QPushButton* button(QWidget& window, const char* name) {
     auto* b = window.findChild<QPushButton*>(QLatin1String(name));

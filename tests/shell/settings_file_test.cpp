@@ -1,4 +1,5 @@
 #include "shell/settings_file.h"
+#include "support/files.h"
 
 #include "platform/paths.h"
 
@@ -16,16 +17,10 @@ namespace {
 
 using shell::Program_State;
 
-QByteArray read_file(const QString& path) {
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return f.readAll();
-}
+using test_support::read_file;
 
 void write_file(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
+    ASSERT_TRUE(test_support::write_file(path, bytes)) << path.toStdString();
 }
 
 struct Settings_Values {

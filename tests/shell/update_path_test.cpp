@@ -1,4 +1,5 @@
 #include "shell/update_path.h"
+#include "support/files.h"
 
 #include "support/qt_printers.h"
 #include <QFile>
@@ -44,9 +45,7 @@ TEST_P(Serial_Update, FollowsHardwareType) {
     Program_State state(3);
     state.File_ParGen = dir.filePath("ParGen.xml");
     if (c.file) {
-        QFile f(state.File_ParGen);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(c.file);
+        ASSERT_TRUE(test_support::write_file(state.File_ParGen, c.file));
     }
     const shell::Serial_Update_Check check = shell::Check_Update_Serial_118(state);
     EXPECT_FALSE(check.error.has_value());
@@ -62,10 +61,8 @@ TEST(Update_Path, ParGenThatIsNotXmlStopsTheUpdate) {
     QTemporaryDir dir;
     Program_State state(3);
     state.File_ParGen = dir.filePath("ParGen.xml");
-    QFile f(state.File_ParGen);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<ParGen><Hardware_Type>1</Hardware_Type>");
-    f.close();
+    ASSERT_TRUE(
+        test_support::write_file(state.File_ParGen, "<ParGen><Hardware_Type>1</Hardware_Type>"));
     const shell::Update_Path path = shell::Choose_Update_Path(state);
     ASSERT_TRUE(path.error.has_value());
     EXPECT_TRUE(path.error->text().contains("ParGen.xml"));
@@ -74,10 +71,7 @@ TEST(Update_Path, ParGenThatIsNotXmlStopsTheUpdate) {
 TEST(Update_Path, OnlyThePROFIBUSModelReadsParGen) {
     QTemporaryDir dir;
     const QString pargen = dir.filePath("ParGen.xml");
-    QFile f(pargen);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("not xml: a type that read it would fail");
-    f.close();
+    ASSERT_TRUE(test_support::write_file(pargen, "not xml: a type that read it would fail"));
     const int expected[] = {
         shell::Boot_Form_Serial,   shell::Boot_Form_Ethernet, -1,
         shell::Boot_Form_Ethernet, shell::Boot_Form_Ethernet, shell::Boot_Form_Ethernet};

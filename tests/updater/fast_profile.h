@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/files.h"
 #include "updater/updater_profile.h"
 
 #include <QByteArray>
@@ -48,14 +49,7 @@ inline QByteArray random_bytes(int size, unsigned seed) {
     return out;
 }
 
-inline bool write_file(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-inline QByteArray read_file(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test_support::read_file;
+using test_support::write_file;
 
 } // namespace updater_test

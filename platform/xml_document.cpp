@@ -29,39 +29,29 @@ std::string to_std(const QString& s) {
 
 } // namespace
 
-QString Xml_Error::text() const {
-    if (line > 0)
-        return QStringLiteral("File %1, line %2, column %3: %4")
-            .arg(file)
-            .arg(line)
-            .arg(column)
-            .arg(message);
-    return QStringLiteral("File %1: %2").arg(file, message);
-}
-
-std::optional<Xml_Error> Xml_Document::load_file(const QString& path) {
+std::optional<File_Error> Xml_Document::load_file(const QString& path) {
     doc_.reset();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return Xml_Error{path, 0, 0, file.errorString()};
+        return File_Error{.file = path, .message = file.errorString()};
     if (file.size() > max_file_bytes)
-        return Xml_Error{path, 0, 0, QStringLiteral("the file is too large")};
+        return File_Error{.file = path, .message = QStringLiteral("the file is too large")};
     const QByteArray bytes = file.read(max_file_bytes + 1);
     if (file.error() != QFileDevice::NoError)
-        return Xml_Error{path, 0, 0, file.errorString()};
+        return File_Error{.file = path, .message = file.errorString()};
     if (bytes.size() > max_file_bytes)
-        return Xml_Error{path, 0, 0, QStringLiteral("the file is too large")};
+        return File_Error{.file = path, .message = QStringLiteral("the file is too large")};
     return load_text(bytes, path);
 }
 
-std::optional<Xml_Error> Xml_Document::load_text(const QByteArray& bytes, const QString& name) {
+std::optional<File_Error> Xml_Document::load_text(const QByteArray& bytes, const QString& name) {
     doc_.reset();
     const pugi::xml_parse_result result =
         doc_.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), parse_options);
     if (result)
         return std::nullopt;
     doc_.reset();
-    Xml_Error error{name, 0, 0, QString::fromUtf8(result.description())};
+    File_Error error{.file = name, .message = QString::fromUtf8(result.description())};
     line_and_column(bytes, result.offset, error.line, error.column);
     return error;
 }
@@ -73,13 +63,13 @@ QByteArray Xml_Document::to_bytes() const {
     return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-std::optional<Xml_Error> Xml_Document::save_file(const QString& path) const {
+std::optional<File_Error> Xml_Document::save_file(const QString& path) const {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return Xml_Error{path, 0, 0, file.errorString()};
+        return File_Error{.file = path, .message = file.errorString()};
     const QByteArray bytes = to_bytes();
     if (file.write(bytes) != bytes.size() || !file.commit())
-        return Xml_Error{path, 0, 0, file.errorString()};
+        return File_Error{.file = path, .message = file.errorString()};
     return std::nullopt;
 }
 

@@ -1,19 +1,12 @@
 #pragma once
 
+#include "platform/file_error.h"
+
 #include <QString>
 #include <optional>
 #include <pugixml.hpp>
 
 namespace platform {
-
-struct Xml_Error {
-    QString file;
-    int line = 0;   // 1-based; 0 when the error has no place in the file
-    int column = 0; // 1-based
-    QString message;
-    // "File <file>, line <l>, column <c>: <message>"
-    QString text() const;
-};
 
 // The XML document service: files are read whole under a size cap, with no DTD and no
 // external entity, and saved whole through a temporary file and a rename, without a
@@ -23,9 +16,9 @@ public:
     static constexpr qint64 max_file_bytes = 64 * 1024 * 1024;
 
     // Replaces the document by the file's content.
-    std::optional<Xml_Error> load_file(const QString& path);
-    std::optional<Xml_Error> load_text(const QByteArray& bytes, const QString& name = {});
-    std::optional<Xml_Error> save_file(const QString& path) const;
+    std::optional<File_Error> load_file(const QString& path);
+    std::optional<File_Error> load_text(const QByteArray& bytes, const QString& name = {});
+    std::optional<File_Error> save_file(const QString& path) const;
     QByteArray to_bytes() const;
 
     // Removes every top-level node.

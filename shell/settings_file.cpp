@@ -50,7 +50,7 @@ const char* flag_text(bool on) {
 }
 
 // Keeps a settings file that could not be read, so that a new one never replaces it.
-std::optional<platform::Xml_Error> set_aside_unreadable_file(Program_State& state) {
+std::optional<platform::File_Error> set_aside_unreadable_file(Program_State& state) {
     const QString path = settings_file_path(state);
     const QString bad_path = path + bad_file_suffix;
     if (!QFileInfo::exists(path)) {
@@ -60,9 +60,10 @@ std::optional<platform::Xml_Error> set_aside_unreadable_file(Program_State& stat
     QFile::remove(bad_path);
     QFile file(path);
     if (!file.rename(bad_path))
-        return platform::Xml_Error{path, 0, 0,
-                                   QStringLiteral("cannot rename it to %1: %2")
-                                       .arg(QFileInfo(bad_path).fileName(), file.errorString())};
+        return platform::File_Error{
+            .file = path,
+            .message = QStringLiteral("cannot rename it to %1: %2")
+                           .arg(QFileInfo(bad_path).fileName(), file.errorString())};
     state.Settings_File_Unreadable = false;
     return std::nullopt;
 }
@@ -84,7 +85,7 @@ bool is_plain_name(const QString& value) {
     return true;
 }
 
-std::optional<platform::Xml_Error> Read_Settings(Program_State& state) {
+std::optional<platform::File_Error> Read_Settings(Program_State& state) {
     set_defaults(state);
     const QString path = settings_file_path(state);
     if (!QFileInfo::exists(path))
@@ -105,7 +106,7 @@ std::optional<platform::Xml_Error> Read_Settings(Program_State& state) {
     return std::nullopt;
 }
 
-std::optional<platform::Xml_Error> Save_Setting(Program_State& state) {
+std::optional<platform::File_Error> Save_Setting(Program_State& state) {
     if (state.Settings_File_Unreadable) {
         if (auto error = set_aside_unreadable_file(state))
             return error;

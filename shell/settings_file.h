@@ -16,10 +16,10 @@ QString settings_file_path(const Program_State& state);
 // A file that cannot be read as XML also gives the defaults; its error is returned so
 // that it can be shown once, and the file is kept: the next Save_Setting first renames
 // it to Kombra.xml.bad.
-std::optional<platform::Xml_Error> Read_Settings(Program_State& state);
+std::optional<platform::File_Error> Read_Settings(Program_State& state);
 
 // Rewrites the settings file whole from the state. Returns the error when it cannot.
-std::optional<platform::Xml_Error> Save_Setting(Program_State& state);
+std::optional<platform::File_Error> Save_Setting(Program_State& state);
 
 // A value that names a file or folder part rather than a path: not ".", and no
 // separator, no "..", no control character.

@@ -9,7 +9,7 @@ namespace shell {
 
 struct Serial_Update_Check {
     bool serial = false;                      // serial or USB port rather than Ethernet
-    std::optional<platform::Xml_Error> error; // ParGen.xml is not well-formed
+    std::optional<platform::File_Error> error; // ParGen.xml is not well-formed
 };
 
 // Whether the PROFIBUS model is updated over a serial or USB port: true exactly when
@@ -23,7 +23,7 @@ constexpr int Boot_Form_Ethernet = 1;
 
 struct Update_Path {
     int Form_Type = Boot_Form_Ethernet;
-    std::optional<platform::Xml_Error> error; // the update dialog must not open
+    std::optional<platform::File_Error> error; // the update dialog must not open
 };
 
 // The DeviceNet model updates over a serial port, the PROFIBUS model as its ParGen.xml

@@ -65,6 +65,26 @@ TEST(Xml_Document, ErrorNamesFileLineAndColumn) {
     EXPECT_TRUE(missing->text().contains("none.xml"));
 }
 
+TEST(File_Error, TextNamesWhatIsKnown) {
+    // clang-format off
+    const struct { File_Error error; const char* text; } cases[] = {
+        {{.file = "/p/a.xml", .message = "gone"},                          "File /p/a.xml: gone"},
+        {{.file = "/p/a.xml", .line = 4, .column = 7, .message = "bad"},   "File /p/a.xml, line 4, column 7: bad"},
+        {{.file = "/p/a.xml", .line = 4, .message = "bad"},                "File /p/a.xml, line 4: bad"},
+        {{.file = "/p/M_Bus.xml", .line = 3, .column = 2, .element = "Nodo", .attribute = "Dim",
+          .message = "not a number"},
+         "File /p/M_Bus.xml, line 3, column 2: element Nodo, attribute Dim: not a number"},
+        {{.file = "f", .element = "Par_Gen", .message = "missing"},       "File f: element Par_Gen: missing"},
+        {{.file = "f", .attribute = "ID", .message = "missing"},          "File f: attribute ID: missing"},
+    };
+    // clang-format on
+    for (const auto& c : cases)
+        EXPECT_EQ(c.error.text(), QString::fromUtf8(c.text));
+    const File_Failure failure(cases[3].error);
+    EXPECT_EQ(failure.error().attribute, "Dim");
+    EXPECT_STREQ(failure.what(), cases[3].text);
+}
+
 TEST(Xml_Document, EntitiesFromADoctypeAreNotExpanded) {
     Xml_Document doc;
     const QByteArray text = "<!DOCTYPE A [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><A>&e;</A>";

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <optional>
+
+namespace platform {
+
+// What went wrong with a file that was read or written: the file, where in it when that
+// is known, and what. Every reader and writer of the system reports with it.
+struct File_Error {
+    QString file;
+    int line = 0;      // 1-based; 0 when the error has no place in the file
+    int column = 0;    // 1-based; 0 when unknown
+    QString element;   // the element (or record) concerned, when there is one
+    QString attribute; // the attribute concerned, when there is one
+    QString message;
+
+    // The text a message box shows, for example
+    // "File /p/M_Bus.xml, line 4, column 7: element Nodo, attribute Dim: not a number".
+    QString text() const;
+};
+
+// Thrown deep inside a reader and caught once, where the error is shown or returned.
+class File_Failure : public std::exception {
+public:
+    explicit File_Failure(File_Error error);
+    const File_Error& error() const noexcept { return error_; }
+    const char* what() const noexcept override { return what_.c_str(); }
+
+private:
+    File_Error error_;
+    std::string what_;
+};
+
+} // namespace platform

@@ -58,7 +58,7 @@ std::optional<File_Error> Xml_Document::load_text(const QByteArray& bytes, const
 
 QByteArray Xml_Document::to_bytes() const {
     std::ostringstream out;
-    doc_.save(out, "  ", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
+    doc_.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     const std::string s = out.str();
     return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
 }

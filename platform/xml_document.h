@@ -9,8 +9,9 @@
 namespace platform {
 
 // The XML document service: files are read whole under a size cap, with no DTD and no
-// external entity, and saved whole through a temporary file and a rename, without a
-// declaration. Attributes and children keep the order in which they were added.
+// external entity, and saved whole through a temporary file and a rename, in one form:
+// UTF-8, no declaration, no indentation, so a file saved twice is the same bytes.
+// Attributes and children keep the order in which they were added.
 class Xml_Document {
 public:
     static constexpr qint64 max_file_bytes = 64 * 1024 * 1024;

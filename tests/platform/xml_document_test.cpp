@@ -26,10 +26,10 @@ TEST(Xml_Document, BuildsSavesWithoutDeclarationAndReadsBack) {
     ASSERT_FALSE(doc.save_file(path));
 
     const QByteArray bytes = read_file(path);
-    EXPECT_FALSE(bytes.startsWith("<?xml"));
-    // Attributes stay in the order they were added, and special characters are escaped.
-    EXPECT_NE(bytes.indexOf("zeta=\"1\" alpha=\"N\xC2\xB0 &lt;&amp;>\""), -1) << bytes.data();
-    EXPECT_LT(bytes.indexOf("<Root>"), bytes.indexOf("<!--SW_VERSION = 3.007-->"));
+    // UTF-8 without a declaration and without indentation; attributes stay in the order
+    // they were added, and special characters are escaped.
+    EXPECT_EQ(bytes, QByteArray("<Root><Item zeta=\"1\" alpha=\"N\xC2\xB0 &lt;&amp;>\"/>"
+                                "<Value>text</Value></Root><!--SW_VERSION = 3.007-->"));
 
     Xml_Document back;
     ASSERT_FALSE(back.load_file(path));

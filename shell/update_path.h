@@ -8,7 +8,7 @@
 namespace shell {
 
 struct Serial_Update_Check {
-    bool serial = false;                      // serial or USB port rather than Ethernet
+    bool serial = false;                       // serial or USB port rather than Ethernet
     std::optional<platform::File_Error> error; // ParGen.xml is not well-formed
 };
 

@@ -1,0 +1,31 @@
+# Fails when a source of a core library includes a QtWidgets header or a header of a
+# windows library: the core links QtCore at most, so its tests run without a screen.
+# Inputs: CORE_SOURCES (absolute paths), WIDGETS_DIR (Qt's QtWidgets include folder),
+# WINDOW_HEADERS (absolute paths of the windows libraries' headers), SOURCE_DIR.
+file(GLOB widget_headers RELATIVE ${WIDGETS_DIR} ${WIDGETS_DIR}/*)
+set(window_headers "")
+foreach(h ${WINDOW_HEADERS})
+    file(RELATIVE_PATH rel ${SOURCE_DIR} ${h})
+    list(APPEND window_headers ${rel})
+endforeach()
+
+set(offenders "")
+foreach(f ${CORE_SOURCES})
+    file(STRINGS ${f} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    foreach(line ${includes})
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*$" "\\1" name "${line}")
+        string(REGEX REPLACE "^QtWidgets/" "" bare "${name}")
+        list(FIND widget_headers "${bare}" in_qt)
+        list(FIND window_headers "${name}" in_windows)
+        if(NOT in_qt EQUAL -1 OR NOT in_windows EQUAL -1 OR name MATCHES "^QtWidgets/")
+            file(RELATIVE_PATH rel ${SOURCE_DIR} ${f})
+            list(APPEND offenders "${rel} includes ${name}")
+        endif()
+    endforeach()
+endforeach()
+if(offenders)
+    list(JOIN offenders "\n  " text)
+    message(FATAL_ERROR "core sources that include window headers:\n  ${text}")
+endif()
+list(LENGTH CORE_SOURCES count)
+message(STATUS "${count} core sources include no window header")

@@ -2,7 +2,6 @@
 
 #include "shell/converter_types.h"
 
-#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <stdexcept>
@@ -169,6 +168,7 @@ std::vector<ParGen_Element> joined(std::initializer_list<Part> parts) {
     return out;
 }
 
+// One row per converter type, 1 to 6.
 const std::array<std::vector<ParGen_Element>, 6>& orders() {
     static const std::array<std::vector<ParGen_Element>, 6> table = {
         joined({devicenet_part, mbus_block}),
@@ -209,11 +209,6 @@ std::span<const ParGen_Element> written_order(int converter_type) {
     if (converter_type < shell::Converter_Type_Min || converter_type > shell::Converter_Type_Max)
         throw std::out_of_range("converter type must be 1 to 6");
     return orders()[static_cast<std::size_t>(converter_type - 1)];
-}
-
-bool type_has_element(int converter_type, ParGen_Element element) {
-    const auto order = written_order(converter_type);
-    return std::find(order.begin(), order.end(), element) != order.end();
 }
 
 } // namespace project

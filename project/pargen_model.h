@@ -144,7 +144,4 @@ const ParGen_Element_Info& element_info(ParGen_Element element);
 // std::out_of_range for a type outside 1 to 6.
 std::span<const ParGen_Element> written_order(int converter_type);
 
-// True when the converter type's file holds the element.
-bool type_has_element(int converter_type, ParGen_Element element);
-
 } // namespace project

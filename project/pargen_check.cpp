@@ -1,0 +1,131 @@
+#include "pargen_check.h"
+
+#include "platform/int_parse.h"
+
+namespace project {
+namespace {
+
+using E = ParGen_Element;
+
+// Converter types as bits.
+constexpr unsigned T1 = 1u << 1, T2 = 1u << 2, T3 = 1u << 3, T4 = 1u << 4, T5 = 1u << 5,
+                   T6 = 1u << 6;
+
+enum class When {
+    Always,
+    Ticked,   // the condition's check box is ticked
+    Not_Zero, // the condition's list is not at its first entry
+};
+
+struct Check_Step {
+    unsigned types;
+    ParGen_Element field;
+    When when;
+    ParGen_Element condition; // for Ticked and Not_Zero
+    int min;
+    int max;
+    int text_number;
+};
+
+constexpr E none = E::Working_mode; // condition of an unconditional step: unused
+
+// In the order the check runs. Where types differ in text or condition, each has its own
+// row and only one of them applies to a type.
+// clang-format off
+constexpr Check_Step steps[] = {
+    {T1,                   E::DN_ID,               When::Always,   none,                   0, 63,        450},
+    {T1,                   E::DN_NB_IN,            When::Always,   none,                   0, 455,       451},
+    {T2 | T4,              E::Eth_IP1,             When::Always,   none,                   0, 255,       452},
+    {T2 | T4,              E::Eth_IP2,             When::Always,   none,                   0, 255,       453},
+    {T2 | T4,              E::Eth_IP3,             When::Always,   none,                   0, 255,       454},
+    {T2 | T4,              E::Eth_IP4,             When::Always,   none,                   0, 255,       455},
+    {T3 | T6,              E::Eth_IP1,             When::Always,   none,                   0, 255,       490},
+    {T3 | T6,              E::Eth_IP2,             When::Always,   none,                   0, 255,       491},
+    {T3 | T6,              E::Eth_IP3,             When::Always,   none,                   0, 255,       492},
+    {T3 | T6,              E::Eth_IP4,             When::Always,   none,                   0, 255,       493},
+    {T2 | T4,              E::Eth_SM1,             When::Always,   none,                   0, 255,       456},
+    {T2 | T4,              E::Eth_SM2,             When::Always,   none,                   0, 255,       457},
+    {T2 | T4,              E::Eth_SM3,             When::Always,   none,                   0, 255,       458},
+    {T2 | T4,              E::Eth_SM4,             When::Always,   none,                   0, 255,       459},
+    {T3 | T6,              E::Eth_SM1,             When::Always,   none,                   0, 255,       494},
+    {T3 | T6,              E::Eth_SM2,             When::Always,   none,                   0, 255,       495},
+    {T3 | T6,              E::Eth_SM3,             When::Always,   none,                   0, 255,       496},
+    {T3 | T6,              E::Eth_SM4,             When::Always,   none,                   0, 255,       497},
+    {T2 | T4,              E::Eth_GAT1,            When::Ticked,   E::Eth_EN_GAT,          0, 255,       460},
+    {T2 | T4,              E::Eth_GAT2,            When::Ticked,   E::Eth_EN_GAT,          0, 255,       461},
+    {T2 | T4,              E::Eth_GAT3,            When::Ticked,   E::Eth_EN_GAT,          0, 255,       462},
+    {T2 | T4,              E::Eth_GAT4,            When::Ticked,   E::Eth_EN_GAT,          0, 255,       463},
+    {T3 | T6,              E::Eth_GAT1,            When::Ticked,   E::Eth_EN_GAT,          0, 255,       498},
+    {T3 | T6,              E::Eth_GAT2,            When::Ticked,   E::Eth_EN_GAT,          0, 255,       499},
+    {T3 | T6,              E::Eth_GAT3,            When::Ticked,   E::Eth_EN_GAT,          0, 255,       1400},
+    {T3 | T6,              E::Eth_GAT4,            When::Ticked,   E::Eth_EN_GAT,          0, 255,       1401},
+    {T2 | T4,              E::Eth_NumByte_OUT,     When::Always,   none,                   0, 496,       464},
+    {T1 | T2 | T3 | T5 | T6, E::Meter_Req_Delay,   When::Always,   none,                   0, 65535,     465},
+    {T4,                   E::Meter_Req_Delay,     When::Not_Zero, E::Sel_Dev_MBus_Present, 0, 65535,    465},
+    {T1 | T2 | T3 | T5 | T6, E::Meter_NS_Error_Code, When::Always, none,                   0, 255,       466},
+    {T4,                   E::Meter_NS_Error_Code, When::Not_Zero, E::Sel_Dev_MBus_Present, 0, 255,      466},
+    {T5,                   E::PROFINET_IP1,        When::Always,   none,                   0, 255,       1416},
+    {T5,                   E::PROFINET_IP2,        When::Always,   none,                   0, 255,       1417},
+    {T5,                   E::PROFINET_IP3,        When::Always,   none,                   0, 255,       1418},
+    {T5,                   E::PROFINET_IP4,        When::Always,   none,                   0, 255,       1419},
+    {T5,                   E::PROFINET_SM1,        When::Always,   none,                   0, 255,       1420},
+    {T5,                   E::PROFINET_SM2,        When::Always,   none,                   0, 255,       1421},
+    {T5,                   E::PROFINET_SM3,        When::Always,   none,                   0, 255,       1422},
+    {T5,                   E::PROFINET_SM4,        When::Always,   none,                   0, 255,       1423},
+    {T5,                   E::PROFINET_GAT1,       When::Ticked,   E::PROFINET_EN_GAT,     0, 255,       1424},
+    {T5,                   E::PROFINET_GAT2,       When::Ticked,   E::PROFINET_EN_GAT,     0, 255,       1425},
+    {T5,                   E::PROFINET_GAT3,       When::Ticked,   E::PROFINET_EN_GAT,     0, 255,       1426},
+    {T5,                   E::PROFINET_GAT4,       When::Ticked,   E::PROFINET_EN_GAT,     0, 255,       1427},
+    // Also when the count is automatic: a count the converter cannot take is never written.
+    {T5,                   E::PROFINET_NB_OUT,     When::Always,   none,                   1, 1439,      1428},
+    {T6,                   E::CAN_ID_DEV,          When::Always,   none,                   1, 127,       1444},
+    {T6,                   E::CAN_DELAY,           When::Ticked,   E::CAN_NET_OPE,         0, 255,       1445},
+    {T6,                   E::CAN_SDO_TIMEOUT,     When::Always,   none,                   1, 100000000, 1446},
+    {T6,                   E::CANopen_Sync_Time,   When::Ticked,   E::CANopen_Enable_Sync, 0, 4000000,   1447},
+};
+// clang-format on
+
+bool applies(const Check_Step& step, const ParGen_Values& values) {
+    const ParGen_Element_Info& condition = element_info(step.condition);
+    switch (step.when) {
+    case When::Always:
+        return true;
+    case When::Ticked:
+        return values.*condition.flag;
+    case When::Not_Zero:
+        return values.*condition.index != 0;
+    }
+    return true;
+}
+
+bool in_range(const Check_Step& step, const ParGen_Values& values) {
+    const QString& text = values.*element_info(step.field).edit;
+    const std::int32_t value = platform::parse_int32(text).value_or(-1);
+    return value >= step.min && value <= step.max;
+}
+
+constexpr bool steps_are_well_formed() {
+    for (const Check_Step& step : steps) {
+        if ((step.types & ~(T1 | T2 | T3 | T4 | T5 | T6)) != 0 || step.min > step.max)
+            return false;
+    }
+    return true;
+}
+static_assert(steps_are_well_formed());
+
+} // namespace
+
+std::optional<ParGen_Check_Failure> Controllo_Dati(const ParGen_Values& values,
+                                                   int converter_type) {
+    (void)written_order(converter_type); // refuses a type outside 1 to 6
+    const unsigned type_bit = 1u << converter_type;
+    for (const Check_Step& step : steps) {
+        if ((step.types & type_bit) == 0 || !applies(step, values))
+            continue;
+        if (!in_range(step, values))
+            return ParGen_Check_Failure{step.text_number, step.field};
+    }
+    return std::nullopt;
+}
+
+} // namespace project

@@ -1,0 +1,125 @@
+#include "pargen_file.h"
+
+#include "platform/int_parse.h"
+#include "platform/xml_document.h"
+#include "shell/converter_types.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace project {
+namespace {
+
+const QString version_comment = QStringLiteral("SW_VERSION = ");
+const QString bad_suffix = QStringLiteral(".bad");
+// Enough for every unreadable file a user keeps; past it the set-aside fails plainly.
+constexpr int max_set_aside_names = 1000;
+
+bool inside_list(const ParGen_Element_Info& info, int index) {
+    return index >= 0 && index < static_cast<int>(info.items.size());
+}
+
+int read_index(const ParGen_Element_Info& info, const QString& text) {
+    const std::optional<std::int32_t> value = platform::parse_int32(text);
+    if (!value)
+        return info.not_a_number_index;
+    // An entry outside the list would leave the list without a selection.
+    return inside_list(info, *value) ? *value : info.missing_index;
+}
+
+void read_element(const pugi::xml_node& root, const ParGen_Element_Info& info,
+                  ParGen_Values& values) {
+    const pugi::xml_node node = platform::child_element(root, info.name);
+    if (!node)
+        return;
+    const QString text = platform::element_text(node);
+    switch (info.form) {
+    case Value_Form::Edit:
+        values.*info.edit = text;
+        break;
+    case Value_Form::Index:
+        values.*info.index = read_index(info, text);
+        break;
+    case Value_Form::Flag:
+        values.*info.flag = text == u'1';
+        break;
+    case Value_Form::Constant:
+        break; // the window always shows the constant
+    }
+}
+
+QString written_text(const ParGen_Element_Info& info, const ParGen_Values& values) {
+    switch (info.form) {
+    case Value_Form::Edit:
+        return values.*info.edit;
+    case Value_Form::Index: {
+        const int index = values.*info.index;
+        return QString::number(inside_list(info, index) ? index : info.missing_index);
+    }
+    case Value_Form::Flag:
+        return values.*info.flag ? QStringLiteral("1") : QStringLiteral("0");
+    case Value_Form::Constant:
+        break;
+    }
+    return QString::fromLatin1(info.text);
+}
+
+// The first name of "<path>.bad", "<path>.bad2", ... that no file holds yet.
+std::optional<QString> free_set_aside_name(const QString& path) {
+    for (int n = 1; n <= max_set_aside_names; ++n) {
+        const QString name = path + bad_suffix + (n == 1 ? QString() : QString::number(n));
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
+            return name;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ParGen_Read read_pargen(const QString& path, int converter_type) {
+    const auto order = written_order(converter_type);
+    ParGen_Read out;
+    if (!QFileInfo::exists(path))
+        return out;
+    platform::Xml_Document doc;
+    if (auto error = doc.load_file(path)) {
+        out.error = std::move(error);
+        return out;
+    }
+    const pugi::xml_node root = doc.root();
+    for (const ParGen_Element element : order)
+        read_element(root, element_info(element), out.values);
+    return out;
+}
+
+std::optional<platform::File_Error> write_pargen(const QString& path, const ParGen_Values& values,
+                                                 int converter_type) {
+    const auto order = written_order(converter_type);
+    const QString version = QString::fromLatin1(shell::converter_info(converter_type).SW_Version);
+    platform::Xml_Document doc;
+    pugi::xml_node root = platform::append_element(doc.doc(), "Par_Gen");
+    platform::append_comment(doc.doc(), version_comment + version);
+    for (const ParGen_Element element : order) {
+        const ParGen_Element_Info& info = element_info(element);
+        platform::append_text_element(root, info.name, written_text(info, values));
+    }
+    return doc.save_file(path);
+}
+
+std::optional<platform::File_Error> set_aside_unreadable_pargen(const QString& path) {
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    const std::optional<QString> bad_path = free_set_aside_name(path);
+    if (!bad_path)
+        return platform::File_Error{.file = path,
+                                    .message = QStringLiteral("no free name to keep it under")};
+    QFile file(path);
+    if (!file.rename(*bad_path))
+        return platform::File_Error{
+            .file = path,
+            .message = QStringLiteral("cannot rename it to %1: %2")
+                           .arg(QFileInfo(*bad_path).fileName(), file.errorString())};
+    return std::nullopt;
+}
+
+} // namespace project

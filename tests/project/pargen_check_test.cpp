@@ -1,0 +1,222 @@
+#include "pargen_printers.h"
+#include "project/pargen_check.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using project::Controllo_Dati;
+using project::ParGen_Check_Failure;
+using project::ParGen_Values;
+using E = project::ParGen_Element;
+using V = ParGen_Values;
+using Setup = std::function<void(V&)>;
+
+const Setup nothing = [](V&) {};
+const Setup ethernet_gateway = [](V& v) { v.Eth_EN_GAT = true; };
+const Setup profinet_gateway = [](V& v) { v.PROFINET_EN_GAT = true; };
+const Setup mbus_on_wire = [](V& v) { v.Sel_Dev_MBus_Present = 1; };
+const Setup network_start = [](V& v) { v.CAN_NET_OPE = true; };
+const Setup sync_enabled = [](V& v) { v.CANopen_Enable_Sync = true; };
+const Setup automatic_count = [](V& v) { v.PROFINET_AUTO_CALC_BYTE = true; };
+
+TEST(ParGen_Check, DefaultsOfEveryTypePass) {
+    for (int type = 1; type <= 6; ++type)
+        EXPECT_EQ(Controllo_Dati(V(), type), std::nullopt) << "type " << type;
+}
+
+// One step: its field, the texts just inside and just outside both ends, its text.
+struct Range_Case {
+    const char* name;
+    std::vector<int> types;
+    QString V::*field;
+    E element;
+    const char* below;
+    const char* low;
+    const char* high;
+    const char* above;
+    int text_number;
+    Setup setup; // what makes the step run
+};
+
+void PrintTo(const Range_Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// clang-format off
+const Range_Case range_cases[] = {
+    {"devicenet_id",          {1},             &V::DN_ID,               E::DN_ID,               "-1", "0", "63",    "64",    450,  nothing},
+    {"devicenet_bytes",       {1},             &V::DN_NB_IN,            E::DN_NB_IN,            "-1", "0", "455",   "456",   451,  nothing},
+    {"ethernet_ip_ip1",       {2, 4},          &V::Eth_IP1,             E::Eth_IP1,             "-1", "0", "255",   "256",   452,  nothing},
+    {"ethernet_ip_ip2",       {2, 4},          &V::Eth_IP2,             E::Eth_IP2,             "-1", "0", "255",   "256",   453,  nothing},
+    {"ethernet_ip_ip3",       {2, 4},          &V::Eth_IP3,             E::Eth_IP3,             "-1", "0", "255",   "256",   454,  nothing},
+    {"ethernet_ip_ip4",       {2, 4},          &V::Eth_IP4,             E::Eth_IP4,             "-1", "0", "255",   "256",   455,  nothing},
+    {"ethernet_ip1",          {3, 6},          &V::Eth_IP1,             E::Eth_IP1,             "-1", "0", "255",   "256",   490,  nothing},
+    {"ethernet_ip2",          {3, 6},          &V::Eth_IP2,             E::Eth_IP2,             "-1", "0", "255",   "256",   491,  nothing},
+    {"ethernet_ip3",          {3, 6},          &V::Eth_IP3,             E::Eth_IP3,             "-1", "0", "255",   "256",   492,  nothing},
+    {"ethernet_ip4",          {3, 6},          &V::Eth_IP4,             E::Eth_IP4,             "-1", "0", "255",   "256",   493,  nothing},
+    {"ethernet_ip_sm1",       {2, 4},          &V::Eth_SM1,             E::Eth_SM1,             "-1", "0", "255",   "256",   456,  nothing},
+    {"ethernet_ip_sm2",       {2, 4},          &V::Eth_SM2,             E::Eth_SM2,             "-1", "0", "255",   "256",   457,  nothing},
+    {"ethernet_ip_sm3",       {2, 4},          &V::Eth_SM3,             E::Eth_SM3,             "-1", "0", "255",   "256",   458,  nothing},
+    {"ethernet_ip_sm4",       {2, 4},          &V::Eth_SM4,             E::Eth_SM4,             "-1", "0", "255",   "256",   459,  nothing},
+    {"ethernet_sm1",          {3, 6},          &V::Eth_SM1,             E::Eth_SM1,             "-1", "0", "255",   "256",   494,  nothing},
+    {"ethernet_sm2",          {3, 6},          &V::Eth_SM2,             E::Eth_SM2,             "-1", "0", "255",   "256",   495,  nothing},
+    {"ethernet_sm3",          {3, 6},          &V::Eth_SM3,             E::Eth_SM3,             "-1", "0", "255",   "256",   496,  nothing},
+    {"ethernet_sm4",          {3, 6},          &V::Eth_SM4,             E::Eth_SM4,             "-1", "0", "255",   "256",   497,  nothing},
+    {"ethernet_ip_gat1",      {2, 4},          &V::Eth_GAT1,            E::Eth_GAT1,            "-1", "0", "255",   "256",   460,  ethernet_gateway},
+    {"ethernet_ip_gat2",      {2, 4},          &V::Eth_GAT2,            E::Eth_GAT2,            "-1", "0", "255",   "256",   461,  ethernet_gateway},
+    {"ethernet_ip_gat3",      {2, 4},          &V::Eth_GAT3,            E::Eth_GAT3,            "-1", "0", "255",   "256",   462,  ethernet_gateway},
+    {"ethernet_ip_gat4",      {2, 4},          &V::Eth_GAT4,            E::Eth_GAT4,            "-1", "0", "255",   "256",   463,  ethernet_gateway},
+    {"ethernet_gat1",         {3, 6},          &V::Eth_GAT1,            E::Eth_GAT1,            "-1", "0", "255",   "256",   498,  ethernet_gateway},
+    {"ethernet_gat2",         {3, 6},          &V::Eth_GAT2,            E::Eth_GAT2,            "-1", "0", "255",   "256",   499,  ethernet_gateway},
+    {"ethernet_gat3",         {3, 6},          &V::Eth_GAT3,            E::Eth_GAT3,            "-1", "0", "255",   "256",   1400, ethernet_gateway},
+    {"ethernet_gat4",         {3, 6},          &V::Eth_GAT4,            E::Eth_GAT4,            "-1", "0", "255",   "256",   1401, ethernet_gateway},
+    {"ethernet_ip_bytes",     {2, 4},          &V::Eth_NumByte_OUT,     E::Eth_NumByte_OUT,     "-1", "0", "496",   "497",   464,  nothing},
+    {"mbus_delay",            {1, 2, 3, 5, 6}, &V::Meter_Req_Delay,     E::Meter_Req_Delay,     "-1", "0", "65535", "65536", 465,  nothing},
+    {"mbus_delay_on_wire",    {4},             &V::Meter_Req_Delay,     E::Meter_Req_Delay,     "-1", "0", "65535", "65536", 465,  mbus_on_wire},
+    {"mbus_node_state",       {1, 2, 3, 5, 6}, &V::Meter_NS_Error_Code, E::Meter_NS_Error_Code, "-1", "0", "255",   "256",   466,  nothing},
+    {"mbus_node_state_wire",  {4},             &V::Meter_NS_Error_Code, E::Meter_NS_Error_Code, "-1", "0", "255",   "256",   466,  mbus_on_wire},
+    {"profinet_ip1",          {5},             &V::PROFINET_IP1,        E::PROFINET_IP1,        "-1", "0", "255",   "256",   1416, nothing},
+    {"profinet_ip2",          {5},             &V::PROFINET_IP2,        E::PROFINET_IP2,        "-1", "0", "255",   "256",   1417, nothing},
+    {"profinet_ip3",          {5},             &V::PROFINET_IP3,        E::PROFINET_IP3,        "-1", "0", "255",   "256",   1418, nothing},
+    {"profinet_ip4",          {5},             &V::PROFINET_IP4,        E::PROFINET_IP4,        "-1", "0", "255",   "256",   1419, nothing},
+    {"profinet_sm1",          {5},             &V::PROFINET_SM1,        E::PROFINET_SM1,        "-1", "0", "255",   "256",   1420, nothing},
+    {"profinet_sm2",          {5},             &V::PROFINET_SM2,        E::PROFINET_SM2,        "-1", "0", "255",   "256",   1421, nothing},
+    {"profinet_sm3",          {5},             &V::PROFINET_SM3,        E::PROFINET_SM3,        "-1", "0", "255",   "256",   1422, nothing},
+    {"profinet_sm4",          {5},             &V::PROFINET_SM4,        E::PROFINET_SM4,        "-1", "0", "255",   "256",   1423, nothing},
+    {"profinet_gat1",         {5},             &V::PROFINET_GAT1,       E::PROFINET_GAT1,       "-1", "0", "255",   "256",   1424, profinet_gateway},
+    {"profinet_gat2",         {5},             &V::PROFINET_GAT2,       E::PROFINET_GAT2,       "-1", "0", "255",   "256",   1425, profinet_gateway},
+    {"profinet_gat3",         {5},             &V::PROFINET_GAT3,       E::PROFINET_GAT3,       "-1", "0", "255",   "256",   1426, profinet_gateway},
+    {"profinet_gat4",         {5},             &V::PROFINET_GAT4,       E::PROFINET_GAT4,       "-1", "0", "255",   "256",   1427, profinet_gateway},
+    {"profinet_bytes",        {5},             &V::PROFINET_NB_OUT,     E::PROFINET_NB_OUT,     "0",  "1", "1439",  "1440",  1428, nothing},
+    {"profinet_bytes_counted",{5},             &V::PROFINET_NB_OUT,     E::PROFINET_NB_OUT,     "0",  "1", "1439",  "1440",  1428, automatic_count},
+    {"canopen_id",            {6},             &V::CAN_ID_DEV,          E::CAN_ID_DEV,          "0",  "1", "127",   "128",   1444, nothing},
+    {"canopen_start_delay",   {6},             &V::CAN_DELAY,           E::CAN_DELAY,           "-1", "0", "255",   "256",   1445, network_start},
+    {"canopen_sdo_timeout",   {6},             &V::CAN_SDO_TIMEOUT,     E::CAN_SDO_TIMEOUT,     "0",  "1", "100000000", "100000001", 1446, nothing},
+    {"canopen_sync_time",     {6},             &V::CANopen_Sync_Time,   E::CANopen_Sync_Time,   "-1", "0", "4000000", "4000001", 1447, sync_enabled},
+};
+// clang-format on
+
+class ParGen_Check_Range : public ::testing::TestWithParam<Range_Case> {};
+
+TEST_P(ParGen_Check_Range, BothEndsPassAndBeyondThemFailsWithTheStepsText) {
+    const Range_Case& c = GetParam();
+    const ParGen_Check_Failure failure{c.text_number, c.element};
+    for (const int type : c.types) {
+        SCOPED_TRACE("type " + std::to_string(type));
+        V values;
+        c.setup(values);
+        const auto check = [&](const char* text) {
+            values.*c.field = QString::fromLatin1(text);
+            return Controllo_Dati(values, type);
+        };
+        EXPECT_EQ(check(c.low), std::nullopt);
+        EXPECT_EQ(check(c.high), std::nullopt);
+        EXPECT_EQ(check(c.below), failure);
+        EXPECT_EQ(check(c.above), failure);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ParGen_Check_Range, ::testing::ValuesIn(range_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Check_Case {
+    const char* name;
+    int type;
+    Setup setup;
+    std::optional<ParGen_Check_Failure> expected;
+};
+
+void PrintTo(const Check_Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// clang-format off
+const Check_Case check_cases[] = {
+    // Number forms of the platform's parser.
+    {"hex_with_0x",              3, [](V& v) { v.Eth_IP1 = "0xFF"; },                std::nullopt},
+    {"hex_with_dollar",          3, [](V& v) { v.Eth_IP1 = "$ff"; },                 std::nullopt},
+    {"leading_blanks",           3, [](V& v) { v.Eth_IP1 = " 7"; },                  std::nullopt},
+    {"leading_zero_is_decimal",  1, [](V& v) { v.DN_ID = "063"; },                   std::nullopt},
+    {"plus_sign",                1, [](V& v) { v.DN_ID = "+5"; },                    std::nullopt},
+    {"hex_above_range",          3, [](V& v) { v.Eth_IP1 = "$100"; },                ParGen_Check_Failure{490, E::Eth_IP1}},
+    {"empty_field",              3, [](V& v) { v.Eth_IP2 = ""; },                    ParGen_Check_Failure{491, E::Eth_IP2}},
+    {"number_then_letter",       3, [](V& v) { v.Eth_IP3 = "12a"; },                 ParGen_Check_Failure{492, E::Eth_IP3}},
+    {"trailing_blank",           3, [](V& v) { v.Eth_IP4 = "12 "; },                 ParGen_Check_Failure{493, E::Eth_IP4}},
+    {"word",                     6, [](V& v) { v.CAN_ID_DEV = "one"; },              ParGen_Check_Failure{1444, E::CAN_ID_DEV}},
+    {"beyond_32_bits",           6, [](V& v) { v.CAN_SDO_TIMEOUT = "4294967297"; },  ParGen_Check_Failure{1446, E::CAN_SDO_TIMEOUT}},
+    // The first failing step wins.
+    {"devicenet_id_before_bytes", 1, [](V& v) { v.DN_NB_IN = "456"; v.DN_ID = "64"; }, ParGen_Check_Failure{450, E::DN_ID}},
+    {"ip_before_mask",           2, [](V& v) { v.Eth_SM1 = "x"; v.Eth_IP2 = "x"; },  ParGen_Check_Failure{453, E::Eth_IP2}},
+    {"octets_in_order",          4, [](V& v) { v.Eth_SM4 = "x"; v.Eth_SM2 = "x"; },  ParGen_Check_Failure{457, E::Eth_SM2}},
+    {"gateway_before_id",        6, [](V& v) { v.Eth_EN_GAT = true; v.Eth_GAT4 = "x"; v.CAN_ID_DEV = "0"; },
+                                                                                     ParGen_Check_Failure{1401, E::Eth_GAT4}},
+    {"mbus_before_profinet",     5, [](V& v) { v.PROFINET_IP1 = "x"; v.Meter_Req_Delay = "x"; },
+                                                                                     ParGen_Check_Failure{465, E::Meter_Req_Delay}},
+    {"bytes_before_mbus",        2, [](V& v) { v.Meter_NS_Error_Code = "x"; v.Eth_NumByte_OUT = "x"; },
+                                                                                     ParGen_Check_Failure{464, E::Eth_NumByte_OUT}},
+    // Gateway octets only while the gateway is ticked, then written as typed.
+    {"ethernet_ip_gateway_off",  2, [](V& v) { v.Eth_GAT1 = "999"; },                std::nullopt},
+    {"ethernet_gateway_off",     3, [](V& v) { v.Eth_GAT3 = "x"; },                  std::nullopt},
+    {"ethernet_gateway_on",      3, [](V& v) { v.Eth_EN_GAT = true; v.Eth_GAT3 = "x"; },
+                                                                                     ParGen_Check_Failure{1400, E::Eth_GAT3}},
+    {"canopen_gateway_on",       6, [](V& v) { v.Eth_EN_GAT = true; v.Eth_GAT2 = ""; },
+                                                                                     ParGen_Check_Failure{499, E::Eth_GAT2}},
+    {"profinet_gateway_off",     5, [](V& v) { v.PROFINET_GAT2 = "x"; },             std::nullopt},
+    {"other_gateway_box",        5, [](V& v) { v.Eth_EN_GAT = true; v.PROFINET_GAT2 = "x"; },
+                                                                                     std::nullopt},
+    // Type 4 checks its M-Bus fields only with the M-Bus on wire; type 5 always.
+    {"type4_no_wire_delay",      4, [](V& v) { v.Meter_Req_Delay = "abc"; },         std::nullopt},
+    {"type4_no_wire_node_state", 4, [](V& v) { v.Meter_NS_Error_Code = "abc"; },     std::nullopt},
+    {"type4_on_wire_delay",      4, [](V& v) { v.Sel_Dev_MBus_Present = 1; v.Meter_Req_Delay = "abc"; },
+                                                                                     ParGen_Check_Failure{465, E::Meter_Req_Delay}},
+    {"type5_no_wire_delay",      5, [](V& v) { v.Meter_Req_Delay = "abc"; },         ParGen_Check_Failure{465, E::Meter_Req_Delay}},
+    {"type5_no_wire_node_state", 5, [](V& v) { v.Meter_NS_Error_Code = "256"; },     ParGen_Check_Failure{466, E::Meter_NS_Error_Code}},
+    // Fields checked only when their box is ticked.
+    {"network_start_off",        6, [](V& v) { v.CAN_DELAY = "x"; },                 std::nullopt},
+    {"sync_off",                 6, [](V& v) { v.CANopen_Sync_Time = "x"; },         std::nullopt},
+    {"counted_bytes_too_many",   5, [](V& v) { v.PROFINET_AUTO_CALC_BYTE = true; v.PROFINET_NB_OUT = "1500"; },
+                                                                                     ParGen_Check_Failure{1428, E::PROFINET_NB_OUT}},
+    {"typed_zero_bytes",         5, [](V& v) { v.PROFINET_NB_OUT = "0"; },           ParGen_Check_Failure{1428, E::PROFINET_NB_OUT}},
+    // Never checked.
+    {"profibus_fields",          3, [](V& v) { v.PROFI_ID = ""; v.PROFI_NB_IN = "x"; v.PROFI_NB_OUT = "-5"; v.Enable_TX = true; },
+                                                                                     std::nullopt},
+    {"station_name",             5, [](V& v) { v.PROFINET_NAME_STA = ""; },          std::nullopt},
+    {"lists_and_boxes",          6, [](V& v) { v.CAN_BAUD = -1; v.Meter_Baud = 42; v.CAN_SET_OPE = true; },
+                                                                                     std::nullopt},
+    // Fields of other types.
+    {"type1_ethernet",           1, [](V& v) { v.Eth_IP1 = "999"; v.Eth_EN_GAT = true; v.Eth_GAT1 = "x"; },
+                                                                                     std::nullopt},
+    {"type2_canopen",            2, [](V& v) { v.CAN_ID_DEV = "0"; v.PROFINET_IP1 = "x"; v.DN_ID = "x"; },
+                                                                                     std::nullopt},
+    {"type3_ethernet_ip_bytes",  3, [](V& v) { v.Eth_NumByte_OUT = "x"; },           std::nullopt},
+    {"type6_ethernet_ip_bytes",  6, [](V& v) { v.Eth_NumByte_OUT = "x"; v.PROFINET_NB_OUT = "0"; },
+                                                                                     std::nullopt},
+    {"type5_ethernet",           5, [](V& v) { v.Eth_IP1 = "x"; },                   std::nullopt},
+};
+// clang-format on
+
+class ParGen_Check_Cases : public ::testing::TestWithParam<Check_Case> {};
+
+TEST_P(ParGen_Check_Cases, GivesTheFirstFailingStep) {
+    const Check_Case& c = GetParam();
+    V values;
+    c.setup(values);
+    EXPECT_EQ(Controllo_Dati(values, c.type), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(ParGen_Check, ParGen_Check_Cases, ::testing::ValuesIn(check_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParGen_Check, ConverterTypeOutsideTheTableIsRefused) {
+    for (const int type : {0, 7, -1, 31, 32})
+        EXPECT_THROW(Controllo_Dati(V(), type), std::out_of_range) << type;
+}
+
+} // namespace

@@ -1,0 +1,479 @@
+#include "pargen_printers.h"
+#include "project/pargen_file.h"
+#include "support/files.h"
+
+#include "support/qt_printers.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <stdexcept>
+
+namespace {
+
+using project::ParGen_Values;
+using project::read_pargen;
+using project::write_pargen;
+using test_support::read_file;
+
+void write_file(const QString& path, const QByteArray& bytes) {
+    ASSERT_TRUE(test_support::write_file(path, bytes)) << path.toStdString();
+}
+
+// The blocks several types share, at the values for a missing element.
+#define ETHERNET_DEFAULTS                                                                          \
+    "<Eth_IP1>192</Eth_IP1><Eth_IP2>168</Eth_IP2><Eth_IP3>0</Eth_IP3><Eth_IP4>5</Eth_IP4>"         \
+    "<Eth_SM1>255</Eth_SM1><Eth_SM2>255</Eth_SM2><Eth_SM3>255</Eth_SM3><Eth_SM4>0</Eth_SM4>"       \
+    "<Eth_GAT1>192</Eth_GAT1><Eth_GAT2>168</Eth_GAT2><Eth_GAT3>0</Eth_GAT3><Eth_GAT4>1</Eth_GAT4>" \
+    "<Eth_EN_GAT>0</Eth_EN_GAT>"
+#define MBUS_DEFAULTS                                                                              \
+    "<Meter_Baud>0</Meter_Baud><Meter_Par>1</Meter_Par><Meter_Req_Delay>100</Meter_Req_Delay>"     \
+    "<Meter_NS_Error_Code>0</Meter_NS_Error_Code>"
+
+// The same blocks at the values of distinct_values() below.
+#define ETHERNET_DISTINCT                                                                          \
+    "<Eth_IP1>11</Eth_IP1><Eth_IP2>12</Eth_IP2><Eth_IP3>13</Eth_IP3><Eth_IP4>14</Eth_IP4>"         \
+    "<Eth_SM1>21</Eth_SM1><Eth_SM2>22</Eth_SM2><Eth_SM3>23</Eth_SM3><Eth_SM4>24</Eth_SM4>"         \
+    "<Eth_GAT1>31</Eth_GAT1><Eth_GAT2>32</Eth_GAT2><Eth_GAT3>33</Eth_GAT3><Eth_GAT4>34</Eth_GAT4>" \
+    "<Eth_EN_GAT>1</Eth_EN_GAT>"
+#define MBUS_DISTINCT                                                                              \
+    "<Meter_Baud>7</Meter_Baud><Meter_Par>2</Meter_Par><Meter_Req_Delay>41</Meter_Req_Delay>"      \
+    "<Meter_NS_Error_Code>42</Meter_NS_Error_Code>"
+
+// Every field at a value that no other field holds, lists away from their defaults and
+// neighbouring check boxes set differently, so that any two elements swapped show.
+ParGen_Values distinct_values() {
+    ParGen_Values v;
+    v.Working_mode = 1;
+    v.Eth_IP1 = "11", v.Eth_IP2 = "12", v.Eth_IP3 = "13", v.Eth_IP4 = "14";
+    v.Eth_SM1 = "21", v.Eth_SM2 = "22", v.Eth_SM3 = "23", v.Eth_SM4 = "24";
+    v.Eth_GAT1 = "31", v.Eth_GAT2 = "32", v.Eth_GAT3 = "33", v.Eth_GAT4 = "34";
+    v.Eth_EN_GAT = true;
+    v.Meter_Baud = 7, v.Meter_Par = 2, v.Meter_Req_Delay = "41", v.Meter_NS_Error_Code = "42";
+    v.DN_ID = "51", v.DN_BAUD = 2, v.DN_NB_IN = "52";
+    v.Eth_NumByte_OUT = "61";
+    v.PROFI_ID = "71", v.PROFI_NB_IN = "72", v.PROFI_GSD = true, v.Enable_TX = false;
+    v.PROFI_NB_OUT = "73", v.Hardware_Type = 1;
+    v.Sel_Dev_MBus_Present = 1, v.wMBus_Mode = 4, v.wMBus_Radio_Channel = 8;
+    v.PROFINET_IP1 = "81", v.PROFINET_IP2 = "82", v.PROFINET_IP3 = "83", v.PROFINET_IP4 = "84";
+    v.PROFINET_SM1 = "85", v.PROFINET_SM2 = "86", v.PROFINET_SM3 = "87", v.PROFINET_SM4 = "88";
+    v.PROFINET_GAT1 = "91", v.PROFINET_GAT2 = "92", v.PROFINET_GAT3 = "93";
+    v.PROFINET_GAT4 = "94", v.PROFINET_EN_GAT = false, v.PROFINET_NAME_STA = "station";
+    v.PROFINET_NB_OUT = "95", v.PROFINET_AUTO_CALC_BYTE = true;
+    v.CAN_ID_DEV = "101", v.CAN_BAUD = 3, v.CAN_SET_OPE = true, v.CAN_NET_OPE = false;
+    v.CAN_DELAY = "102", v.CAN_SDO_TIMEOUT = "103", v.CANopen_Enable_Sync = true;
+    v.CANopen_Sync_Time = "104";
+    return v;
+}
+
+struct Type_Case {
+    int type;
+    const char* defaults; // the file of a type that had none
+    const char* distinct; // the file of distinct_values()
+};
+
+void PrintTo(const Type_Case& c, std::ostream* os) {
+    *os << "type " << c.type;
+}
+
+// clang-format off
+const Type_Case type_cases[] = {
+    {1,
+     "<Par_Gen><DN_ID>10</DN_ID><DN_BAUD>1</DN_BAUD><DN_NB_IN>455</DN_NB_IN>"
+     "<Working_mode>0</Working_mode>" MBUS_DEFAULTS "</Par_Gen><!--SW_VERSION = 2.000-->",
+     "<Par_Gen><DN_ID>51</DN_ID><DN_BAUD>2</DN_BAUD><DN_NB_IN>52</DN_NB_IN>"
+     "<Working_mode>1</Working_mode>" MBUS_DISTINCT "</Par_Gen><!--SW_VERSION = 2.000-->"},
+    {2,
+     "<Par_Gen>" ETHERNET_DEFAULTS "<Eth_PORT>44818</Eth_PORT><Eth_NumByte_OUT>496</Eth_NumByte_OUT>"
+     "<Working_mode>0</Working_mode>" MBUS_DEFAULTS "</Par_Gen><!--SW_VERSION = 2.001-->",
+     "<Par_Gen>" ETHERNET_DISTINCT "<Eth_PORT>44818</Eth_PORT><Eth_NumByte_OUT>61</Eth_NumByte_OUT>"
+     "<Working_mode>1</Working_mode>" MBUS_DISTINCT "</Par_Gen><!--SW_VERSION = 2.001-->"},
+    {3,
+     "<Par_Gen>" ETHERNET_DEFAULTS "<PROFI_ID>10</PROFI_ID><PROFI_NB_IN>244</PROFI_NB_IN>"
+     "<PROFI_GSD>0</PROFI_GSD><Enable_TX>0</Enable_TX><PROFI_NB_OUT>244</PROFI_NB_OUT>"
+     "<Working_mode>0</Working_mode><Hardware_Type>2</Hardware_Type>" MBUS_DEFAULTS
+     "</Par_Gen><!--SW_VERSION = 3.007-->",
+     "<Par_Gen>" ETHERNET_DISTINCT "<PROFI_ID>71</PROFI_ID><PROFI_NB_IN>72</PROFI_NB_IN>"
+     "<PROFI_GSD>1</PROFI_GSD><Enable_TX>0</Enable_TX><PROFI_NB_OUT>73</PROFI_NB_OUT>"
+     "<Working_mode>1</Working_mode><Hardware_Type>1</Hardware_Type>" MBUS_DISTINCT
+     "</Par_Gen><!--SW_VERSION = 3.007-->"},
+    {4,
+     "<Par_Gen>" ETHERNET_DEFAULTS "<Eth_PORT>44818</Eth_PORT><Eth_NumByte_OUT>496</Eth_NumByte_OUT>"
+     "<Working_mode>0</Working_mode><Sel_Dev_MBus_Present>0</Sel_Dev_MBus_Present>"
+     "<wMBus_Mode>0</wMBus_Mode><wMBus_Radio_Channel>0</wMBus_Radio_Channel>" MBUS_DEFAULTS
+     "</Par_Gen><!--SW_VERSION = 1.001-->",
+     "<Par_Gen>" ETHERNET_DISTINCT "<Eth_PORT>44818</Eth_PORT><Eth_NumByte_OUT>61</Eth_NumByte_OUT>"
+     "<Working_mode>1</Working_mode><Sel_Dev_MBus_Present>1</Sel_Dev_MBus_Present>"
+     "<wMBus_Mode>4</wMBus_Mode><wMBus_Radio_Channel>8</wMBus_Radio_Channel>" MBUS_DISTINCT
+     "</Par_Gen><!--SW_VERSION = 1.001-->"},
+    {5,
+     "<Par_Gen><Sel_Dev_MBus_Present>0</Sel_Dev_MBus_Present><wMBus_Mode>0</wMBus_Mode>"
+     "<wMBus_Radio_Channel>0</wMBus_Radio_Channel>" MBUS_DEFAULTS
+     "<PROFINET_IP1>192</PROFINET_IP1><PROFINET_IP2>168</PROFINET_IP2>"
+     "<PROFINET_IP3>0</PROFINET_IP3><PROFINET_IP4>5</PROFINET_IP4>"
+     "<PROFINET_SM1>255</PROFINET_SM1><PROFINET_SM2>255</PROFINET_SM2>"
+     "<PROFINET_SM3>255</PROFINET_SM3><PROFINET_SM4>0</PROFINET_SM4>"
+     "<PROFINET_GAT1>192</PROFINET_GAT1><PROFINET_GAT2>168</PROFINET_GAT2>"
+     "<PROFINET_GAT3>0</PROFINET_GAT3><PROFINET_GAT4>1</PROFINET_GAT4>"
+     "<PROFINET_EN_GAT>0</PROFINET_EN_GAT><PROFINET_PORT>34964</PROFINET_PORT>"
+     "<PROFINET_NAME_STA>devicename1</PROFINET_NAME_STA><Working_mode>0</Working_mode>"
+     "<PROFINET_NB_OUT>1439</PROFINET_NB_OUT><PROFINET_AUTO_CALC_BYTE>0</PROFINET_AUTO_CALC_BYTE>"
+     "</Par_Gen><!--SW_VERSION = 1.002-->",
+     "<Par_Gen><Sel_Dev_MBus_Present>1</Sel_Dev_MBus_Present><wMBus_Mode>4</wMBus_Mode>"
+     "<wMBus_Radio_Channel>8</wMBus_Radio_Channel>" MBUS_DISTINCT
+     "<PROFINET_IP1>81</PROFINET_IP1><PROFINET_IP2>82</PROFINET_IP2>"
+     "<PROFINET_IP3>83</PROFINET_IP3><PROFINET_IP4>84</PROFINET_IP4>"
+     "<PROFINET_SM1>85</PROFINET_SM1><PROFINET_SM2>86</PROFINET_SM2>"
+     "<PROFINET_SM3>87</PROFINET_SM3><PROFINET_SM4>88</PROFINET_SM4>"
+     "<PROFINET_GAT1>91</PROFINET_GAT1><PROFINET_GAT2>92</PROFINET_GAT2>"
+     "<PROFINET_GAT3>93</PROFINET_GAT3><PROFINET_GAT4>94</PROFINET_GAT4>"
+     "<PROFINET_EN_GAT>0</PROFINET_EN_GAT><PROFINET_PORT>34964</PROFINET_PORT>"
+     "<PROFINET_NAME_STA>station</PROFINET_NAME_STA><Working_mode>1</Working_mode>"
+     "<PROFINET_NB_OUT>95</PROFINET_NB_OUT><PROFINET_AUTO_CALC_BYTE>1</PROFINET_AUTO_CALC_BYTE>"
+     "</Par_Gen><!--SW_VERSION = 1.002-->"},
+    {6,
+     "<Par_Gen>" ETHERNET_DEFAULTS MBUS_DEFAULTS "<CAN_ID_DEV>1</CAN_ID_DEV><CAN_BAUD>8</CAN_BAUD>"
+     "<CAN_SET_OPE>0</CAN_SET_OPE><CAN_NET_OPE>0</CAN_NET_OPE><CAN_DELAY>10</CAN_DELAY>"
+     "<CAN_SDO_TIMEOUT>10000</CAN_SDO_TIMEOUT><CANopen_Enable_Sync>0</CANopen_Enable_Sync>"
+     "<CANopen_Sync_Time>1000</CANopen_Sync_Time></Par_Gen><!--SW_VERSION = 2.002-->",
+     "<Par_Gen>" ETHERNET_DISTINCT MBUS_DISTINCT "<CAN_ID_DEV>101</CAN_ID_DEV><CAN_BAUD>3</CAN_BAUD>"
+     "<CAN_SET_OPE>1</CAN_SET_OPE><CAN_NET_OPE>0</CAN_NET_OPE><CAN_DELAY>102</CAN_DELAY>"
+     "<CAN_SDO_TIMEOUT>103</CAN_SDO_TIMEOUT><CANopen_Enable_Sync>1</CANopen_Enable_Sync>"
+     "<CANopen_Sync_Time>104</CANopen_Sync_Time></Par_Gen><!--SW_VERSION = 2.002-->"},
+};
+// clang-format on
+
+class ParGen_File_Per_Type : public ::testing::TestWithParam<Type_Case> {
+protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath("ParGen.xml");
+};
+
+TEST_P(ParGen_File_Per_Type, MissingFileGivesDefaultsAndSaveWritesThemInOrder) {
+    const Type_Case& c = GetParam();
+    const project::ParGen_Read read = read_pargen(path, c.type);
+    ASSERT_FALSE(read.error.has_value());
+    EXPECT_FALSE(QFileInfo::exists(path)); // reading creates nothing
+
+    ASSERT_FALSE(write_pargen(path, read.values, c.type).has_value());
+    const QByteArray first = read_file(path);
+    EXPECT_EQ(first, QByteArray(c.defaults));
+
+    // Read back and saved again: the same bytes.
+    const project::ParGen_Read again = read_pargen(path, c.type);
+    ASSERT_FALSE(again.error.has_value());
+    EXPECT_EQ(again.values, read.values);
+    ASSERT_FALSE(write_pargen(path, again.values, c.type).has_value());
+    EXPECT_EQ(read_file(path), first);
+}
+
+TEST_P(ParGen_File_Per_Type, EveryElementHoldsItsOwnField) {
+    const Type_Case& c = GetParam();
+    ASSERT_FALSE(write_pargen(path, distinct_values(), c.type).has_value());
+    const QByteArray first = read_file(path);
+    EXPECT_EQ(first, QByteArray(c.distinct));
+
+    const project::ParGen_Read read = read_pargen(path, c.type);
+    ASSERT_FALSE(read.error.has_value());
+    ASSERT_FALSE(write_pargen(path, read.values, c.type).has_value());
+    EXPECT_EQ(read_file(path), first);
+}
+
+TEST_P(ParGen_File_Per_Type, TypedFormsSurviveSaveAndRead) {
+    const Type_Case& c = GetParam();
+    // Each type holds the M-Bus block; the other fields keep their defaults.
+    ParGen_Values typed;
+    typed.Meter_Req_Delay = "0x0A";
+    typed.Meter_NS_Error_Code = "$ff";
+    ASSERT_FALSE(write_pargen(path, typed, c.type).has_value());
+    const QByteArray bytes = read_file(path);
+    EXPECT_TRUE(bytes.contains("<Meter_Req_Delay>0x0A</Meter_Req_Delay>"));
+    EXPECT_TRUE(bytes.contains("<Meter_NS_Error_Code>$ff</Meter_NS_Error_Code>"));
+
+    const project::ParGen_Read read = read_pargen(path, c.type);
+    ASSERT_FALSE(read.error.has_value());
+    EXPECT_EQ(read.values, typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ParGen_File_Per_Type, ::testing::ValuesIn(type_cases),
+                         [](const auto& info) { return "type" + std::to_string(info.param.type); });
+
+TEST(ParGen_File, TypedTextsAreWrittenAsTypedAndReadBackUnchanged) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ParGen.xml");
+    ParGen_Values typed;
+    typed.Eth_IP1 = "0x0A";
+    typed.Eth_IP2 = "$ff";
+    typed.Eth_IP3 = " 7";
+    typed.Eth_IP4 = "010";
+    typed.PROFI_ID = "";             // not checked, written empty
+    typed.PROFI_NB_IN = "a<b & c>d"; // not checked, escaped
+    typed.PROFI_NB_OUT = "\u00fc";   // UTF-8
+    ASSERT_FALSE(write_pargen(path, typed, 3).has_value());
+
+    // clang-format off
+    const QByteArray expected =
+        "<Par_Gen><Eth_IP1>0x0A</Eth_IP1><Eth_IP2>$ff</Eth_IP2><Eth_IP3> 7</Eth_IP3>"
+        "<Eth_IP4>010</Eth_IP4><Eth_SM1>255</Eth_SM1><Eth_SM2>255</Eth_SM2><Eth_SM3>255</Eth_SM3>"
+        "<Eth_SM4>0</Eth_SM4><Eth_GAT1>192</Eth_GAT1><Eth_GAT2>168</Eth_GAT2><Eth_GAT3>0</Eth_GAT3>"
+        "<Eth_GAT4>1</Eth_GAT4><Eth_EN_GAT>0</Eth_EN_GAT><PROFI_ID/>"
+        "<PROFI_NB_IN>a&lt;b &amp; c&gt;d</PROFI_NB_IN><PROFI_GSD>0</PROFI_GSD>"
+        "<Enable_TX>0</Enable_TX><PROFI_NB_OUT>\xC3\xBC</PROFI_NB_OUT>"
+        "<Working_mode>0</Working_mode><Hardware_Type>2</Hardware_Type>" MBUS_DEFAULTS
+        "</Par_Gen><!--SW_VERSION = 3.007-->";
+    // clang-format on
+    EXPECT_EQ(read_file(path), expected);
+
+    const project::ParGen_Read read = read_pargen(path, 3);
+    ASSERT_FALSE(read.error.has_value());
+    EXPECT_EQ(read.values, typed);
+}
+
+TEST(ParGen_File, ListIndexOutsideItsListIsWrittenAsItsDefault) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ParGen.xml");
+    ParGen_Values values;
+    values.Meter_Baud = -1; // a list without selection
+    values.Meter_Par = 3;
+    values.CAN_BAUD = 9;
+    ASSERT_FALSE(write_pargen(path, values, 6).has_value());
+    const QByteArray bytes = read_file(path);
+    EXPECT_TRUE(bytes.contains("<Meter_Baud>0</Meter_Baud><Meter_Par>1</Meter_Par>"));
+    EXPECT_TRUE(bytes.contains("<CAN_BAUD>8</CAN_BAUD>"));
+    EXPECT_FALSE(bytes.contains("-1"));
+}
+
+TEST(ParGen_File, PortsAreAlwaysTheConstants) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ParGen.xml");
+    write_file(path, "<Par_Gen><Eth_PORT>1</Eth_PORT><PROFINET_PORT>2</PROFINET_PORT></Par_Gen>");
+    for (const int type : {2, 4, 5}) {
+        const project::ParGen_Read read = read_pargen(path, type);
+        ASSERT_FALSE(read.error.has_value());
+        const QString out = dir.filePath(QStringLiteral("out%1.xml").arg(type));
+        ASSERT_FALSE(write_pargen(out, read.values, type).has_value());
+        const QByteArray bytes = read_file(out);
+        const char* port =
+            type == 5 ? "<PROFINET_PORT>34964</PROFINET_PORT>" : "<Eth_PORT>44818</Eth_PORT>";
+        EXPECT_TRUE(bytes.contains(port)) << "type " << type;
+    }
+}
+
+TEST(ParGen_File, ElementsOfAnotherTypeAreIgnoredAndDropped) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ParGen.xml");
+    write_file(path, "<Par_Gen><Eth_IP1>10</Eth_IP1><CAN_ID_DEV>5</CAN_ID_DEV><DN_ID>7</DN_ID>"
+                     "<PROFI_GSD>1</PROFI_GSD></Par_Gen>");
+    const project::ParGen_Read read = read_pargen(path, 2);
+    ASSERT_FALSE(read.error.has_value());
+    ParGen_Values expected;
+    expected.Eth_IP1 = "10";
+    EXPECT_EQ(read.values, expected);
+
+    ASSERT_FALSE(write_pargen(path, read.values, 2).has_value());
+    const QByteArray bytes = read_file(path);
+    EXPECT_TRUE(bytes.startsWith("<Par_Gen><Eth_IP1>10</Eth_IP1>"));
+    for (const char* other : {"CAN_ID_DEV", "DN_ID", "PROFI_GSD"})
+        EXPECT_FALSE(bytes.contains(other)) << other;
+}
+
+struct Read_Case {
+    const char* name;
+    int type;
+    const char* file;
+    std::function<void(ParGen_Values&)> expected; // changes to the defaults
+};
+
+void PrintTo(const Read_Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// clang-format off
+const Read_Case read_cases[] = {
+    {"edit_values_as_they_stand", 3,
+     "<Par_Gen><Eth_IP1>0x0A</Eth_IP1><Eth_IP2>$ff</Eth_IP2><Eth_IP3> 7</Eth_IP3><Eth_IP4/>"
+     "<Eth_SM1>999</Eth_SM1><PROFI_ID>abc</PROFI_ID></Par_Gen>",
+     [](ParGen_Values& v) { v.Eth_IP1 = "0x0A"; v.Eth_IP2 = "$ff"; v.Eth_IP3 = " 7"; v.Eth_IP4 = "";
+                            v.Eth_SM1 = "999"; v.PROFI_ID = "abc"; }},
+    {"escaped_text", 5,
+     "<Par_Gen><PROFINET_NAME_STA>a&amp;b&lt;</PROFINET_NAME_STA></Par_Gen>",
+     [](ParGen_Values& v) { v.PROFINET_NAME_STA = "a&b<"; }},
+    {"index_in_every_number_form", 6,
+     "<Par_Gen><CAN_BAUD>$3</CAN_BAUD><Meter_Baud> 7</Meter_Baud><Meter_Par>0x0</Meter_Par></Par_Gen>",
+     [](ParGen_Values& v) { v.CAN_BAUD = 3; v.Meter_Baud = 7; v.Meter_Par = 0; }},
+    {"index_leading_zero_is_decimal", 4,
+     "<Par_Gen><wMBus_Radio_Channel>010</wMBus_Radio_Channel><Meter_Baud>07</Meter_Baud></Par_Gen>",
+     [](ParGen_Values& v) { v.wMBus_Radio_Channel = 0; v.Meter_Baud = 7; }},
+    {"index_no_number_gives_its_own_default", 3,
+     "<Par_Gen><Hardware_Type>abc</Hardware_Type><Meter_Par>1x</Meter_Par><Meter_Baud/>"
+     "<Working_mode>99999999999</Working_mode></Par_Gen>",
+     [](ParGen_Values& v) { v.Hardware_Type = 0; v.Meter_Par = 1; v.Meter_Baud = 0; v.Working_mode = 0; }},
+    {"index_outside_list_reads_as_missing", 3,
+     "<Par_Gen><Hardware_Type>3</Hardware_Type><Meter_Par>-1</Meter_Par><Meter_Baud>8</Meter_Baud>"
+     "<Working_mode>2</Working_mode></Par_Gen>",
+     [](ParGen_Values& v) { v.Hardware_Type = 2; v.Meter_Par = 1; v.Meter_Baud = 0; v.Working_mode = 0; }},
+    {"index_last_entries", 4,
+     "<Par_Gen><Working_mode>1</Working_mode><Sel_Dev_MBus_Present>1</Sel_Dev_MBus_Present>"
+     "<wMBus_Mode>4</wMBus_Mode><wMBus_Radio_Channel>8</wMBus_Radio_Channel></Par_Gen>",
+     [](ParGen_Values& v) { v.Working_mode = 1; v.Sel_Dev_MBus_Present = 1; v.wMBus_Mode = 4;
+                            v.wMBus_Radio_Channel = 8; }},
+    {"index_past_last_entries", 4,
+     "<Par_Gen><Sel_Dev_MBus_Present>2</Sel_Dev_MBus_Present><wMBus_Mode>5</wMBus_Mode>"
+     "<wMBus_Radio_Channel>9</wMBus_Radio_Channel></Par_Gen>",
+     [](ParGen_Values&) {}},
+    {"devicenet_baud", 1,
+     "<Par_Gen><DN_BAUD>3</DN_BAUD></Par_Gen>",
+     [](ParGen_Values&) {}},
+    {"flag_only_on_exactly_one", 6,
+     "<Par_Gen><Eth_EN_GAT>1</Eth_EN_GAT><CAN_SET_OPE> 1</CAN_SET_OPE><CAN_NET_OPE>01</CAN_NET_OPE>"
+     "<CANopen_Enable_Sync>true</CANopen_Enable_Sync></Par_Gen>",
+     [](ParGen_Values& v) { v.Eth_EN_GAT = true; }},
+    {"flag_with_blank_after", 5,
+     "<Par_Gen><PROFINET_EN_GAT>1 </PROFINET_EN_GAT><PROFINET_AUTO_CALC_BYTE>1</PROFINET_AUTO_CALC_BYTE></Par_Gen>",
+     [](ParGen_Values& v) { v.PROFINET_AUTO_CALC_BYTE = true; }},
+    {"wrong_case_elements_are_missing", 3,
+     "<Par_Gen><eth_ip1>10</eth_ip1><HARDWARE_TYPE>0</HARDWARE_TYPE><Eth_en_gat>1</Eth_en_gat>"
+     "<profi_id>3</profi_id></Par_Gen>",
+     [](ParGen_Values&) {}},
+    {"root_name_not_tested", 1,
+     "<Other><DN_ID>5</DN_ID></Other>",
+     [](ParGen_Values& v) { v.DN_ID = "5"; }},
+    {"declaration_and_comment_before_root", 1,
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- by hand -->\n<Par_Gen><DN_ID>5</DN_ID></Par_Gen>",
+     [](ParGen_Values& v) { v.DN_ID = "5"; }},
+    {"first_of_two_elements", 1,
+     "<Par_Gen><DN_ID>1</DN_ID><DN_ID>2</DN_ID></Par_Gen>",
+     [](ParGen_Values& v) { v.DN_ID = "1"; }},
+    {"nested_elements_are_not_children", 1,
+     "<Par_Gen><Group><DN_ID>5</DN_ID></Group></Par_Gen>",
+     [](ParGen_Values&) {}},
+    {"attributes_are_not_values", 1,
+     "<Par_Gen><DN_ID value=\"5\"/></Par_Gen>",
+     [](ParGen_Values& v) { v.DN_ID = ""; }},
+    {"empty_root", 5,
+     "<Par_Gen/>",
+     [](ParGen_Values&) {}},
+};
+// clang-format on
+
+class ParGen_Read_Cases : public ::testing::TestWithParam<Read_Case> {};
+
+TEST_P(ParGen_Read_Cases, GivesTheValuesOrTheirDefaults) {
+    const Read_Case& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ParGen.xml");
+    write_file(path, c.file);
+    const project::ParGen_Read read = read_pargen(path, c.type);
+    ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+    ParGen_Values expected;
+    c.expected(expected);
+    EXPECT_EQ(read.values, expected);
+    EXPECT_EQ(read_file(path), QByteArray(c.file)); // reading changes nothing
+}
+
+INSTANTIATE_TEST_SUITE_P(ParGen_File, ParGen_Read_Cases, ::testing::ValuesIn(read_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Bad_File_Case {
+    const char* name;
+    QByteArray bytes;
+};
+
+void PrintTo(const Bad_File_Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// clang-format off
+const Bad_File_Case bad_files[] = {
+    {"truncated",          "<Par_Gen><Eth_IP1>10</Eth_IP1><Eth_IP2>1"},
+    {"cut_in_a_tag",       "<Par_Gen><Eth_IP1>10</Eth_"},
+    {"not_xml",            "Eth_IP1=10\nEth_IP2=20\n"},
+    {"empty",              ""},
+    {"only_a_comment",     "<!--SW_VERSION = 3.007-->"},
+    {"mismatched_tags",    "<Par_Gen><Eth_IP1>10</Eth_IP2></Par_Gen>"},
+    {"binary",             QByteArray("\x00\xff\xfe<\x01\x02", 6)},
+};
+// clang-format on
+
+class ParGen_Bad_Files : public ::testing::TestWithParam<Bad_File_Case> {};
+
+TEST_P(ParGen_Bad_Files, GiveTheDefaultsAndAnErrorAndStayAsTheyAre) {
+    const Bad_File_Case& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ParGen.xml");
+    write_file(path, c.bytes);
+    for (int type = 1; type <= 6; ++type) {
+        const project::ParGen_Read read = read_pargen(path, type);
+        ASSERT_TRUE(read.error.has_value()) << "type " << type;
+        EXPECT_EQ(read.error->file, path);
+        EXPECT_FALSE(read.error->message.isEmpty());
+        EXPECT_EQ(read.values, ParGen_Values());
+    }
+    EXPECT_EQ(read_file(path), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(ParGen_File, ParGen_Bad_Files, ::testing::ValuesIn(bad_files),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParGen_File, FolderInPlaceOfTheFileIsAnError) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ParGen.xml");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("ParGen.xml"));
+    const project::ParGen_Read read = read_pargen(path, 3);
+    ASSERT_TRUE(read.error.has_value());
+    EXPECT_EQ(read.values, ParGen_Values());
+    EXPECT_TRUE(write_pargen(path, read.values, 3).has_value());
+    EXPECT_TRUE(QFileInfo(path).isDir());
+}
+
+TEST(ParGen_File, FailedSaveNamesTheFile) {
+    QTemporaryDir dir;
+    const QString missing_folder = dir.filePath("gone/ParGen.xml");
+    const auto error = write_pargen(missing_folder, ParGen_Values(), 3);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->file, missing_folder);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("gone")));
+}
+
+TEST(ParGen_File, UnreadableFileIsKeptBeforeANewOneReplacesIt) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ParGen.xml");
+    const QByteArray first = "<Par_Gen><Eth_IP1>1";
+    const QByteArray second = "not xml";
+
+    write_file(path, first);
+    ASSERT_TRUE(read_pargen(path, 3).error.has_value());
+    ASSERT_FALSE(project::set_aside_unreadable_pargen(path).has_value());
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(read_file(dir.filePath("ParGen.xml.bad")), first);
+    ASSERT_FALSE(write_pargen(path, ParGen_Values(), 3).has_value());
+
+    // A second unreadable file never replaces the first one kept.
+    write_file(path, second);
+    ASSERT_TRUE(read_pargen(path, 3).error.has_value());
+    ASSERT_FALSE(project::set_aside_unreadable_pargen(path).has_value());
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(read_file(dir.filePath("ParGen.xml.bad")), first);
+    const QStringList kept = QDir(dir.path()).entryList({"ParGen.xml.bad?*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << kept.join(' ').toStdString();
+    EXPECT_EQ(read_file(dir.filePath(kept.front())), second);
+
+    // Nothing to keep when there is no file.
+    ASSERT_FALSE(project::set_aside_unreadable_pargen(path).has_value());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+TEST(ParGen_File, ConverterTypeOutsideTheTableIsRefused) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ParGen.xml");
+    for (const int type : {0, 7, -1}) {
+        EXPECT_THROW(read_pargen(path, type), std::out_of_range);
+        EXPECT_THROW(write_pargen(path, ParGen_Values(), type), std::out_of_range);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+} // namespace

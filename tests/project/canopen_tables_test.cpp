@@ -50,9 +50,10 @@ TEST_P(Access_Layout, GivesTheEditorsTheirTable) {
     EXPECT_EQ(table.capacity, c.capacity);
     EXPECT_EQ(table.columns(), c.columns);
     EXPECT_EQ(table.check_box_column, c.check_box_column);
-    if (c.check_box_column > 0)
+    if (c.check_box_column > 0) {
         EXPECT_EQ(std::string(table.attributes[static_cast<std::size_t>(c.check_box_column - 1)]),
                   "On_Change");
+    }
     EXPECT_EQ(table.hidden, c.hidden);
 }
 

@@ -127,7 +127,8 @@ private:
 };
 
 // The bytes whose hexadecimal text Hex is, two digits a byte; a last odd digit is a
-// byte of its own. Throws std::invalid_argument for a character that is not a hex digit.
+// byte of its own. Throws platform::Hex_Error (an std::invalid_argument) for a
+// character that is not a hex digit.
 QByteArray Hex_To_Bin(QByteArrayView Hex);
 
 } // namespace scan

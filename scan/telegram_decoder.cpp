@@ -21,7 +21,8 @@ std::int8_t RadioCrafts_RSSI(std::uint8_t raw) {
 
 namespace {
 
-// The longest datagram: L = 255, the telegram's 256 bytes and a 2-byte trailer.
+// The longest datagram: L = 255 with a Telit module, the telegram's 256 bytes and a
+// 2-byte trailer.
 constexpr std::size_t Max_Datagram = 258;
 
 struct Address {
@@ -168,9 +169,11 @@ TSlave_wMBus new_meter(std::span<const std::uint8_t> t, const Address& lla, cons
 int Decode_Wireless_Frame(std::span<const std::uint8_t> Datagram, bool IsRadioCrafts,
                           Scanned_Meters& Meters, const Decode_Environment& Env,
                           const Wireless_Callback& UpdateListWirelessSlave) {
-    const std::size_t trailer = IsRadioCrafts ? 1 : 2;
-    if (Datagram.empty() || Datagram.size() != Datagram[0] + 1u + trailer)
+    // A Telit module adds two bytes that the L field does not count; a Radiocrafts
+    // module adds the signal-strength byte and counts it in the L field.
+    if (Datagram.empty() || Datagram.size() != Datagram[0] + (IsRadioCrafts ? 1u : 3u))
         return -1;
+    const std::size_t trailer = IsRadioCrafts ? 1 : 2;
     std::array<std::uint8_t, Max_Datagram> buffer; // our own copy, decrypted in place
     std::copy(Datagram.begin(), Datagram.end(), buffer.begin());
     const std::span<std::uint8_t> t = std::span(buffer).first(Datagram.size() - trailer);

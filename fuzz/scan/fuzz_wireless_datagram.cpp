@@ -17,10 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (data[0] & 2) ? scan::AES_Key{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}
                       : scan::AES_Key{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0x11};
     std::vector<std::uint8_t> datagram(data + 1, data + size);
-    const std::size_t trailer = radiocrafts ? 1 : 2;
-    if (datagram.size() <= trailer || datagram.size() - trailer - 1 > 255)
+    // The datagram's bytes that its L field does not count: a Telit module's L field
+    // leaves out itself and the 2-byte trailer, a Radiocrafts module's only itself.
+    const std::size_t uncounted = radiocrafts ? 1 : 3;
+    if (datagram.size() < uncounted || datagram.size() - uncounted > 255)
         return 0;
-    datagram[0] = static_cast<std::uint8_t>(datagram.size() - trailer - 1);
+    datagram[0] = static_cast<std::uint8_t>(datagram.size() - uncounted);
 
     scan::Scanned_Meters meters;
     const scan::Wireless_Callback callback = [](int, const scan::TSlave_wMBus&) {};

@@ -138,13 +138,20 @@ Decryption decrypt(std::span<std::uint8_t> t, const Telegram_Layout& l, const TS
     return Decryption::none;
 }
 
+// The plain-telegram rule: no transport header is always plain; behind an
+// authentication layer only the 0x2F 0x2F at the data start count; a long transport
+// header right after the link layer is plain in mode 0 or with 0x2F 0x2F in any mode;
+// every other transport header in mode 0, or in mode 5 with 0x2F 0x2F.
 bool is_plain(std::span<const std::uint8_t> t, const Telegram_Layout& l) {
     if (l.tpl_ci == 0x78)
         return true;
+    const bool filler_first = starts_plain(t, l.data_start);
     if (l.afl)
-        return starts_plain(t, l.data_start);
+        return filler_first;
     const std::uint8_t mode = security_mode(t, l);
-    return mode == 0 || (mode == 5 && starts_plain(t, l.data_start));
+    if (l.ell_ci == 0 && l.tpl_ci == 0x72)
+        return mode == 0 || filler_first;
+    return mode == 0 || (mode == 5 && filler_first);
 }
 
 TSlave_wMBus new_meter(std::span<const std::uint8_t> t, const Address& lla, const Address& ala) {

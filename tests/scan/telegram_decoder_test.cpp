@@ -363,24 +363,51 @@ struct Layout_Case {
 };
 
 // Link header: ELS 12345678 version 0x33 gas; the records "04 13 39300000".
+// Plain are: after 0x78, always; CI 0x72 in mode 0 or with 0x2F 0x2F first in any mode;
+// behind 0x8C 0x90 with 0x2F 0x2F at 21 + A, whatever the mode; every other transport
+// header in mode 0, or in mode 5 with 0x2F 0x2F first.
 // clang-format off
 const Layout_Case Layout_Cases[] = {
     {"short_mode_0",       "7A 01 00 0000 04 13 39300000", false, 1, 0x12345678},
     {"short_mode_5_plain", "7A 01 00 1005 2F2F 04 13 39300000", false, 1, 0x12345678},
     {"short_mode_5_enc",   "7A 01 00 1005 AABB 04 13 39300000", true, 0, 0x12345678},
+    {"short_mode_5_one_filler", "7A 01 00 1005 2F00 04 13 39300000", true, 0, 0x12345678},
     {"short_mode_7",       "7A 01 00 1007 2F2F 04 13 39300000", true, 0, 0x12345678},
     {"short_mode_13",      "7A 01 00 000D 04 13 39300000", true, 0, 0x12345678},
     {"short_mode_25",      "7A 01 00 0019 04 13 39300000", true, 0, 0x12345678},
+    {"short_mode_16",      "7A 01 00 0010 04 13 39300000", true, 0, 0x12345678}, // 5-bit mode
     {"long_mode_0",        "72 21436587 2D2C 01 07 01 00 0000 04 13 39300000", false, 1, (std::int32_t)0x87654321},
     {"long_mode_5_plain",  "72 21436587 2D2C 01 07 01 00 1005 2F2F 04 13 39300000", false, 1, (std::int32_t)0x87654321},
+    {"long_mode_5_enc",    "72 21436587 2D2C 01 07 01 00 1005 AABB 04 13 39300000", true, 0, (std::int32_t)0x87654321},
+    {"long_mode_7_plain",  "72 21436587 2D2C 01 07 01 00 1007 2F2F 04 13 39300000", false, 1, (std::int32_t)0x87654321},
+    {"long_mode_7_enc",    "72 21436587 2D2C 01 07 01 00 1007 AABB 04 13 39300000", true, 0, (std::int32_t)0x87654321},
+    {"long_mode_13_plain", "72 21436587 2D2C 01 07 01 00 100D 2F2F 04 13 39300000", false, 1, (std::int32_t)0x87654321},
+    {"long_mode_13_enc",   "72 21436587 2D2C 01 07 01 00 000D 04 13 39300000", true, 0, (std::int32_t)0x87654321},
     {"ell_no_transport",   "8C 20 01 78 04 13 39300000", false, 1, 0x12345678},
     {"ell_short",          "8C 20 01 7A 01 00 0000 04 13 39300000", false, 1, 0x12345678},
+    {"ell_short_5_plain",  "8C 20 01 7A 01 00 1005 2F2F 04 13 39300000", false, 1, 0x12345678},
+    {"ell_short_5_enc",    "8C 20 01 7A 01 00 1005 AABB 04 13 39300000", true, 0, 0x12345678},
+    {"ell_short_7_filler", "8C 20 01 7A 01 00 1007 2F2F 04 13 39300000", true, 0, 0x12345678},
     {"ell_long",           "8C 20 01 72 21436587 2D2C 01 07 01 00 0000 04 13 39300000", false, 1, 0x12345678},
+    {"ell_long_5_plain",   "8C 20 01 72 21436587 2D2C 01 07 01 00 1005 2F2F 04 13 39300000", false, 1, 0x12345678},
+    {"ell_long_5_enc",     "8C 20 01 72 21436587 2D2C 01 07 01 00 1005 AABB 04 13 39300000", true, 0, 0x12345678},
+    {"ell_long_7_filler",  "8C 20 01 72 21436587 2D2C 01 07 01 00 1007 2F2F 04 13 39300000", true, 0, 0x12345678},
     {"ell2_no_transport",  "8D 20 01 00000000 0000 78 04 13 39300000", false, 1, 0x12345678},
     {"ell2_short",         "8D 20 01 00000000 0000 7A 01 00 0000 04 13 39300000", false, 1, 0x12345678},
+    {"ell2_short_5_plain", "8D 20 01 00000000 0000 7A 01 00 1005 2F2F 04 13 39300000", false, 1, 0x12345678},
+    {"ell2_short_5_enc",   "8D 20 01 00000000 0000 7A 01 00 1005 AABB 04 13 39300000", true, 0, 0x12345678},
+    {"ell2_short_7_filler","8D 20 01 00000000 0000 7A 01 00 1007 2F2F 04 13 39300000", true, 0, 0x12345678},
     {"ell2_long",          "8D 20 01 00000000 0000 72 21436587 2D2C 01 07 01 00 0000 04 13 39300000", false, 1, 0x12345678},
+    {"ell2_long_5_plain",  "8D 20 01 00000000 0000 72 21436587 2D2C 01 07 01 00 1005 2F2F 04 13 39300000", false, 1, 0x12345678},
+    {"ell2_long_5_enc",    "8D 20 01 00000000 0000 72 21436587 2D2C 01 07 01 00 1005 AABB 04 13 39300000", true, 0, 0x12345678},
+    {"ell2_long_7_filler", "8D 20 01 00000000 0000 72 21436587 2D2C 01 07 01 00 1007 2F2F 04 13 39300000", true, 0, 0x12345678},
     {"ell2_with_afl",      "8D 20 01 00000000 0000 90 00 7A 01 00 0000 2F2F 04 13 39300000", true, 0, 0x12345678},
     {"afl_plain",          "8C 20 01 90 02 0000 7A 01 00 0000 00 2F2F 04 13 39300000", false, 1, 0x12345678},
+    {"afl_mode_0_enc",     "8C 20 01 90 02 0000 7A 01 00 0000 00 AABB 04 13 39300000", true, 0, 0x12345678},
+    {"afl_mode_5_plain",   "8C 20 01 90 02 0000 7A 01 00 1005 00 2F2F 04 13 39300000", false, 1, 0x12345678},
+    {"afl_mode_7_plain",   "8C 20 01 90 02 0000 7A 01 00 1007 00 2F2F 04 13 39300000", false, 1, 0x12345678},
+    {"afl_mode_7_enc",     "8C 20 01 90 02 0000 7A 01 00 1007 00 AABB 04 13 39300000", true, 0, 0x12345678},
+    {"afl_one_filler",     "8C 20 01 90 02 0000 7A 01 00 1007 00 2FAA 04 13 39300000", true, 0, 0x12345678},
     {"afl_skip_four",      "8C 20 01 90 02 0000 7A 01 00 0020 00 DDDDDDDD 2F2F 04 13 39300000", false, 1, 0x12345678},
     {"afl_not_short_tpl",  "8C 20 01 90 02 0000 72 01 00 0000 00 2F2F 04 13 39300000", true, 0, 0x12345678},
     {"no_transport",       "78 04 13 39300000", true, 0, 0x12345678},
@@ -404,7 +431,7 @@ TEST_P(Layout_Table, DecodesPlainTelegramsOnly) {
     ASSERT_EQ(d.feed(telegram), 0);
     const TSlave_wMBus m = d.meter(0);
     EXPECT_EQ(m.Cripted, c.cripted);
-    EXPECT_EQ(real_records(m).size(), c.real_records);
+    ASSERT_EQ(real_records(m).size(), c.real_records);
     EXPECT_EQ(m.ALA_Address, c.ala_address);
     EXPECT_EQ(m.LLA_Address, 0x12345678);
     if (c.real_records == 1) {

@@ -1,7 +1,10 @@
-# The two commands of the README: `make run` and `make test`.
+# The two commands of the README: `make run` and `make test`. `make help` lists the rest.
 JOBS ?= $(shell nproc)
+# How long `make fuzz-run` runs each fuzz target, and which of them.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= wired_frame record_block wireless_datagram
 
-.PHONY: deps release build-test run test format fuzz bench clean
+.PHONY: deps release build-test run test format fuzz fuzz-run bench clean help
 
 deps:
 	@scripts/install-deps.sh
@@ -24,6 +27,11 @@ fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 
+fuzz-run: fuzz
+	cmake -DSOURCE_DIR=$(CURDIR) -DBUILD_DIR=$(CURDIR)/build/fuzz -DSECONDS=$(FUZZ_SECONDS) \
+	      -DTARGETS="$(subst $() ,|,$(strip $(FUZZ_TARGETS)))" -DKEEP_CORPUS=ON \
+	      -P fuzz/scan/run_fuzz_smoke.cmake
+
 bench: release
 	@for b in build/release/bin/bench_*; do echo "== $$b"; $$b; done
 
@@ -32,3 +40,17 @@ format:
 
 clean:
 	rm -rf build
+
+help:
+	@echo "make run       install what is missing, build the release, start the configurator"
+	@echo "make test      install what is missing, build with sanitizers, run every test"
+	@echo "make release   the release build alone (build/release/bin)"
+	@echo "make bench     the release build, then every benchmark"
+	@echo "make format    clang-format on every source file"
+	@echo "make fuzz      the libFuzzer targets (clang 14) in build/fuzz/bin"
+	@echo "make fuzz-run  builds them, then runs each for FUZZ_SECONDS seconds (default 60)"
+	@echo "               from seeds made of the test fixtures, the corpus kept in"
+	@echo "               build/fuzz/corpus/<target> from run to run; for example"
+	@echo "               make fuzz-run FUZZ_SECONDS=600 FUZZ_TARGETS=wireless_datagram"
+	@echo "               targets: wired_frame record_block wireless_datagram"
+	@echo "make clean     remove build/"

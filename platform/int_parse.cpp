@@ -1,5 +1,7 @@
 #include "int_parse.h"
 
+#include "hex.h"
+
 #include <limits>
 
 namespace platform {
@@ -7,13 +9,9 @@ namespace {
 
 int digit_value(QChar c, int base) {
     const char16_t u = c.unicode();
-    int v = -1;
-    if (u >= u'0' && u <= u'9')
-        v = u - u'0';
-    else if (base == 16 && u >= u'a' && u <= u'f')
-        v = u - u'a' + 10;
-    else if (base == 16 && u >= u'A' && u <= u'F')
-        v = u - u'A' + 10;
+    if (u > 0x7F)
+        return -1;
+    const int v = hex_digit_value(static_cast<char>(u));
     return v < base ? v : -1;
 }
 

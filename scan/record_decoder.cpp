@@ -3,6 +3,8 @@
 #include "scan/mbus_codes.h"
 #include "scan/vif_decoder.h"
 
+#include "platform/hex.h"
+
 #include <array>
 
 namespace scan {
@@ -133,7 +135,7 @@ bool read_record(Cursor& c, Raw_Record& r) {
 }
 
 QString hex2(std::uint8_t b) {
-    return QString::number(b, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    return QString::fromLatin1(platform::hex_number(b, 2));
 }
 
 QString variable_first_text(std::uint8_t lvar, std::size_t n) {
@@ -255,10 +257,11 @@ Outcome build_record(const Raw_Record& r, const Stamp& stamp, TVariable_MBus& v)
         v.VIFE += QLatin1Char('$') + hex2(r.bytes.App_Vife_Val[k]) + QLatin1Char(' ');
     }
 
+    v.totdati =
+        QString::fromLatin1(platform::hex_text(std::span(r.bytes.App_Data_Val).first(r.data_len)));
     std::uint32_t a = 0, b = 0;
     for (std::size_t k = 0; k < r.data_len; ++k) {
         const std::uint8_t byte = r.bytes.App_Data_Val[k];
-        v.totdati += hex2(byte);
         if (k < 4)
             a |= std::uint32_t{byte} << (8 * k);
         else if (k < 8)
@@ -322,8 +325,7 @@ int Decode_Wired_Frame(Scanned_Meters& Meters, int Index, std::span<const std::u
         slave.Primary_Addresss = frame[5];
         const std::uint32_t id =
             frame[7] | (frame[8] << 8) | (frame[9] << 16) | (std::uint32_t{frame[10]} << 24);
-        slave.Secondary_Addresss =
-            QString::number(id, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        slave.Secondary_Addresss = QString::fromLatin1(platform::hex_number(id, 2));
         slave.Manufacture = frame[11] | (frame[12] << 8);
         slave.Version = frame[13];
         slave.Medium = frame[14];

@@ -1,7 +1,6 @@
 #include "scan/scanned_meters.h"
 
-#include <stdexcept>
-#include <string>
+#include "platform/hex.h"
 
 namespace scan {
 
@@ -17,30 +16,8 @@ int Find_Slave_Wireless(const std::vector<TSlave_wMBus>& List_Slave_Wireless,
     return -1;
 }
 
-namespace {
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    throw std::invalid_argument("'" + std::string(1, c) + "' is not a hexadecimal digit");
-}
-
-} // namespace
-
 QByteArray Hex_To_Bin(QByteArrayView Hex) {
-    QByteArray bytes;
-    bytes.reserve((Hex.size() + 1) / 2);
-    for (qsizetype i = 0; i < Hex.size(); i += 2) {
-        int value = hex_digit(Hex[i]);
-        if (i + 1 < Hex.size())
-            value = value * 16 + hex_digit(Hex[i + 1]);
-        bytes.append(static_cast<char>(value));
-    }
-    return bytes;
+    return platform::hex_to_bytes(Hex, platform::Odd_Digit::own_byte);
 }
 
 } // namespace scan

@@ -6,8 +6,11 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
+#include <concepts>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace scan {
@@ -101,24 +104,45 @@ int Find_Slave_Wireless(const std::vector<TSlave_wMBus>& List_Slave_Wireless,
                         std::uint8_t DeviceType);
 
 // The two lists of scanned meters behind their one lock. The engine thread, the
-// listener thread and the GUI thread reach the lists only through lock(), and hold
-// the lock no longer than they need the lists (never across a dialog).
+// listener thread and the GUI thread reach the lists only under it, and hold it no
+// longer than they need the lists (never across a dialog).
 class Scanned_Meters {
 public:
-    class Locked {
+    // The lists, with the lock held for as long as this guard lives. A guard that is
+    // not kept would unlock at once and leave the lists unguarded: the compiler warns.
+    class [[nodiscard]] Locked {
     public:
         std::vector<TSlave_MBus>& List_Slave;
         std::vector<TSlave_wMBus>& List_Slave_Wireless;
 
     private:
         friend class Scanned_Meters;
-        explicit Locked(Scanned_Meters& meters)
+        Locked(Scanned_Meters& meters, std::unique_lock<std::mutex> guard)
             : List_Slave(meters.wired_), List_Slave_Wireless(meters.wireless_),
-              guard_(meters.mutex_) {}
+              guard_(std::move(guard)) {}
         std::unique_lock<std::mutex> guard_;
     };
 
-    Locked lock() { return Locked(*this); }
+    // Waits for the lock.
+    [[nodiscard]] Locked lock() { return Locked(*this, std::unique_lock(mutex_)); }
+
+    // The lists when no other thread holds them right now, else none; for a thread
+    // that must not wait.
+    [[nodiscard]] std::optional<Locked> try_lock() {
+        std::unique_lock guard(mutex_, std::try_to_lock);
+        if (!guard.owns_lock())
+            return std::nullopt;
+        return Locked(*this, std::move(guard));
+    }
+
+    // Runs fn with the lists under the lock, released when fn returns or throws, and
+    // gives back what fn returns.
+    template <typename Fn>
+    requires std::invocable<Fn&, Locked&>
+    decltype(auto) with_lists(Fn&& fn) {
+        Locked lists = lock();
+        return std::invoke(fn, lists);
+    }
 
 private:
     std::mutex mutex_;
@@ -127,7 +151,8 @@ private:
 };
 
 // The bytes whose hexadecimal text Hex is, two digits a byte; a last odd digit is a
-// byte of its own. Throws std::invalid_argument for a character that is not a hex digit.
+// byte of its own. Throws platform::Hex_Error (an std::invalid_argument) for a
+// character that is not a hex digit.
 QByteArray Hex_To_Bin(QByteArrayView Hex);
 
 } // namespace scan

@@ -21,7 +21,8 @@ std::int8_t RadioCrafts_RSSI(std::uint8_t raw) {
 
 namespace {
 
-// The longest datagram: L = 255, the telegram's 256 bytes and a 2-byte trailer.
+// The longest datagram: L = 255 with a Telit module, the telegram's 256 bytes and a
+// 2-byte trailer.
 constexpr std::size_t Max_Datagram = 258;
 
 struct Address {
@@ -137,13 +138,20 @@ Decryption decrypt(std::span<std::uint8_t> t, const Telegram_Layout& l, const TS
     return Decryption::none;
 }
 
+// The plain-telegram rule: no transport header is always plain; behind an
+// authentication layer only the 0x2F 0x2F at the data start count; a long transport
+// header right after the link layer is plain in mode 0 or with 0x2F 0x2F in any mode;
+// every other transport header in mode 0, or in mode 5 with 0x2F 0x2F.
 bool is_plain(std::span<const std::uint8_t> t, const Telegram_Layout& l) {
     if (l.tpl_ci == 0x78)
         return true;
+    const bool filler_first = starts_plain(t, l.data_start);
     if (l.afl)
-        return starts_plain(t, l.data_start);
+        return filler_first;
     const std::uint8_t mode = security_mode(t, l);
-    return mode == 0 || (mode == 5 && starts_plain(t, l.data_start));
+    if (l.ell_ci == 0 && l.tpl_ci == 0x72)
+        return mode == 0 || filler_first;
+    return mode == 0 || (mode == 5 && filler_first);
 }
 
 TSlave_wMBus new_meter(std::span<const std::uint8_t> t, const Address& lla, const Address& ala) {
@@ -168,9 +176,11 @@ TSlave_wMBus new_meter(std::span<const std::uint8_t> t, const Address& lla, cons
 int Decode_Wireless_Frame(std::span<const std::uint8_t> Datagram, bool IsRadioCrafts,
                           Scanned_Meters& Meters, const Decode_Environment& Env,
                           const Wireless_Callback& UpdateListWirelessSlave) {
-    const std::size_t trailer = IsRadioCrafts ? 1 : 2;
-    if (Datagram.empty() || Datagram.size() != Datagram[0] + 1u + trailer)
+    // A Telit module adds two bytes that the L field does not count; a Radiocrafts
+    // module adds the signal-strength byte and counts it in the L field.
+    if (Datagram.empty() || Datagram.size() != Datagram[0] + (IsRadioCrafts ? 1u : 3u))
         return -1;
+    const std::size_t trailer = IsRadioCrafts ? 1 : 2;
     std::array<std::uint8_t, Max_Datagram> buffer; // our own copy, decrypted in place
     std::copy(Datagram.begin(), Datagram.end(), buffer.begin());
     const std::span<std::uint8_t> t = std::span(buffer).first(Datagram.size() - trailer);

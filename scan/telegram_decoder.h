@@ -10,10 +10,11 @@
 namespace scan {
 
 // Handles one datagram of the radio module: the wireless telegram from its L field
-// on, then the module's trailer (Telit: 2 bytes, Radiocrafts: 1 byte; the last byte
-// is the signal strength). Finds or adds the meter in List_Slave_Wireless, decrypts
-// security mode 5 and 7 data with the meter's key, replaces the meter's records when
-// the telegram can be decoded, and reports the meter through the callback.
+// on, then the module's trailer, whose last byte is the signal strength. A Telit
+// datagram is L + 3 bytes long (a 2-byte trailer that L does not count); a Radiocrafts
+// datagram is L + 1 bytes long (L counts its 1-byte trailer). Finds or adds the meter in
+// List_Slave_Wireless, decrypts security mode 5 and 7 data with the meter's key, replaces the
+// meter's records when the telegram can be decoded, and reports the meter through the callback.
 // Returns the meter's index, or -1 when the datagram names no meter (a length that
 // does not match its L field, or a telegram too short for its meter's address).
 int Decode_Wireless_Frame(std::span<const std::uint8_t> Datagram, bool IsRadioCrafts,

@@ -1,24 +1,15 @@
 #include "frames.h"
 
+#include "platform/hex.h"
+
 #include <stdexcept>
 
 namespace updater {
 namespace {
 
-constexpr char hex_digits[] = "0123456789ABCDEF";
-
-void append_hex(QByteArray& out, quint32 value, int digits) {
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-        out.append(hex_digits[(value >> shift) & 0xF]);
-}
-
 // Only upper-case digits count: the boot loader never sends lower case.
 int nibble_of(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return platform::hex_digit_value(c, platform::Hex_Letters::upper_case);
 }
 
 QByteArray header(Mem_Area area, quint32 address, quint8 command, quint16 length) {
@@ -26,10 +17,10 @@ QByteArray header(Mem_Area area, quint32 address, quint8 command, quint16 length
         throw std::invalid_argument("device address does not fit a frame");
     QByteArray out;
     out.reserve(2 * length + 17);
-    append_hex(out, static_cast<quint8>(area), 2);
-    append_hex(out, address, 6);
-    append_hex(out, command, 2);
-    append_hex(out, length, 4);
+    out.append(platform::hex_number(static_cast<quint8>(area), 2));
+    out.append(platform::hex_number(address, 6));
+    out.append(platform::hex_number(command, 2));
+    out.append(platform::hex_number(length, 4));
     return out;
 }
 
@@ -46,12 +37,11 @@ QByteArray write_frame(Mem_Area area, quint32 address, quint8 command,
     if (data.size() > static_cast<std::size_t>(Block_Size))
         throw std::invalid_argument("more than one block in a write frame");
     QByteArray out = header(area, address, command, static_cast<quint16>(data.size()));
+    out.append(platform::hex_text(data));
     quint8 check = 0;
-    for (const quint8 b : data) {
-        append_hex(out, b, 2);
+    for (const quint8 b : data)
         check ^= b;
-    }
-    append_hex(out, check, 2);
+    out.append(platform::hex_number(check, 2));
     out.append('\r');
     return out;
 }

@@ -1,9 +1,16 @@
 #include "fuzz_environment.h"
+#include "fuzz_limits.h"
 #include "scan/record_decoder.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+
+// The whole input is the frame.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    put_default_max_len(argc, argv, Max_Wired_Frame);
+    return 0;
+}
 
 // An RSP_UD answer as the wired scan hands it over, first to a new meter, then as a
 // further frame of the same meter.

@@ -2,12 +2,13 @@
 //   make_fuzz_seeds <fixture folder> <output folder>
 // wired_* become wired frames and, from byte 19 to the checksum, record blocks;
 // records_* become record blocks; wmbus_* become datagrams for both radio modules.
+#include "platform/hex.h"
+
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,20 +17,19 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
+// A fixture's text: pairs of hex digits, blanks and line ends between them, "#" starting
+// a comment that runs to the end of the line.
 Bytes read_hex(const fs::path& path) {
     std::ifstream in(path);
-    Bytes out;
+    std::string digits;
     std::string line;
     while (std::getline(in, line)) {
-        line = line.substr(0, line.find('#'));
-        std::string digits;
-        for (char c : line)
-            if (std::isxdigit(static_cast<unsigned char>(c)))
+        for (const char c : line.substr(0, line.find('#')))
+            if (!std::isspace(static_cast<unsigned char>(c)))
                 digits += c;
-        for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
-            out.push_back(static_cast<std::uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
     }
-    return out;
+    const QByteArray bytes = platform::hex_to_bytes(QByteArrayView(digits.data(), digits.size()));
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 void write(const fs::path& dir, const std::string& name, const Bytes& bytes) {
@@ -52,7 +52,13 @@ int main(int argc, char** argv) {
         const std::string stem = entry.path().stem().string();
         if (entry.path().extension() != ".hex")
             continue;
-        const Bytes bytes = read_hex(entry.path());
+        Bytes bytes;
+        try {
+            bytes = read_hex(entry.path());
+        } catch (const platform::Hex_Error& e) {
+            std::cerr << entry.path().string() << ": " << e.what() << "\n";
+            return 1;
+        }
         if (stem.rfind("wired_", 0) == 0) {
             write(out / "wired_frame", stem, bytes);
             if (bytes.size() > 21) {

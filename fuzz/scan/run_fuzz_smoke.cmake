@@ -1,7 +1,15 @@
 # Builds the fuzz targets with clang into BUILD_DIR and runs each for SECONDS seconds
 # from seeds made of the test fixtures. Prints "SKIPPED:" where clang or its fuzzer
 # runtime is missing.
-#   cmake -DSOURCE_DIR=... -DBUILD_DIR=... -DSECONDS=4 -P run_fuzz_smoke.cmake
+#   cmake -DSOURCE_DIR=... -DBUILD_DIR=... -DSECONDS=4 [-DTARGETS=wired_frame|...]
+#         [-DKEEP_CORPUS=ON] -P run_fuzz_smoke.cmake
+# TARGETS names the targets to run (wired_frame, record_block, wireless_datagram;
+# all three by default). Each starts from a fresh corpus, so that every run costs
+# the same, unless KEEP_CORPUS is on: then a longer run goes on from the last one.
+cmake_minimum_required(VERSION 3.22) # IN_LIST below
+if(NOT SECONDS MATCHES "^[1-9][0-9]*$")
+    message(FATAL_ERROR "SECONDS must be a whole number of seconds, not '${SECONDS}'")
+endif()
 find_program(CLANGXX clang++-14)
 find_program(CLANGC clang-14)
 file(GLOB fuzzer_runtime /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a)
@@ -20,7 +28,18 @@ if(NOT EXISTS ${BUILD_DIR}/build.ninja)
         message(FATAL_ERROR "configuring the fuzz build failed")
     endif()
 endif()
-set(targets fuzz_wired_frame fuzz_record_block fuzz_wireless_datagram)
+set(all_targets wired_frame record_block wireless_datagram)
+if(NOT TARGETS)
+    set(TARGETS "${all_targets}")
+endif()
+string(REPLACE "|" ";" TARGETS "${TARGETS}")
+set(targets "")
+foreach(name ${TARGETS})
+    if(NOT name IN_LIST all_targets)
+        message(FATAL_ERROR "no fuzz target '${name}': the targets are ${all_targets}")
+    endif()
+    list(APPEND targets fuzz_${name})
+endforeach()
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} -j 2 --target ${targets}
                         make_fuzz_seeds
                 RESULT_VARIABLE rc)
@@ -40,7 +59,9 @@ endif()
 foreach(target ${targets})
     string(REPLACE "fuzz_" "" name ${target})
     set(corpus ${BUILD_DIR}/corpus/${name})
-    file(REMOVE_RECURSE ${corpus}) # a fresh corpus keeps each run's cost the same
+    if(NOT KEEP_CORPUS)
+        file(REMOVE_RECURSE ${corpus}) # a fresh corpus keeps each run's cost the same
+    endif()
     file(MAKE_DIRECTORY ${corpus})
     execute_process(
         COMMAND ${BUILD_DIR}/bin/${target} -max_total_time=${SECONDS} -timeout=10
@@ -49,7 +70,8 @@ foreach(target ${targets})
         OUTPUT_VARIABLE out
         ERROR_VARIABLE out)
     string(REGEX MATCH "stat::number_of_executed_units: *[0-9]+" runs "${out}")
-    message("${target}: ${runs}")
+    string(REGEX MATCH "stat::average_exec_per_sec: *[0-9]+" speed "${out}")
+    message("${target}: ${runs} ${speed}")
     if(NOT rc EQUAL 0)
         message("${out}")
         message(FATAL_ERROR "${target} found a fault")

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <stdexcept>
 #include <thread>
 
 using namespace scan;
@@ -87,4 +89,59 @@ TEST(ScannedMeters, ListsAreSharedUnderOneLock) {
     auto lists = meters.lock();
     EXPECT_EQ(lists.List_Slave.size(), 1000u);
     EXPECT_EQ(lists.List_Slave_Wireless.size(), 1000u);
+}
+
+// While one thread's function runs under with_lists, another thread's try-lock fails
+// and its own with_lists waits until the first function has returned.
+TEST(ScannedMeters, WithListsHoldsTheLockWhileItsFunctionRuns) {
+    Scanned_Meters meters;
+    std::promise<bool> tried;
+    std::future<bool> other_got_lists = tried.get_future();
+    bool first_done = false; // written and read under the lock only
+    bool second_saw_first_done = false;
+    std::thread second;
+    const std::size_t count = meters.with_lists([&](Scanned_Meters::Locked& lists) {
+        lists.List_Slave.emplace_back();
+        second = std::thread([&] {
+            tried.set_value(meters.try_lock().has_value());
+            meters.with_lists([&](Scanned_Meters::Locked& l) {
+                second_saw_first_done = first_done;
+                l.List_Slave_Wireless.emplace_back();
+            });
+        });
+        EXPECT_FALSE(other_got_lists.get()); // waits until the other thread has tried
+        first_done = true;
+        return lists.List_Slave.size();
+    });
+    second.join();
+    EXPECT_EQ(count, 1u);
+    EXPECT_TRUE(second_saw_first_done);
+    const auto lists = meters.lock();
+    EXPECT_EQ(lists.List_Slave.size(), 1u);
+    EXPECT_EQ(lists.List_Slave_Wireless.size(), 1u);
+}
+
+TEST(ScannedMeters, WithListsReleasesTheListsWhenItsFunctionThrows) {
+    Scanned_Meters meters;
+    EXPECT_THROW(meters.with_lists([](Scanned_Meters::Locked& lists) {
+        lists.List_Slave.emplace_back();
+        throw std::runtime_error("decoder failed");
+    }),
+                 std::runtime_error);
+    bool free_again = false;
+    std::thread([&] { free_again = meters.try_lock().has_value(); }).join();
+    EXPECT_TRUE(free_again);
+    EXPECT_EQ(meters.lock().List_Slave.size(), 1u); // what the function did stays
+}
+
+TEST(ScannedMeters, TryLockGivesTheListsWhenNobodyHoldsThem) {
+    Scanned_Meters meters;
+    {
+        auto lists = meters.try_lock();
+        ASSERT_TRUE(lists.has_value());
+        lists->List_Slave_Wireless.emplace_back();
+    }
+    EXPECT_EQ(meters.with_lists(
+                  [](Scanned_Meters::Locked& lists) { return lists.List_Slave_Wireless.size(); }),
+              1u);
 }

@@ -217,6 +217,106 @@ TEST(TelegramDecoder, ModuleTrailersAndSignalStrength) {
     }
 }
 
+namespace {
+
+// Datagrams written byte by byte from the telegram table: link layer, CI 0x7A with no
+// encryption, one record, then the radio module's trailer. The record is DIF 0x04
+// (32-bit integer), VIF 0x13 (volume in litres), 12345: 12.345 m3.
+
+// Radiocrafts: L + 1 bytes, the L field counting the signal strength, the last byte.
+const std::uint8_t Radiocrafts_Datagram[] = {
+    0x15,                   // 0: L = 21
+    0x44,                   // 1: C
+    0x93, 0x15,             // 2-3: M, "ELS"
+    0x78, 0x56, 0x34, 0x12, // 4-7: identification number 12345678
+    0x33,                   // 8: version
+    0x03,                   // 9: device type
+    0x7A,                   // 10: CI, short transport header
+    0x01,                   // 11: access number
+    0x00,                   // 12: status
+    0x00, 0x00,             // 13-14: configuration, mode 0
+    0x04, 0x13,             // 15-16: DIF, VIF
+    0x39, 0x30, 0x00, 0x00, // 17-20: data, the last byte at Ans_Len - 2
+    0xA4,                   // 21: signal strength, -92 / 2 + 1 = -45
+};
+
+// Telit: L + 3 bytes, two trailer bytes after the telegram that L does not count.
+const std::uint8_t Telit_Datagram[] = {
+    0x14,                   // 0: L = 20
+    0x44,                   // 1: C
+    0x93, 0x15,             // 2-3: M
+    0x78, 0x56, 0x34, 0x12, // 4-7: identification number
+    0x33,                   // 8: version
+    0x03,                   // 9: device type
+    0x7A, 0x01, 0x00,       // 10-12: CI, access number, status
+    0x00, 0x00,             // 13-14: configuration
+    0x04, 0x13,             // 15-16: DIF, VIF
+    0x39, 0x30, 0x00, 0x00, // 17-20: data, the last byte at Ans_Len - 3
+    0x5A,                   // 21: the module's other trailer byte
+    0xA4,                   // 22: signal strength, 254 - 164 = 90
+};
+
+// A Radiocrafts datagram one byte longer than its L field allows: the telegram of the
+// Telit datagram and the signal strength, with L not counting it (L + 2 bytes).
+const std::uint8_t Radiocrafts_Uncounted_Datagram[] = {
+    0x14, 0x44, 0x93, 0x15, 0x78, 0x56, 0x34, 0x12, 0x33, 0x03, 0x7A,
+    0x01, 0x00, 0x00, 0x00, 0x04, 0x13, 0x39, 0x30, 0x00, 0x00, 0xA4,
+};
+
+struct Trailer_Case {
+    const char* name;
+    std::span<const std::uint8_t> datagram;
+    bool radiocrafts;
+    int last_bytes_as; // -1: as written; else every trailer byte replaced by this value
+    int index;         // -1: dropped
+    int rssi;
+};
+
+// 0x2F in the trailer would be an idle filler record if it were read as data.
+// clang-format off
+const Trailer_Case Trailer_Cases[] = {
+    {"radiocrafts",                 Radiocrafts_Datagram,           true,  -1,    0,  -45},
+    {"radiocrafts_filler_signal",   Radiocrafts_Datagram,           true,  0x2F,  0,  24},
+    {"telit",                       Telit_Datagram,                 false, -1,    0,  90},
+    {"telit_filler_trailer",        Telit_Datagram,                 false, 0x2F,  0,  -49},
+    {"radiocrafts_telit_length",    Telit_Datagram,                 true,  -1,    -1, 0},
+    {"radiocrafts_uncounted_signal",Radiocrafts_Uncounted_Datagram, true,  -1,    -1, 0},
+    {"telit_radiocrafts_length",    Radiocrafts_Datagram,           false, -1,    -1, 0},
+};
+// clang-format on
+
+} // namespace
+
+TEST(TelegramDecoder, HandWrittenDatagramsOfBothModules) {
+    for (const Trailer_Case& c : Trailer_Cases) {
+        SCOPED_TRACE(c.name);
+        Bytes datagram(c.datagram.begin(), c.datagram.end());
+        if (c.last_bytes_as >= 0) {
+            const std::size_t trailer = c.radiocrafts ? 1 : 2;
+            std::fill(datagram.end() - trailer, datagram.end(), c.last_bytes_as);
+        }
+        Decoder d;
+        ASSERT_EQ(Decode_Wireless_Frame(datagram, c.radiocrafts, d.meters, d.env, d.callback),
+                  c.index);
+        if (c.index < 0) {
+            EXPECT_EQ(d.count(), 0u);
+            EXPECT_TRUE(d.reports.empty());
+            continue;
+        }
+        const TSlave_wMBus m = d.meter(0);
+        EXPECT_EQ(m.RSSI, c.rssi);
+        EXPECT_FALSE(m.Cripted);
+        EXPECT_EQ(m.ALA_Manu_str, "ELS");
+        EXPECT_EQ(m.ALA_Address, 0x12345678);
+        ASSERT_EQ(m.List_Var.size(), 1u);
+        EXPECT_TRUE(m.List_Var[0].Real_Wireless_Var);
+        EXPECT_EQ(m.List_Var[0].totdati, "39300000");
+        EXPECT_EQ(m.List_Var[0].ValueStr, "12.345");
+        ASSERT_EQ(d.reports.size(), 1u);
+        EXPECT_EQ(d.reports[0].second.RSSI, c.rssi);
+    }
+}
+
 TEST(TelegramDecoder, MetersByIdentity) {
     Decoder d;
     scan_test::Link_Header link;
@@ -263,24 +363,51 @@ struct Layout_Case {
 };
 
 // Link header: ELS 12345678 version 0x33 gas; the records "04 13 39300000".
+// Plain are: after 0x78, always; CI 0x72 in mode 0 or with 0x2F 0x2F first in any mode;
+// behind 0x8C 0x90 with 0x2F 0x2F at 21 + A, whatever the mode; every other transport
+// header in mode 0, or in mode 5 with 0x2F 0x2F first.
 // clang-format off
 const Layout_Case Layout_Cases[] = {
     {"short_mode_0",       "7A 01 00 0000 04 13 39300000", false, 1, 0x12345678},
     {"short_mode_5_plain", "7A 01 00 1005 2F2F 04 13 39300000", false, 1, 0x12345678},
     {"short_mode_5_enc",   "7A 01 00 1005 AABB 04 13 39300000", true, 0, 0x12345678},
+    {"short_mode_5_one_filler", "7A 01 00 1005 2F00 04 13 39300000", true, 0, 0x12345678},
     {"short_mode_7",       "7A 01 00 1007 2F2F 04 13 39300000", true, 0, 0x12345678},
     {"short_mode_13",      "7A 01 00 000D 04 13 39300000", true, 0, 0x12345678},
     {"short_mode_25",      "7A 01 00 0019 04 13 39300000", true, 0, 0x12345678},
+    {"short_mode_16",      "7A 01 00 0010 04 13 39300000", true, 0, 0x12345678}, // 5-bit mode
     {"long_mode_0",        "72 21436587 2D2C 01 07 01 00 0000 04 13 39300000", false, 1, (std::int32_t)0x87654321},
     {"long_mode_5_plain",  "72 21436587 2D2C 01 07 01 00 1005 2F2F 04 13 39300000", false, 1, (std::int32_t)0x87654321},
+    {"long_mode_5_enc",    "72 21436587 2D2C 01 07 01 00 1005 AABB 04 13 39300000", true, 0, (std::int32_t)0x87654321},
+    {"long_mode_7_plain",  "72 21436587 2D2C 01 07 01 00 1007 2F2F 04 13 39300000", false, 1, (std::int32_t)0x87654321},
+    {"long_mode_7_enc",    "72 21436587 2D2C 01 07 01 00 1007 AABB 04 13 39300000", true, 0, (std::int32_t)0x87654321},
+    {"long_mode_13_plain", "72 21436587 2D2C 01 07 01 00 100D 2F2F 04 13 39300000", false, 1, (std::int32_t)0x87654321},
+    {"long_mode_13_enc",   "72 21436587 2D2C 01 07 01 00 000D 04 13 39300000", true, 0, (std::int32_t)0x87654321},
     {"ell_no_transport",   "8C 20 01 78 04 13 39300000", false, 1, 0x12345678},
     {"ell_short",          "8C 20 01 7A 01 00 0000 04 13 39300000", false, 1, 0x12345678},
+    {"ell_short_5_plain",  "8C 20 01 7A 01 00 1005 2F2F 04 13 39300000", false, 1, 0x12345678},
+    {"ell_short_5_enc",    "8C 20 01 7A 01 00 1005 AABB 04 13 39300000", true, 0, 0x12345678},
+    {"ell_short_7_filler", "8C 20 01 7A 01 00 1007 2F2F 04 13 39300000", true, 0, 0x12345678},
     {"ell_long",           "8C 20 01 72 21436587 2D2C 01 07 01 00 0000 04 13 39300000", false, 1, 0x12345678},
+    {"ell_long_5_plain",   "8C 20 01 72 21436587 2D2C 01 07 01 00 1005 2F2F 04 13 39300000", false, 1, 0x12345678},
+    {"ell_long_5_enc",     "8C 20 01 72 21436587 2D2C 01 07 01 00 1005 AABB 04 13 39300000", true, 0, 0x12345678},
+    {"ell_long_7_filler",  "8C 20 01 72 21436587 2D2C 01 07 01 00 1007 2F2F 04 13 39300000", true, 0, 0x12345678},
     {"ell2_no_transport",  "8D 20 01 00000000 0000 78 04 13 39300000", false, 1, 0x12345678},
     {"ell2_short",         "8D 20 01 00000000 0000 7A 01 00 0000 04 13 39300000", false, 1, 0x12345678},
+    {"ell2_short_5_plain", "8D 20 01 00000000 0000 7A 01 00 1005 2F2F 04 13 39300000", false, 1, 0x12345678},
+    {"ell2_short_5_enc",   "8D 20 01 00000000 0000 7A 01 00 1005 AABB 04 13 39300000", true, 0, 0x12345678},
+    {"ell2_short_7_filler","8D 20 01 00000000 0000 7A 01 00 1007 2F2F 04 13 39300000", true, 0, 0x12345678},
     {"ell2_long",          "8D 20 01 00000000 0000 72 21436587 2D2C 01 07 01 00 0000 04 13 39300000", false, 1, 0x12345678},
+    {"ell2_long_5_plain",  "8D 20 01 00000000 0000 72 21436587 2D2C 01 07 01 00 1005 2F2F 04 13 39300000", false, 1, 0x12345678},
+    {"ell2_long_5_enc",    "8D 20 01 00000000 0000 72 21436587 2D2C 01 07 01 00 1005 AABB 04 13 39300000", true, 0, 0x12345678},
+    {"ell2_long_7_filler", "8D 20 01 00000000 0000 72 21436587 2D2C 01 07 01 00 1007 2F2F 04 13 39300000", true, 0, 0x12345678},
     {"ell2_with_afl",      "8D 20 01 00000000 0000 90 00 7A 01 00 0000 2F2F 04 13 39300000", true, 0, 0x12345678},
     {"afl_plain",          "8C 20 01 90 02 0000 7A 01 00 0000 00 2F2F 04 13 39300000", false, 1, 0x12345678},
+    {"afl_mode_0_enc",     "8C 20 01 90 02 0000 7A 01 00 0000 00 AABB 04 13 39300000", true, 0, 0x12345678},
+    {"afl_mode_5_plain",   "8C 20 01 90 02 0000 7A 01 00 1005 00 2F2F 04 13 39300000", false, 1, 0x12345678},
+    {"afl_mode_7_plain",   "8C 20 01 90 02 0000 7A 01 00 1007 00 2F2F 04 13 39300000", false, 1, 0x12345678},
+    {"afl_mode_7_enc",     "8C 20 01 90 02 0000 7A 01 00 1007 00 AABB 04 13 39300000", true, 0, 0x12345678},
+    {"afl_one_filler",     "8C 20 01 90 02 0000 7A 01 00 1007 00 2FAA 04 13 39300000", true, 0, 0x12345678},
     {"afl_skip_four",      "8C 20 01 90 02 0000 7A 01 00 0020 00 DDDDDDDD 2F2F 04 13 39300000", false, 1, 0x12345678},
     {"afl_not_short_tpl",  "8C 20 01 90 02 0000 72 01 00 0000 00 2F2F 04 13 39300000", true, 0, 0x12345678},
     {"no_transport",       "78 04 13 39300000", true, 0, 0x12345678},
@@ -304,7 +431,7 @@ TEST_P(Layout_Table, DecodesPlainTelegramsOnly) {
     ASSERT_EQ(d.feed(telegram), 0);
     const TSlave_wMBus m = d.meter(0);
     EXPECT_EQ(m.Cripted, c.cripted);
-    EXPECT_EQ(real_records(m).size(), c.real_records);
+    ASSERT_EQ(real_records(m).size(), c.real_records);
     EXPECT_EQ(m.ALA_Address, c.ala_address);
     EXPECT_EQ(m.LLA_Address, 0x12345678);
     if (c.real_records == 1) {

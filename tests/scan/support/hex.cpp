@@ -1,5 +1,7 @@
 #include "support/hex.h"
 
+#include "platform/hex.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -8,55 +10,20 @@
 
 namespace scan_test {
 
-namespace {
-
-int digit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
-
 Bytes hex_bytes(std::string_view text) {
-    Bytes out;
-    int high = -1;
+    // Blanks, line ends and comments go; what is left must be whole pairs of digits.
+    std::string digits;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '#') {
             while (i < text.size() && text[i] != '\n')
                 ++i;
-            continue;
-        }
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
-            continue;
-        const int d = digit(c);
-        if (d < 0)
-            throw std::invalid_argument(std::string("not a hex digit: ") + c);
-        if (high < 0) {
-            high = d;
-        } else {
-            out.push_back(static_cast<std::uint8_t>(high * 16 + d));
-            high = -1;
+        } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+            digits += c;
         }
     }
-    if (high >= 0)
-        throw std::invalid_argument("odd number of hex digits");
-    return out;
-}
-
-std::string to_hex(const Bytes& bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string s;
-    for (std::uint8_t b : bytes) {
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
-    return s;
+    const QByteArray bytes = platform::hex_to_bytes(QByteArrayView(digits.data(), digits.size()));
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 Bytes load_hex_fixture(const std::string& name) {

@@ -10,9 +10,8 @@ namespace scan_test {
 using Bytes = std::vector<std::uint8_t>;
 
 // Hexadecimal text to bytes: pairs of digits, blanks and line ends ignored, "#" starts
-// a comment that runs to the end of the line. Throws on anything else.
+// a comment that runs to the end of the line. Throws platform::Hex_Error on anything else.
 Bytes hex_bytes(std::string_view text);
-std::string to_hex(const Bytes& bytes);
 
 // A fixture file of tests/fixtures/scan, in the text form above.
 Bytes load_hex_fixture(const std::string& name);

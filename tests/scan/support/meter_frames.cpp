@@ -68,8 +68,15 @@ Bytes with_length(const Bytes& body) {
 
 Bytes datagram(const Bytes& telegram, bool radiocrafts, std::uint8_t raw_rssi) {
     Bytes d = telegram;
-    if (!radiocrafts)
+    if (radiocrafts) {
+        // The Radiocrafts module's L field counts the signal-strength byte. Cut and
+        // changed telegrams of the robustness tests pass through as they are (an L
+        // of 0xFF wraps to 0, a length that no module sends).
+        if (!d.empty())
+            ++d[0];
+    } else {
         d.push_back(0x5A); // the Telit module's other trailer byte
+    }
     d.push_back(raw_rssi);
     return d;
 }

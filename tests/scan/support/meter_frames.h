@@ -35,7 +35,9 @@ Bytes link_bytes(const Link_Header& link);
 // L field (the byte count after it) followed by the body.
 Bytes with_length(const Bytes& body_after_l);
 // The radio module's datagram: the telegram and its trailer, whose last byte is the
-// raw signal strength (Telit: one more byte before it).
+// raw signal strength. A Telit module puts one more byte before it; a Radiocrafts
+// module counts the signal-strength byte in the L field, which grows by one
+// (an empty telegram stays empty).
 Bytes datagram(const Bytes& telegram, bool radiocrafts, std::uint8_t raw_rssi);
 
 // Application data padded with 0x2F fillers to whole 16-byte blocks.

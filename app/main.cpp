@@ -1,13 +1,13 @@
 // The configurator's program block: the state, the windows in their fixed order, the
 // message loop. Closing the main window writes the settings and ends the program.
 
+#include "app/main_window.h"
+#include "app/window_registry.h"
 #include "platform/qt_message_boxes.h"
 #include "platform/qt_url_opener.h"
 #include "shell/http_version_checker.h"
-#include "shell/main_window.h"
 #include "shell/maker_links.h"
 #include "shell/program_state.h"
-#include "shell/window_registry.h"
 
 #include <QApplication>
 

@@ -1,5 +1,5 @@
-#include "main_window_fixture.h"
-#include "prepared_state.h"
+#include "app_fixture.h"
+#include "shell/prepared_state.h"
 #include "support/files.h"
 #include "support/qt_printers.h"
 

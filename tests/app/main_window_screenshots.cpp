@@ -3,11 +3,11 @@
 //   QT_QPA_PLATFORM=offscreen main_window_screenshots <output folder> [types...]
 // The program folder is a temporary one with two projects, so nothing real is touched.
 
-#include "shell/main_window.h"
+#include "app/main_window.h"
+#include "app/window_registry.h"
 #include "shell/new_project_dialog.h"
 #include "shell/open_dialog.h"
 #include "shell/program_state.h"
-#include "shell/window_registry.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "shell/main_window.h"
+#include "app/main_window.h"
+#include "app/window_registry.h"
 #include "shell/program_state.h"
 #include "shell/version_check.h"
-#include "shell/window_registry.h"
 #include "support/recording_url_opener.h"
 #include "support/scripted_message_boxes.h"
 

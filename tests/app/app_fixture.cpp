@@ -1,4 +1,4 @@
-#include "main_window_fixture.h"
+#include "app_fixture.h"
 #include "support/files.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/window_registry.h"
 #include "shell/lang_window.h"
 #include "shell/main_layout.h"
 #include "shell/program_state.h"
-#include "shell/window_registry.h"
 
 #include <QUrl>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "window_registry.h"
 
+#include "app/main_window.h"
 #include "platform/caption_text.h"
 #include "shell/about_window.h"
-#include "shell/main_window.h"
 #include "shell/new_project_dialog.h"
 #include "shell/open_dialog.h"
 #include "shell/soft_options_window.h"

@@ -22,8 +22,9 @@ std::optional<QUrl> product_page_url(const QString& maker_url, int converter_typ
 // The version service's request for the type; its code is empty outside 1 to 6.
 QUrl version_request_url(const QString& maker_url, int converter_type);
 
-// A link's rich text: the target and the text are both escaped, so a language text can
-// never add markup or another target.
-QString link_html(const QUrl& target, const QString& text);
+// A link's rich text for a caption of the language table: the caption shows a doubled
+// ampersand as one, as every caption does, and the target and the caption are both
+// escaped, so a language text can never add markup or another target.
+QString link_html(const QUrl& target, const QString& caption);
 
 } // namespace shell

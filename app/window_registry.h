@@ -1,38 +1,45 @@
 #pragma once
 
-#include "platform/message_boxes.h"
-#include "platform/url_opener.h"
+#include "app/main_steps.h"
 #include "shell/lang_window.h"
+#include "shell/maker_links.h"
 #include "shell/program_state.h"
-#include "shell/version_check.h"
+#include "shell/window_services.h"
 
 #include <QString>
 #include <memory>
 #include <vector>
 
 namespace shell {
-
-class TFKombraeFirmWare;
 class TFNew_Project;
 class TFOpenConf;
 class TFAbout;
 class TFSoftOptions;
+} // namespace shell
 
-// The services the windows reach the outside through.
-struct Window_Services {
-    platform::Message_Boxes& boxes;
-    platform::Url_Opener& urls;
-    Version_Checker& version_checker;
-    QString maker_url; // the maker's web address: scheme and host
-};
+namespace app {
+
+class TFKombraeFirmWare;
 
 // The configurator's windows, each made once, in a fixed order with the main window
-// first, and reached through here until the program ends. Steps whose windows are not
-// part of this build say so in a box when they are asked for.
-class Window_Registry {
+// first, and kept until the program ends. This is the one place that sees every window:
+// it makes them, connects their signals and carries out the main window's steps. Steps
+// whose windows are not part of this build say so in a box.
+//
+// Adding a window:
+//  1. its pointer below, at its place in the creation order;
+//  2. in Create_Windows, at the same place, made with the state, `services_` (or the
+//     pieces it needs) and the main window as its parent, so that it ends with it;
+//  3. its signals connected in Connect_Windows: an OK the main window acts on calls a
+//     main-window operation with the window's result as its argument;
+//  4. the step that shows it, a Main_Steps function taking as arguments the values the
+//     window needs, implemented here in place of Not_Available;
+//  5. when it takes its texts from the language table, into Lang_Windows at its place.
+class Window_Registry final : public Main_Steps {
 public:
-    Window_Registry(Program_State& state, Window_Services services);
-    virtual ~Window_Registry();
+    Window_Registry(shell::Program_State& state, const shell::Window_Services& services,
+                    shell::Maker_Site maker);
+    ~Window_Registry() override;
     Window_Registry(const Window_Registry&) = delete;
     Window_Registry& operator=(const Window_Registry&) = delete;
 
@@ -40,41 +47,40 @@ public:
     // and language from `program_folder`.
     void Create_Windows(const QString& program_folder);
 
+    // For the program block, which shows the main window, and for tests. Windows never
+    // reach each other through these.
     TFKombraeFirmWare* FKombraeFirmWare = nullptr;
-    TFNew_Project* FNew_Project = nullptr;
-    TFOpenConf* FOpenConf = nullptr;
-    TFAbout* FAbout = nullptr;
-    TFSoftOptions* FSoftOptions = nullptr;
+    shell::TFNew_Project* FNew_Project = nullptr;
+    shell::TFOpenConf* FOpenConf = nullptr;
+    shell::TFAbout* FAbout = nullptr;
+    shell::TFSoftOptions* FSoftOptions = nullptr;
 
-    // The windows whose texts come from the language table, in the order in which
-    // Change_Language refreshes them.
-    std::vector<Lang_Window*> Lang_Windows() const;
+    void Show_New_Project() override;
+    void Show_OpenConf() override;
+    void Show_About() override;
+    void Show_SoftOptions() override;
+    void Show_ParGen() override;
+    void Show_Meter_Bus() override;
+    void Build_GSD_File() override;
+    void PROFINET_XML() override;
+    void Show_SDO_Server_Access() override;
+    void Show_SDO_Client_Access() override;
+    void Show_PDO_Access() override;
+    void Build_EDS_File() override;
+    bool Compile_Bin() override;
+    void Show_Boot(int Form_Type) override;
+    void Show_ScanDecode(int XML_Code_Dev, const QString& FileName_MBus, int Form_Type) override;
 
-    // The steps that open other windows or run other parts of the program. Those whose
-    // window or writer is not built in yet show "not available in this build".
-    virtual void Show_About();
-    virtual void Show_SoftOptions(); // OK: FKombraeFirmWare->Options_Accepted()
-    virtual void Show_ParGen();
-    virtual void Show_Meter_Bus();
-    virtual void Build_GSD_File();
-    virtual void PROFINET_XML();
-    virtual void Show_SDO_Server_Access();
-    virtual void Show_SDO_Client_Access();
-    virtual void Show_PDO_Access();
-    virtual void Build_EDS_File();
-    // Compiles the project and writes its bank files; false when the update must stop.
-    virtual bool Compile_Bin();
-    virtual void Show_Boot(int Form_Type);
-    // Sets the scan window's XML_Code_Dev, FileName_MBus and Form_Type and shows it.
-    virtual void Show_ScanDecode(int XML_Code_Dev, const QString& FileName_MBus, int Form_Type);
-
-protected:
-    void Not_Available(const QString& step);
-    Program_State& state_;
-    Window_Services services_;
+    std::vector<shell::Lang_Window*> Lang_Windows() const override;
 
 private:
+    void Connect_Windows();
+    void Not_Available(const QString& step);
+
+    shell::Program_State& state_;
+    const shell::Window_Services services_;
+    const shell::Maker_Site maker_;
     std::unique_ptr<TFKombraeFirmWare> main_window_;
 };
 
-} // namespace shell
+} // namespace app

@@ -1,10 +1,19 @@
 #pragma once
 
+#include "shell/version_check.h"
+
 #include <QString>
 #include <QUrl>
 #include <optional>
 
 namespace shell {
+
+// The maker's web site as the windows that link to it reach it: its address (scheme and
+// host) and its version service.
+struct Maker_Site {
+    QString url;
+    Version_Checker& version_checker;
+};
 
 // The maker's web address as built into the program (scheme and host, no path).
 QString built_in_maker_url();

@@ -1,6 +1,7 @@
 #include "maker_links.h"
 
 #include "converter_types.h"
+#include "platform/caption_text.h"
 
 #include <array>
 
@@ -51,9 +52,10 @@ QUrl version_request_url(const QString& maker_url, int converter_type) {
                                        software_code(converter_type));
 }
 
-QString link_html(const QUrl& target, const QString& text) {
+QString link_html(const QUrl& target, const QString& caption) {
     return QStringLiteral("<a href=\"%1\">%2</a>")
-        .arg(target.toString(QUrl::FullyEncoded).toHtmlEscaped(), text.toHtmlEscaped());
+        .arg(target.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+             platform::shown_caption(caption).toHtmlEscaped());
 }
 
 } // namespace shell

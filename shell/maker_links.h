@@ -1,10 +1,19 @@
 #pragma once
 
+#include "shell/version_check.h"
+
 #include <QString>
 #include <QUrl>
 #include <optional>
 
 namespace shell {
+
+// The maker's web site as the windows that link to it reach it: its address (scheme and
+// host) and its version service.
+struct Maker_Site {
+    QString url;
+    Version_Checker& version_checker;
+};
 
 // The maker's web address as built into the program (scheme and host, no path).
 QString built_in_maker_url();
@@ -22,8 +31,9 @@ std::optional<QUrl> product_page_url(const QString& maker_url, int converter_typ
 // The version service's request for the type; its code is empty outside 1 to 6.
 QUrl version_request_url(const QString& maker_url, int converter_type);
 
-// A link's rich text: the target and the text are both escaped, so a language text can
-// never add markup or another target.
-QString link_html(const QUrl& target, const QString& text);
+// A link's rich text for a caption of the language table: the caption shows a doubled
+// ampersand as one, as every caption does, and the target and the caption are both
+// escaped, so a language text can never add markup or another target.
+QString link_html(const QUrl& target, const QString& caption);
 
 } // namespace shell

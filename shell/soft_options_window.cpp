@@ -397,7 +397,7 @@ void TFSoftOptions::show_check_result(bool newer) {
     if (newer) {
         link_target_ = download_page_url(maker_url_, state_.Converter_Type);
         LL_Check_Update->setTextFormat(Qt::RichText);
-        LL_Check_Update->setText(link_html(link_target_, shown_caption(state_.text(314))));
+        LL_Check_Update->setText(link_html(link_target_, state_.text(314)));
     } else {
         link_target_.clear();
         LL_Check_Update->setTextFormat(Qt::PlainText);

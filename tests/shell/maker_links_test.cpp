@@ -54,6 +54,11 @@ TEST(Maker_Links, LinkTextCannotAddMarkup) {
         link_html(target, QStringLiteral("New <b>\"Version\"</b> & more")),
         QStringLiteral("<a href=\"https://www.example.com/Home/download/download.asp#HDVO58118\">"
                        "New &lt;b&gt;&quot;Version&quot;&lt;/b&gt; &amp; more</a>"));
+    // A caption's doubled ampersand shows as one, escaped; a single one stays single.
+    EXPECT_EQ(
+        link_html(target, QStringLiteral("Scan && Decode & more &&&&")),
+        QStringLiteral("<a href=\"https://www.example.com/Home/download/download.asp#HDVO58118\">"
+                       "Scan &amp; Decode &amp; more &amp;&amp;</a>"));
     // A target can never close the attribute either.
     EXPECT_EQ(link_html(QUrl(QStringLiteral("http://h/a\"b")), QStringLiteral("x")),
               QStringLiteral("<a href=\"http://h/a%22b\">x</a>"));

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/main_steps.h"
 #include "shell/lang_window.h"
 #include "shell/main_layout.h"
+#include "shell/maker_links.h"
 #include "shell/program_state.h"
-#include "shell/window_registry.h"
+#include "shell/window_services.h"
 
 #include <QUrl>
 #include <QWidget>
@@ -15,19 +17,17 @@ class QLabel;
 class QPushButton;
 class QTimer;
 
-namespace shell {
+namespace app {
 
 // The main window: the converter type, the open project and the numbered steps.
-class TFKombraeFirmWare final : public QWidget, public Lang_Window {
+class TFKombraeFirmWare final : public QWidget, public shell::Lang_Window {
     Q_OBJECT
 public:
     // Builds the window and runs its creation step (FormCreate) on `program_folder`.
-    // No other window exists yet: this touches none.
-    TFKombraeFirmWare(Program_State& state, Window_Registry& windows, Window_Services services,
+    // No other window exists yet: this touches none, and asks `steps` for nothing.
+    TFKombraeFirmWare(shell::Program_State& state, Main_Steps& steps,
+                      const shell::Window_Services& services, shell::Maker_Site maker,
                       const QString& program_folder);
-
-    // Called once every window exists.
-    void Connect_Windows();
 
     void Set_Lang() override;
     void Change_Language();
@@ -36,6 +36,10 @@ public:
     void Create_New_Project();
     void Open_Project();
     void Update_Device();
+    // After OK in the new-project dialog, which has made the project the open one.
+    void New_Project_Accepted();
+    // After OK in the open dialog, with the name chosen there (empty: none).
+    void Open_Project_Accepted(const QString& Name_Conf);
     // After OK in the options window: writes the settings and sets the timer.
     void Options_Accepted();
     void Timer_UpdateTimer();
@@ -43,7 +47,7 @@ public:
     void L_KorvexClick();
 
     // The button of a step; nullptr for a step the layout does not know.
-    QPushButton* step_button(Step_Button step) const;
+    QPushButton* step_button(shell::Step_Button step) const;
 
     QLabel* L_SW_Code;
     QLabel* L_SW_Desc;
@@ -86,17 +90,16 @@ private:
     void Show_Project_Labels();
     void Scan_Decode();
     void Version_Checked(bool newer);
-    void New_Project_Accepted();
-    void Open_Project_Accepted();
     void FormClose();
 
-    Program_State& state_;
-    Window_Registry& windows_;
-    Window_Services services_;
+    shell::Program_State& state_;
+    Main_Steps& steps_;
+    const shell::Window_Services services_;
+    const shell::Maker_Site maker_;
     QUrl update_url_;
     bool version_check_running_ = false;
     bool closed_ = false;
     bool centred_ = false;
 };
 
-} // namespace shell
+} // namespace app

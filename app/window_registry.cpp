@@ -1,31 +1,44 @@
 #include "window_registry.h"
 
+#include "app/main_window.h"
 #include "platform/caption_text.h"
 #include "shell/about_window.h"
-#include "shell/main_window.h"
 #include "shell/new_project_dialog.h"
 #include "shell/open_dialog.h"
 #include "shell/soft_options_window.h"
 
-namespace shell {
+namespace app {
 
-Window_Registry::Window_Registry(Program_State& state, Window_Services services)
-    : state_(state), services_(std::move(services)) {}
+using namespace shell;
+
+Window_Registry::Window_Registry(Program_State& state, const Window_Services& services,
+                                 Maker_Site maker)
+    : state_(state), services_(services), maker_(std::move(maker)) {}
 
 Window_Registry::~Window_Registry() = default;
 
 void Window_Registry::Create_Windows(const QString& program_folder) {
     // The main window first: its creation step fills the state every other window
     // reads. The others are its children and end with it.
-    main_window_ = std::make_unique<TFKombraeFirmWare>(state_, *this, services_, program_folder);
+    main_window_ =
+        std::make_unique<TFKombraeFirmWare>(state_, *this, services_, maker_, program_folder);
     FKombraeFirmWare = main_window_.get();
     FNew_Project = new TFNew_Project(state_, services_.boxes, FKombraeFirmWare);
     FOpenConf = new TFOpenConf(state_, FKombraeFirmWare);
-    FAbout = new TFAbout(state_, services_.urls, services_.maker_url, FKombraeFirmWare);
+    FAbout = new TFAbout(state_, services_.urls, maker_.url, FKombraeFirmWare);
     FSoftOptions = new TFSoftOptions(
-        state_, services_.boxes, services_.urls, services_.version_checker,
-        [this] { FKombraeFirmWare->Change_Language(); }, services_.maker_url, FKombraeFirmWare);
-    FKombraeFirmWare->Connect_Windows();
+        state_, services_.boxes, services_.urls, maker_.version_checker,
+        [this] { FKombraeFirmWare->Change_Language(); }, maker_.url, FKombraeFirmWare);
+    Connect_Windows();
+}
+
+void Window_Registry::Connect_Windows() {
+    TFKombraeFirmWare* main = FKombraeFirmWare;
+    QObject::connect(FNew_Project, &QDialog::accepted, main,
+                     [main] { main->New_Project_Accepted(); });
+    QObject::connect(FOpenConf, &QDialog::accepted, main,
+                     [main, open = FOpenConf] { main->Open_Project_Accepted(open->Name_Conf); });
+    QObject::connect(FSoftOptions, &QDialog::accepted, main, [main] { main->Options_Accepted(); });
 }
 
 std::vector<Lang_Window*> Window_Registry::Lang_Windows() const {
@@ -47,6 +60,12 @@ void Window_Registry::Not_Available(const QString& step) {
                             platform::Box_Buttons::Ok);
 }
 
+void Window_Registry::Show_New_Project() {
+    FNew_Project->open();
+}
+void Window_Registry::Show_OpenConf() {
+    FOpenConf->open();
+}
 void Window_Registry::Show_About() {
     FAbout->open();
 }
@@ -91,4 +110,4 @@ void Window_Registry::Show_ScanDecode(int, const QString&, int) {
     Not_Available(state_.text(27));
 }
 
-} // namespace shell
+} // namespace app

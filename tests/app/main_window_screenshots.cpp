@@ -3,11 +3,11 @@
 //   QT_QPA_PLATFORM=offscreen main_window_screenshots <output folder> [types...]
 // The program folder is a temporary one with two projects, so nothing real is touched.
 
-#include "shell/main_window.h"
+#include "app/main_window.h"
+#include "app/window_registry.h"
 #include "shell/new_project_dialog.h"
 #include "shell/open_dialog.h"
 #include "shell/program_state.h"
-#include "shell/window_registry.h"
 
 #include <QApplication>
 #include <QDir>
@@ -48,6 +48,32 @@ public:
     bool open_url(const QUrl&) override { return false; }
 };
 
+// No file dialog or program may be asked for while the windows are drawn.
+class No_File_Dialogs final : public platform::File_Dialogs {
+public:
+    QString open_file(const platform::File_Dialog_Request& request) override {
+        return unexpected(request);
+    }
+    QString save_file(const platform::File_Dialog_Request& request) override {
+        return unexpected(request);
+    }
+
+private:
+    static QString unexpected(const platform::File_Dialog_Request& request) {
+        std::fprintf(stderr, "unexpected file dialog: %s\n", qPrintable(request.title));
+        return QString();
+    }
+};
+
+class No_Programs final : public platform::Program_Runner {
+public:
+    platform::Run_Result start_and_wait(const QString& program, const QStringList&,
+                                        std::chrono::milliseconds) override {
+        std::fprintf(stderr, "unexpected program start: %s\n", qPrintable(program));
+        return {platform::Run_Outcome::Not_Started, 0, QStringLiteral("not started")};
+    }
+};
+
 bool save(QWidget* window, const QString& file) {
     QApplication::processEvents();
     const bool ok = window->grab().save(file);
@@ -61,13 +87,16 @@ bool render_type(int type, const QString& out_folder) {
     QDir(program_folder.path()).mkpath("PROJECTS/Station 12/bin");
     shell::Program_State state(type);
     Printed_Boxes boxes;
+    No_File_Dialogs file_dialogs;
     No_Urls urls;
+    No_Programs programs;
     Silent_Version_Checker checker;
-    shell::Window_Registry windows(state, {boxes, urls, checker, "https://www.example.com"});
+    const shell::Window_Services services{boxes, file_dialogs, urls, programs};
+    app::Window_Registry windows(state, services, {"https://www.example.com", checker});
     windows.Create_Windows(program_folder.path());
 
     bool ok = true;
-    shell::TFKombraeFirmWare& main = *windows.FKombraeFirmWare;
+    app::TFKombraeFirmWare& main = *windows.FKombraeFirmWare;
     main.show();
     ok &= save(&main, QStringLiteral("%1/main_window_type%2.png").arg(out_folder).arg(type));
 

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "shell/main_window.h"
+#include "app/main_steps.h"
+#include "app/main_window.h"
+#include "app/window_registry.h"
 #include "shell/program_state.h"
 #include "shell/version_check.h"
-#include "shell/window_registry.h"
-#include "support/recording_url_opener.h"
-#include "support/scripted_message_boxes.h"
+#include "support/scripted_window_services.h"
 
+#include <QPushButton>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
@@ -15,7 +16,14 @@
 #include <string>
 #include <vector>
 
-namespace shell_test {
+namespace app_test {
+
+// A window's push button by name; a test fails when there is none.
+inline QPushButton* button(QWidget& window, const char* name) {
+    auto* b = window.findChild<QPushButton*>(QLatin1String(name));
+    EXPECT_NE(b, nullptr) << name;
+    return b;
+}
 
 // Answers a version check only when the test says so.
 class Fake_Version_Checker final : public shell::Version_Checker {
@@ -34,11 +42,13 @@ public:
     std::function<void(bool newer)> pending;
 };
 
-// The windows of later parts of the program, standing in as recorders of the steps.
-class Recording_Registry final : public shell::Window_Registry {
+// The rest of the program as the main window sees it: every step is recorded.
+class Recording_Steps final : public app::Main_Steps {
 public:
-    using Window_Registry::Window_Registry;
-
+    void Show_New_Project() override { calls.push_back("Show_New_Project"); }
+    void Show_OpenConf() override { calls.push_back("Show_OpenConf"); }
+    void Show_About() override { calls.push_back("Show_About"); }
+    void Show_SoftOptions() override { calls.push_back("Show_SoftOptions"); }
     void Show_ParGen() override { calls.push_back("Show_ParGen"); }
     void Show_Meter_Bus() override { calls.push_back("Show_Meter_Bus"); }
     void Build_GSD_File() override { calls.push_back("Build_GSD_File"); }
@@ -61,6 +71,7 @@ public:
         scan_file = FileName_MBus;
         scan_form_type = Form_Type;
     }
+    std::vector<shell::Lang_Window*> Lang_Windows() const override { return lang_windows; }
 
     std::vector<std::string> calls;
     bool compile_ok = true;
@@ -68,32 +79,50 @@ public:
     int scan_code_dev = -1;
     QString scan_file;
     int scan_form_type = -1;
+    std::vector<shell::Lang_Window*> lang_windows;
 };
 
-// A main window over a program folder of the test's own.
-class Main_Window_Test : public ::testing::Test {
+// A program folder of the test's own, with scripted services and version checks.
+class Program_Folder_Test : public ::testing::Test {
 protected:
     void TearDown() override;
 
-    // Starts the program: the state, the windows, the main window shown. A recording
-    // registry stands for the windows of later parts unless `real_registry`.
-    void start(int converter_type, bool real_registry = false);
     QString program_folder() const { return dir.path(); }
     QString path(const QString& relative) const { return dir.filePath(relative); }
     void write(const QString& relative, const QByteArray& bytes) const;
     void make_project(const QString& name) const;
     void write_settings(const QString& project, bool internet, bool update) const;
-
-    shell::TFKombraeFirmWare& main() { return *windows->FKombraeFirmWare; }
-    Recording_Registry& recorder() { return static_cast<Recording_Registry&>(*windows); }
+    shell::Maker_Site maker() { return {maker_url, checker}; }
 
     QTemporaryDir dir;
-    test_support::Scripted_Message_Boxes boxes;
-    test_support::Recording_Url_Opener urls;
+    test_support::Scripted_Window_Services io;
+    test_support::Scripted_Message_Boxes& boxes = io.boxes;
+    test_support::Recording_Url_Opener& urls = io.urls;
     Fake_Version_Checker checker;
     const QString maker_url = QStringLiteral("https://maker.test");
     std::unique_ptr<shell::Program_State> state;
-    std::unique_ptr<shell::Window_Registry> windows;
 };
 
-} // namespace shell_test
+// The main window alone, its steps recorded.
+class Main_Window_Test : public Program_Folder_Test {
+protected:
+    void TearDown() override;
+    // Starts the main window as the program block would, over `steps`.
+    void start(int converter_type);
+    app::TFKombraeFirmWare& main() { return *window; }
+
+    Recording_Steps steps;
+    std::unique_ptr<app::TFKombraeFirmWare> window;
+};
+
+// The program as it runs: every window, made by the registry.
+class Registry_Test : public Program_Folder_Test {
+protected:
+    void TearDown() override;
+    void start(int converter_type);
+    app::TFKombraeFirmWare& main() { return *windows->FKombraeFirmWare; }
+
+    std::unique_ptr<app::Window_Registry> windows;
+};
+
+} // namespace app_test

@@ -1,14 +1,10 @@
 #include "main_window.h"
 
-#include "platform/caption_text.h"
 #include "platform/click_label.h"
 #include "shell/maker_links.h"
-#include "shell/new_project_dialog.h"
-#include "shell/open_dialog.h"
 #include "shell/project_folders.h"
 #include "shell/scan_values.h"
 #include "shell/settings_file.h"
-#include "shell/soft_options_window.h"
 #include "shell/start_up.h"
 #include "shell/update_path.h"
 #include "shell/widget_texts.h"
@@ -22,7 +18,10 @@
 #include <QStyle>
 #include <QTimer>
 
-namespace shell {
+namespace app {
+
+using namespace shell;
+
 namespace {
 
 constexpr int first_check_ms = 60000;
@@ -64,9 +63,11 @@ void set_bold(QWidget* widget, int point_size = 0) {
 
 } // namespace
 
-TFKombraeFirmWare::TFKombraeFirmWare(Program_State& state, Window_Registry& windows,
-                                     Window_Services services, const QString& program_folder)
-    : QWidget(nullptr), state_(state), windows_(windows), services_(services) {
+TFKombraeFirmWare::TFKombraeFirmWare(Program_State& state, Main_Steps& steps,
+                                     const Window_Services& services, Maker_Site maker,
+                                     const QString& program_folder)
+    : QWidget(nullptr), state_(state), steps_(steps), services_(services),
+      maker_(std::move(maker)) {
     setObjectName(QStringLiteral("TFKombraeFirmWare"));
     Build_Controls();
     FormCreate(program_folder);
@@ -241,14 +242,6 @@ void TFKombraeFirmWare::Lay_Out_Steps() {
     Btn_ScanDecode->setVisible(layout.scan_shown);
 }
 
-void TFKombraeFirmWare::Connect_Windows() {
-    connect(windows_.FNew_Project, &QDialog::accepted, this,
-            &TFKombraeFirmWare::New_Project_Accepted);
-    connect(windows_.FOpenConf, &QDialog::accepted, this,
-            &TFKombraeFirmWare::Open_Project_Accepted);
-    connect(windows_.FSoftOptions, &QDialog::accepted, this, &TFKombraeFirmWare::Options_Accepted);
-}
-
 void TFKombraeFirmWare::Set_Lang() {
     set_label_text(L_Begin, state_.text(0));
     for (std::size_t i = 0; i < L_Step.size(); ++i)
@@ -278,11 +271,11 @@ void TFKombraeFirmWare::Set_Lang() {
         set_button_text(b.button, state_.text(b.caption));
         set_hint(b.button, state_.text(b.hint));
     }
-    set_label_text(L_Korvex, maker_address_text(services_.maker_url));
+    set_label_text(L_Korvex, maker_address_text(maker_.url));
 }
 
 void TFKombraeFirmWare::Change_Language() {
-    for (Lang_Window* window : windows_.Lang_Windows())
+    for (Lang_Window* window : steps_.Lang_Windows())
         window->Set_Lang();
 }
 
@@ -304,27 +297,27 @@ void TFKombraeFirmWare::Btn_Click(QAbstractButton* sender) {
     else if (sender == Btn_Close)
         close();
     else if (sender == Btn_Info)
-        windows_.Show_About();
+        steps_.Show_About();
     else if (sender == Btn_Opz)
-        windows_.Show_SoftOptions();
+        steps_.Show_SoftOptions();
     else if (state_.Path_Project.isEmpty())
         services_.boxes.error(state_.text(18));
     else if (sender == Btn_Prm_Gen)
-        windows_.Show_ParGen();
+        steps_.Show_ParGen();
     else if (sender == Btn_MBus)
-        windows_.Show_Meter_Bus();
+        steps_.Show_Meter_Bus();
     else if (sender == Btn_PROFIBUS_GSD)
-        windows_.Build_GSD_File();
+        steps_.Build_GSD_File();
     else if (sender == Btn_PROFINET_XML)
-        windows_.PROFINET_XML();
+        steps_.PROFINET_XML();
     else if (sender == Btn_SDO_Server_CANopen)
-        windows_.Show_SDO_Server_Access();
+        steps_.Show_SDO_Server_Access();
     else if (sender == Btn_SDO_Client_CANopen)
-        windows_.Show_SDO_Client_Access();
+        steps_.Show_SDO_Client_Access();
     else if (sender == Btn_PDO_CANopen)
-        windows_.Show_PDO_Access();
+        steps_.Show_PDO_Access();
     else if (sender == Btn_CANopen_EDS)
-        windows_.Build_EDS_File();
+        steps_.Build_EDS_File();
     else if (sender == Btn_CreateBin)
         Update_Device();
     else if (sender == Btn_ScanDecode)
@@ -332,7 +325,7 @@ void TFKombraeFirmWare::Btn_Click(QAbstractButton* sender) {
 }
 
 void TFKombraeFirmWare::Create_New_Project() {
-    windows_.FNew_Project->open();
+    steps_.Show_New_Project();
 }
 
 void TFKombraeFirmWare::New_Project_Accepted() {
@@ -341,11 +334,11 @@ void TFKombraeFirmWare::New_Project_Accepted() {
 }
 
 void TFKombraeFirmWare::Open_Project() {
-    windows_.FOpenConf->open();
+    steps_.Show_OpenConf();
 }
 
-void TFKombraeFirmWare::Open_Project_Accepted() {
-    if (Open_Project_Folder(state_, windows_.FOpenConf->Name_Conf) == Open_Result::Folder_Missing) {
+void TFKombraeFirmWare::Open_Project_Accepted(const QString& Name_Conf) {
+    if (Open_Project_Folder(state_, Name_Conf) == Open_Result::Folder_Missing) {
         // Deleted since the list was made: nothing is opened.
         services_.boxes.error(state_.text(18));
         return;
@@ -354,14 +347,14 @@ void TFKombraeFirmWare::Open_Project_Accepted() {
 }
 
 void TFKombraeFirmWare::Update_Device() {
-    if (!windows_.Compile_Bin())
+    if (!steps_.Compile_Bin())
         return;
     const Update_Path path = Choose_Update_Path(state_);
     if (path.error) {
         services_.boxes.error(path.error->text());
         return;
     }
-    windows_.Show_Boot(path.Form_Type);
+    steps_.Show_Boot(path.Form_Type);
 }
 
 void TFKombraeFirmWare::Scan_Decode() {
@@ -369,8 +362,8 @@ void TFKombraeFirmWare::Scan_Decode() {
         services_.boxes.warning(state_.text(29), platform::Box_Buttons::Yes_No) ==
             platform::Box_Answer::No)
         return;
-    windows_.Show_ScanDecode(Get_XML_Code_Dev(state_.Converter_Type), state_.File_MBus,
-                             Get_Form_Type_Scan(state_.Converter_Type));
+    steps_.Show_ScanDecode(Get_XML_Code_Dev(state_.Converter_Type), state_.File_MBus,
+                           Get_Form_Type_Scan(state_.Converter_Type));
 }
 
 void TFKombraeFirmWare::Options_Accepted() {
@@ -395,7 +388,7 @@ void TFKombraeFirmWare::Timer_UpdateTimer() {
         return;
     version_check_running_ = true;
     QPointer<TFKombraeFirmWare> self(this);
-    services_.version_checker.Check_Version([self](bool newer) {
+    maker_.version_checker.Check_Version([self](bool newer) {
         if (self)
             self->Version_Checked(newer);
     });
@@ -404,7 +397,7 @@ void TFKombraeFirmWare::Timer_UpdateTimer() {
 void TFKombraeFirmWare::Version_Checked(bool newer) {
     version_check_running_ = false;
     if (newer) {
-        update_url_ = download_page_url(services_.maker_url, state_.Converter_Type);
+        update_url_ = download_page_url(maker_.url, state_.Converter_Type);
         LL_Update->setText(link_html(update_url_, state_.text(19)));
         LL_Update->show();
     } else {
@@ -423,7 +416,7 @@ void TFKombraeFirmWare::LL_UpdateLinkClick() {
 }
 
 void TFKombraeFirmWare::L_KorvexClick() {
-    if (const auto url = product_page_url(services_.maker_url, state_.Converter_Type))
+    if (const auto url = product_page_url(maker_.url, state_.Converter_Type))
         services_.urls.open_url(*url);
 }
 
@@ -450,4 +443,4 @@ void TFKombraeFirmWare::FormClose() {
         services_.boxes.error(error->text());
 }
 
-} // namespace shell
+} // namespace app

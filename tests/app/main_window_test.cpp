@@ -1,15 +1,10 @@
-#include "main_window_fixture.h"
-#include "prepared_state.h"
+#include "app_fixture.h"
+#include "shell/prepared_state.h"
 #include "support/files.h"
 #include "support/qt_printers.h"
 
-#include "shell/about_window.h"
 #include "shell/lang_table.h"
-#include "shell/new_project_dialog.h"
-#include "shell/open_dialog.h"
-#include "shell/soft_options_window.h"
 
-#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,22 +14,18 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <ostream>
 
 namespace {
 
-using shell_test::Main_Window_Test;
+using app_test::button;
+using app_test::Main_Window_Test;
 using test_support::Box_Kind;
 
 using test_support::read_file;
-
-QPushButton* button(QWidget& window, const char* name) {
-    auto* b = window.findChild<QPushButton*>(QLatin1String(name));
-    EXPECT_NE(b, nullptr) << name;
-    return b;
-}
 
 QRect rect_of(QWidget* w) {
     return w->geometry();
@@ -129,10 +120,7 @@ TEST_P(Window_Layout, StepsRowsSeparatorAndClientSize) {
     // The update link at its built-in text.
     main().LL_Update->setText("<a href=\"#\">" + state->text(19) + "</a>");
     main().LL_Update->show();
-    for (QWidget* window :
-         {static_cast<QWidget*>(&main()), static_cast<QWidget*>(windows->FNew_Project),
-          static_cast<QWidget*>(windows->FOpenConf)})
-        shell_test::expect_labels_fit(*window);
+    shell_test::expect_labels_fit(main());
 }
 
 INSTANTIATE_TEST_SUITE_P(Main_Window, Window_Layout, ::testing::ValuesIn(window_layouts));
@@ -261,51 +249,42 @@ TEST_P(Project_Step, WithoutProjectIsRefusedWithText18) {
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].kind, Box_Kind::Error);
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Error! Project not Valid"));
-    EXPECT_TRUE(recorder().calls.empty());
+    EXPECT_TRUE(steps.calls.empty());
 }
 
 TEST_P(Project_Step, WithProjectRunsItsStep) {
     make_project("P");
     write_settings("P", false, false);
     start(GetParam().type);
-    recorder().compile_ok = false;
+    steps.compile_ok = false;
     button(main(), GetParam().button)->click();
     EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_EQ(recorder().calls, std::vector<std::string>{GetParam().hook});
+    EXPECT_EQ(steps.calls, std::vector<std::string>{GetParam().hook});
 }
 
 INSTANTIATE_TEST_SUITE_P(Main_Window, Project_Step, ::testing::ValuesIn(project_steps));
 
-TEST_F(Main_Window_Test, StepsNotInThisBuildSayso) {
-    make_project("P");
-    write_settings("P", false, false);
-    start(6, /*real_registry=*/true);
-    const std::pair<const char*, const char*> steps[] = {
-        {"Btn_Prm_Gen", "Set Communication"},         {"Btn_MBus", "M-Bus Access"},
-        {"Btn_SDO_Server_CANopen", "Set SDO Server"}, {"Btn_SDO_Client_CANopen", "Set SDO Client"},
-        {"Btn_PDO_CANopen", "Set PDO Access"},        {"Btn_CANopen_EDS", "EDS File"},
-        {"Btn_CreateBin", "Update Device"},           {"Btn_ScanDecode", "Scan & Decode"},
-    };
-    for (const auto& [name, caption] : steps) {
-        boxes.clear();
-        button(main(), name)->click();
-        ASSERT_EQ(boxes.shown().size(), 1u) << name;
-        EXPECT_EQ(boxes.shown()[0].text,
-                  QStringLiteral("%1: not available in this build.").arg(caption))
-            << name;
-    }
+// clang-format off
+const Step_Case steps_without_project[] = {
+    {3, "Btn_New",  "Show_New_Project"},
+    {3, "Btn_Open", "Show_OpenConf"},
+    {3, "Btn_Info", "Show_About"},
+    {3, "Btn_Opz",  "Show_SoftOptions"},
+};
+// clang-format on
+
+class Step_Without_Project : public Main_Window_Test,
+                             public ::testing::WithParamInterface<Step_Case> {};
+
+TEST_P(Step_Without_Project, RunsItsStep) {
+    start(GetParam().type);
+    button(main(), GetParam().button)->click();
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(steps.calls, std::vector<std::string>{GetParam().hook});
 }
 
-TEST_F(Main_Window_Test, InfoAndOptionsOpenTheirWindowsWithoutAProject) {
-    start(3, /*real_registry=*/true);
-    main().Btn_Info->click();
-    EXPECT_TRUE(windows->FAbout->isVisible());
-    windows->FAbout->reject();
-    main().Btn_Opz->click();
-    EXPECT_TRUE(windows->FSoftOptions->isVisible());
-    windows->FSoftOptions->reject();
-    EXPECT_TRUE(boxes.shown().empty());
-}
+INSTANTIATE_TEST_SUITE_P(Main_Window, Step_Without_Project,
+                         ::testing::ValuesIn(steps_without_project));
 
 TEST_F(Main_Window_Test, ScanAsksFirstWhenTheNetworkFileExists) {
     make_project("P");
@@ -321,15 +300,15 @@ TEST_F(Main_Window_Test, ScanAsksFirstWhenTheNetworkFileExists) {
     EXPECT_EQ(boxes.shown()[0].text,
               QStringLiteral("M_Bus network configuration already exists for this "
                              "configuration. Do you want to continue?"));
-    EXPECT_TRUE(recorder().calls.empty());
+    EXPECT_TRUE(steps.calls.empty());
 
     boxes.answer(platform::Box_Answer::Yes);
     main().Btn_ScanDecode->click();
     EXPECT_EQ(boxes.shown().size(), 2u);
-    EXPECT_EQ(recorder().calls, std::vector<std::string>{"Show_ScanDecode"});
-    EXPECT_EQ(recorder().scan_file, path("PROJECTS/P/M_Bus.xml"));
-    EXPECT_EQ(recorder().scan_code_dev, 16);
-    EXPECT_EQ(recorder().scan_form_type, 1);
+    EXPECT_EQ(steps.calls, std::vector<std::string>{"Show_ScanDecode"});
+    EXPECT_EQ(steps.scan_file, path("PROJECTS/P/M_Bus.xml"));
+    EXPECT_EQ(steps.scan_code_dev, 16);
+    EXPECT_EQ(steps.scan_form_type, 1);
 }
 
 TEST_F(Main_Window_Test, ScanWithoutNetworkFileOpensAtOnce) {
@@ -338,9 +317,9 @@ TEST_F(Main_Window_Test, ScanWithoutNetworkFileOpensAtOnce) {
     start(5);
     main().Btn_ScanDecode->click();
     EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_EQ(recorder().scan_file, path("PROJECTS/P/M_Bus.xml"));
-    EXPECT_EQ(recorder().scan_code_dev, 17);
-    EXPECT_EQ(recorder().scan_form_type, 1);
+    EXPECT_EQ(steps.scan_file, path("PROJECTS/P/M_Bus.xml"));
+    EXPECT_EQ(steps.scan_code_dev, 17);
+    EXPECT_EQ(steps.scan_form_type, 1);
 }
 
 TEST_F(Main_Window_Test, ScanOfTheCANopenModelGetsItsValues) {
@@ -348,8 +327,8 @@ TEST_F(Main_Window_Test, ScanOfTheCANopenModelGetsItsValues) {
     write_settings("P", false, false);
     start(6);
     main().Btn_ScanDecode->click();
-    EXPECT_EQ(recorder().scan_code_dev, 19);
-    EXPECT_EQ(recorder().scan_form_type, 0);
+    EXPECT_EQ(steps.scan_code_dev, 19);
+    EXPECT_EQ(steps.scan_form_type, 0);
 }
 
 // ---- Update path --------------------------------------------------------------------
@@ -387,8 +366,8 @@ TEST_P(Update_Step, ChoosesTheUpdateDialogLayout) {
     start(GetParam().type);
     main().Btn_CreateBin->click();
     EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_EQ(recorder().calls, (std::vector<std::string>{"Compile_Bin", "Show_Boot"}));
-    EXPECT_EQ(recorder().boot_form_type, GetParam().form_type);
+    EXPECT_EQ(steps.calls, (std::vector<std::string>{"Compile_Bin", "Show_Boot"}));
+    EXPECT_EQ(steps.boot_form_type, GetParam().form_type);
 }
 
 INSTANTIATE_TEST_SUITE_P(Main_Window, Update_Step, ::testing::ValuesIn(update_cases));
@@ -401,141 +380,78 @@ TEST_F(Main_Window_Test, ParGenThatIsNotXmlStopsTheUpdateWithItsError) {
     main().Btn_CreateBin->click();
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_TRUE(boxes.shown()[0].text.contains("ParGen.xml"));
-    EXPECT_EQ(recorder().calls, std::vector<std::string>{"Compile_Bin"});
+    EXPECT_EQ(steps.calls, std::vector<std::string>{"Compile_Bin"});
 }
 
 // ---- New and open -------------------------------------------------------------------
 
-TEST_F(Main_Window_Test, NewProjectBecomesTheOpenProject) {
+TEST_F(Main_Window_Test, NewProjectOkShowsTheProjectTheDialogMade) {
     start(3);
     main().Btn_New->click();
-    shell::TFNew_Project& dialog = *windows->FNew_Project;
-    ASSERT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(dialog.E_New_Proj->text().isEmpty());
-
-    dialog.E_New_Proj->setText("../outside");
-    dialog.Btn_OK->click();
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Error! Name project is not valid"));
-    EXPECT_TRUE(dialog.isVisible());
-    EXPECT_FALSE(QFileInfo::exists(path("outside")));
-
-    dialog.E_New_Proj->setText("Boiler Room");
-    dialog.Btn_OK->click();
-    EXPECT_FALSE(dialog.isVisible());
-    EXPECT_TRUE(QFileInfo(path("PROJECTS/Boiler Room/bin")).isDir());
+    // The dialog has made the project and opened it.
+    make_project("Boiler Room");
+    state->Name_Project = QStringLiteral("Boiler Room");
+    state->Path_Project = path("PROJECTS/Boiler Room");
+    main().New_Project_Accepted();
     EXPECT_EQ(main().L_Name_Conf->text(),
               QStringLiteral("Opened Configuration of the Converter : "));
     EXPECT_EQ(main().L_Name_Conf_L2->text(), QStringLiteral("Boiler Room"));
-    EXPECT_EQ(state->File_MBus, path("PROJECTS/Boiler Room/M_Bus.xml"));
-
-    main().close();
-    EXPECT_TRUE(read_file(path("Kombra.xml")).contains("<projectname>Boiler Room</projectname>"));
 }
 
-TEST_F(Main_Window_Test, NewProjectCancelledChangesNothing) {
-    make_project("P");
-    write_settings("P", false, false);
-    start(3);
-    main().Btn_New->click();
-    windows->FNew_Project->E_New_Proj->setText("Other");
-    windows->FNew_Project->Btn_Cancel->click();
-    EXPECT_FALSE(windows->FNew_Project->isVisible());
-    EXPECT_FALSE(QFileInfo::exists(path("PROJECTS/Other")));
-    EXPECT_EQ(state->Path_Project, path("PROJECTS/P"));
-    EXPECT_EQ(main().L_Name_Conf_L2->text(), QStringLiteral("P"));
-}
+struct Open_Case {
+    const char* name;
+    const char* test_name;
+    bool folder_exists;
+    const char* label;    // L_Name_Conf afterwards
+    const char* label_l2; // L_Name_Conf_L2 afterwards
+    const char* project;  // Path_Project afterwards, below the program folder; "" for none
+    const char* box;      // the error box shown, or nullptr
+};
 
-TEST_F(Main_Window_Test, OpenTakesTheChosenProject) {
-    make_project("alpha");
-    make_project("Beta");
-    make_project("gamma");
-    start(3);
-    main().Btn_Open->click();
-    shell::TFOpenConf& dialog = *windows->FOpenConf;
-    ASSERT_TRUE(dialog.isVisible());
-    ASSERT_EQ(dialog.ListBox1->count(), 3);
-    dialog.ListBox1->setCurrentRow(1);
-    dialog.Btn_OK->click();
-    EXPECT_EQ(state->Name_Project, QStringLiteral("Beta"));
-    EXPECT_EQ(state->Path_Project, path("PROJECTS/Beta"));
-    EXPECT_EQ(state->File_PDO, path("PROJECTS/Beta/PDO_CANopen.xml"));
-    EXPECT_EQ(main().L_Name_Conf_L2->text(), QStringLiteral("Beta"));
-}
+// "Kept" is open before each case.
+// clang-format off
+const Open_Case open_cases[] = {
+    {"Beta", "AnExistingProject", true,
+     "Opened Configuration of the Converter : ", "Beta", "PROJECTS/Beta", nullptr},
+    {"", "NoName", false,
+     "None Configuration Opened ", "Use Step1 to open or create new configuration", "", nullptr},
+    {"Gone", "AFolderDeletedMeanwhile", false,
+     "Opened Configuration of the Converter : ", "Kept", "PROJECTS/Kept", "Error! Project not Valid"},
+};
+// clang-format on
 
-TEST_F(Main_Window_Test, OpenWithAnEmptyListLeavesNoProjectOpen) {
-    make_project("P");
-    write_settings("P", false, false);
-    start(3);
-    QDir(path("PROJECTS/P")).removeRecursively();
-    main().Btn_Open->click();
-    EXPECT_EQ(windows->FOpenConf->ListBox1->count(), 0);
-    windows->FOpenConf->Btn_OK->click();
-    EXPECT_TRUE(state->Path_Project.isEmpty());
-    EXPECT_TRUE(state->Name_Project.isEmpty());
-    EXPECT_EQ(main().L_Name_Conf->text(), QStringLiteral("None Configuration Opened "));
-    EXPECT_EQ(main().L_Name_Conf_L2->text(),
-              QStringLiteral("Use Step1 to open or create new configuration"));
-    main().Btn_Prm_Gen->click();
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Error! Project not Valid"));
-}
+class Open_Ok : public Main_Window_Test, public ::testing::WithParamInterface<Open_Case> {};
 
-TEST_F(Main_Window_Test, OpenOfAFolderDeletedMeanwhileOpensNothingAndSaysSo) {
+TEST_P(Open_Ok, OpensTheChosenName) {
+    const Open_Case& c = GetParam();
     make_project("Kept");
-    make_project("Doomed");
     write_settings("Kept", false, false);
+    if (c.folder_exists)
+        make_project(c.name);
     start(3);
     main().Btn_Open->click();
-    shell::TFOpenConf& dialog = *windows->FOpenConf;
-    dialog.ListBox1->setCurrentRow(0);
-    ASSERT_EQ(dialog.Name_Conf, QStringLiteral("Doomed"));
-    QDir(path("PROJECTS/Doomed")).removeRecursively();
-    dialog.Btn_OK->click();
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].kind, Box_Kind::Error);
-    EXPECT_EQ(state->Path_Project, path("PROJECTS/Kept"));
-    EXPECT_EQ(main().L_Name_Conf_L2->text(), QStringLiteral("Kept"));
+    EXPECT_EQ(steps.calls, std::vector<std::string>{"Show_OpenConf"});
+    main().Open_Project_Accepted(QString::fromUtf8(c.name));
+    EXPECT_EQ(main().L_Name_Conf->text(), QString::fromUtf8(c.label));
+    EXPECT_EQ(main().L_Name_Conf_L2->text(), QString::fromUtf8(c.label_l2));
+    const QString project = QString::fromUtf8(c.project);
+    EXPECT_EQ(state->Path_Project, project.isEmpty() ? QString() : path(project));
+    if (!project.isEmpty()) {
+        EXPECT_EQ(state->File_MBus, path(project + "/M_Bus.xml"));
+    }
+    if (c.box) {
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].kind, Box_Kind::Error);
+        EXPECT_EQ(boxes.shown()[0].text, QString::fromUtf8(c.box));
+    } else {
+        EXPECT_TRUE(boxes.shown().empty());
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Main_Window, Open_Ok, ::testing::ValuesIn(open_cases),
+                         [](const auto& info) { return std::string(info.param.test_name); });
 
 // ---- Options, version check and links ------------------------------------------------
-
-TEST_F(Main_Window_Test, OptionsOkSavesTheSettingsAndSetsTheTimer) {
-    start(3, /*real_registry=*/true);
-    EXPECT_FALSE(main().Timer_Update->isActive());
-    auto tick = [&](const char* name, bool on) {
-        auto* box = windows->FSoftOptions->findChild<QCheckBox*>(QLatin1String(name));
-        ASSERT_NE(box, nullptr) << name;
-        box->setChecked(on);
-    };
-
-    main().Btn_Opz->click();
-    tick("CB_En_Con", true);
-    tick("CB_Update", true);
-    windows->FSoftOptions->findChild<QPushButton*>("Btn_OK")->click();
-    EXPECT_FALSE(windows->FSoftOptions->isVisible());
-    EXPECT_TRUE(main().Timer_Update->isActive());
-    EXPECT_EQ(main().Timer_Update->interval(), 60000);
-    QByteArray settings = read_file(path("Kombra.xml"));
-    EXPECT_TRUE(settings.contains("<enable_internet>1</enable_internet>"));
-    EXPECT_TRUE(settings.contains("<enable_update>1</enable_update>"));
-
-    main().Btn_Opz->click();
-    tick("CB_En_Con", false);
-    windows->FSoftOptions->findChild<QPushButton*>("Btn_OK")->click();
-    EXPECT_FALSE(main().Timer_Update->isActive());
-    settings = read_file(path("Kombra.xml"));
-    EXPECT_TRUE(settings.contains("<enable_internet>0</enable_internet>"));
-    EXPECT_TRUE(boxes.shown().empty());
-}
-
-TEST_F(Main_Window_Test, OptionsCancelWritesNothing) {
-    start(3, /*real_registry=*/true);
-    main().Btn_Opz->click();
-    windows->FSoftOptions->findChild<QPushButton*>("Btn_Cancel")->click();
-    EXPECT_FALSE(QFileInfo::exists(path("Kombra.xml")));
-    EXPECT_FALSE(main().Timer_Update->isActive());
-}
 
 TEST_F(Main_Window_Test, VersionTimerShowsTheUpdateLinkForANewerVersion) {
     write_settings("", true, true);
@@ -570,6 +486,20 @@ TEST_F(Main_Window_Test, VersionTimerShowsTheUpdateLinkForANewerVersion) {
     EXPECT_TRUE(main().Timer_Update->isActive());
 }
 
+TEST_F(Main_Window_Test, UpdateLinkShowsADoubledAmpersandAsOne) {
+    write_settings("", true, true);
+    write("LANGUAGE/English.lng", "STR19 = Fixes && news\n");
+    start(3);
+    main().Timer_UpdateTimer();
+    checker.answer(true);
+    EXPECT_EQ(main().LL_Update->text(),
+              QStringLiteral("<a href=\"https://maker.test/Home/download/download.asp#HDVO58118\">"
+                             "Fixes &amp; news</a>"));
+    QTextDocument shown;
+    shown.setHtml(main().LL_Update->text());
+    EXPECT_EQ(shown.toPlainText(), QStringLiteral("Fixes & news"));
+}
+
 TEST_F(Main_Window_Test, AnswerAfterTheCheckWasSwitchedOffLeavesTheTimerOff) {
     write_settings("", true, true);
     start(3);
@@ -590,39 +520,35 @@ TEST_F(Main_Window_Test, MakerLinkOpensTheProductPage) {
 
 // ---- Language -----------------------------------------------------------------------
 
-TEST_F(Main_Window_Test, ChangeLanguageRefreshesEveryWindowInOrder) {
-    start(3);
-    std::vector<shell::Lang_Window*> order = windows->Lang_Windows();
-    ASSERT_EQ(order.size(), 4u);
-    EXPECT_EQ(order[0], static_cast<shell::Lang_Window*>(windows->FKombraeFirmWare));
-    EXPECT_EQ(order[1], static_cast<shell::Lang_Window*>(windows->FNew_Project));
-    EXPECT_EQ(order[2], static_cast<shell::Lang_Window*>(windows->FOpenConf));
-    EXPECT_EQ(order[3], static_cast<shell::Lang_Window*>(windows->FSoftOptions));
+// Notes each Set_Lang in a log shared with the others.
+class Logging_Lang_Window final : public shell::Lang_Window {
+public:
+    Logging_Lang_Window(std::vector<std::string>& log, std::string name)
+        : log_(log), name_(std::move(name)) {}
+    void Set_Lang() override { log_.push_back(name_); }
 
-    write("LANGUAGE/Deutsch.lng", "STR0 = Anfang\nSTR15 = Neu\nSTR9 = Keines\n"
-                                  "STR100 = Neue Konfiguration\nSTR200 = \xC3\x96"
-                                  "ffnen\n");
+private:
+    std::vector<std::string>& log_;
+    std::string name_;
+};
+
+TEST_F(Main_Window_Test, ChangeLanguageAppliesTheTextsOfEveryWindowOnceInOrder) {
+    start(3);
+    std::vector<std::string> log;
+    Logging_Lang_Window first(log, "first");
+    Logging_Lang_Window second(log, "second");
+    steps.lang_windows = {&main(), &first, &second};
+
+    write("LANGUAGE/Deutsch.lng", "STR0 = Anfang\nSTR15 = Neu\n");
     QString language = "Deutsch";
     shell::Load_Lang(state->Lang, state->Path_Language, language);
     main().Change_Language();
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(main().L_Begin->text(), QStringLiteral("Anfang"));
     EXPECT_EQ(main().Btn_New->text(), QStringLiteral("Neu"));
-    EXPECT_EQ(windows->FNew_Project->windowTitle(), QStringLiteral("Neue Konfiguration"));
-    EXPECT_EQ(windows->FOpenConf->windowTitle(), QStringLiteral("\u00D6ffnen"));
     // The project labels take their texts only when they change.
     EXPECT_EQ(main().L_Name_Conf->text(), QStringLiteral("None Configuration Opened "));
-}
-
-TEST_F(Main_Window_Test, LanguageTextsAreShownAsPlainTextWithOneAmpersand) {
-    write("LANGUAGE/English.lng", "STR0 = <b>A</b> && B\nSTR27 = Scan && Go\n"
-                                  "STR22 = <i>hint</i>\nSTR100 = New && Co\n");
-    start(3);
-    EXPECT_EQ(main().L_Begin->textFormat(), Qt::PlainText);
-    EXPECT_EQ(main().L_Begin->text(), QStringLiteral("<b>A</b> & B"));
-    EXPECT_EQ(main().Btn_ScanDecode->text(), QStringLiteral("Scan && Go")); // a button shows one
-    EXPECT_EQ(windows->FNew_Project->windowTitle(), QStringLiteral("New & Co"));
-    EXPECT_NE(main().Btn_New->toolTip(), QStringLiteral("<i>hint</i>"));
-    EXPECT_TRUE(main().Btn_New->toolTip().contains("&lt;i&gt;hint&lt;/i&gt;"));
+    EXPECT_TRUE(steps.calls.empty());
 }
 
 } // namespace

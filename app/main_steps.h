@@ -1,0 +1,44 @@
+#pragma once
+
+#include "shell/lang_window.h"
+
+#include <QString>
+#include <vector>
+
+namespace app {
+
+// What the main window asks of the rest of the program: the steps that show another
+// window or run another part, and the windows whose texts follow the language table.
+// The window registry implements it; a test may drive the main window with its own.
+// Values a window needs travel as arguments of the step that shows it.
+class Main_Steps {
+public:
+    virtual ~Main_Steps() = default;
+
+    // OK in the dialog ends in the main window's New_Project_Accepted.
+    virtual void Show_New_Project() = 0;
+    // OK in the dialog ends in the main window's Open_Project_Accepted with its choice.
+    virtual void Show_OpenConf() = 0;
+    virtual void Show_About() = 0;
+    // OK in the options window ends in the main window's Options_Accepted.
+    virtual void Show_SoftOptions() = 0;
+
+    virtual void Show_ParGen() = 0;
+    virtual void Show_Meter_Bus() = 0;
+    virtual void Build_GSD_File() = 0;
+    virtual void PROFINET_XML() = 0;
+    virtual void Show_SDO_Server_Access() = 0;
+    virtual void Show_SDO_Client_Access() = 0;
+    virtual void Show_PDO_Access() = 0;
+    virtual void Build_EDS_File() = 0;
+    // Compiles the project and writes its bank files; false when the update must stop.
+    virtual bool Compile_Bin() = 0;
+    virtual void Show_Boot(int Form_Type) = 0;
+    virtual void Show_ScanDecode(int XML_Code_Dev, const QString& FileName_MBus, int Form_Type) = 0;
+
+    // The windows whose texts come from the language table, in the order in which the
+    // main window's Change_Language refreshes them.
+    virtual std::vector<shell::Lang_Window*> Lang_Windows() const = 0;
+};
+
+} // namespace app

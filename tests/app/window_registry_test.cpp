@@ -1,0 +1,323 @@
+#include "app_fixture.h"
+#include "shell/prepared_state.h"
+#include "support/files.h"
+#include "support/qt_printers.h"
+
+#include "shell/about_window.h"
+#include "shell/new_project_dialog.h"
+#include "shell/open_dialog.h"
+#include "shell/soft_options_window.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <ostream>
+
+namespace {
+
+using app_test::button;
+using app_test::Registry_Test;
+using test_support::Box_Kind;
+using test_support::read_file;
+
+// ---- Making the windows -------------------------------------------------------------
+
+TEST_F(Registry_Test, MakesEveryWindowInOrderOnceTheMainWindowHasLoadedTheLanguage) {
+    write("LANGUAGE/English.lng",
+          "STR0 = Anfang\nSTR100 = Neu\nSTR200 = Offen\nSTR300 = Optionen\n");
+    start(3);
+    // The other windows are the main window's children, in the order they were made.
+    QStringList made;
+    for (QObject* child : main().children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && widget->isWindow())
+            made << QString::fromLatin1(widget->metaObject()->className());
+    }
+    EXPECT_EQ(made, (QStringList{"shell::TFNew_Project", "shell::TFOpenConf", "shell::TFAbout",
+                                 "shell::TFSoftOptions"}));
+    EXPECT_EQ(windows->FNew_Project, main().findChild<shell::TFNew_Project*>());
+    EXPECT_EQ(windows->FOpenConf, main().findChild<shell::TFOpenConf*>());
+    EXPECT_EQ(windows->FAbout, main().findChild<shell::TFAbout*>());
+    EXPECT_EQ(windows->FSoftOptions, main().findChild<shell::TFSoftOptions*>());
+    // Each took its texts when it was made, from the table the main window had filled.
+    EXPECT_EQ(main().L_Begin->text(), QStringLiteral("Anfang"));
+    EXPECT_EQ(windows->FNew_Project->windowTitle(), QStringLiteral("Neu"));
+    EXPECT_EQ(windows->FOpenConf->windowTitle(), QStringLiteral("Offen"));
+    EXPECT_EQ(windows->FSoftOptions->windowTitle(), QStringLiteral("Optionen"));
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(Registry_Test, LanguageTextsAreShownAsPlainTextWithOneAmpersand) {
+    write("LANGUAGE/English.lng", "STR0 = <b>A</b> && B\nSTR27 = Scan && Go\n"
+                                  "STR22 = <i>hint</i>\nSTR100 = New && Co\n");
+    start(3);
+    EXPECT_EQ(main().L_Begin->textFormat(), Qt::PlainText);
+    EXPECT_EQ(main().L_Begin->text(), QStringLiteral("<b>A</b> & B"));
+    EXPECT_EQ(main().Btn_ScanDecode->text(), QStringLiteral("Scan && Go")); // a button shows one
+    EXPECT_EQ(windows->FNew_Project->windowTitle(), QStringLiteral("New & Co"));
+    EXPECT_NE(main().Btn_New->toolTip(), QStringLiteral("<i>hint</i>"));
+    EXPECT_TRUE(main().Btn_New->toolTip().contains("&lt;i&gt;hint&lt;/i&gt;"));
+}
+
+class Window_Labels : public Registry_Test, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Window_Labels, HaveRoomForTheirTexts) {
+    start(GetParam());
+    for (QWidget* window :
+         {static_cast<QWidget*>(windows->FNew_Project), static_cast<QWidget*>(windows->FOpenConf)})
+        shell_test::expect_labels_fit(*window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, Window_Labels, ::testing::Values(3, 6));
+
+// ---- Steps --------------------------------------------------------------------------
+
+struct Shown_Case {
+    const char* button;
+    const char* window; // its class
+};
+
+std::ostream& operator<<(std::ostream& out, const Shown_Case& c) {
+    return out << c.button;
+}
+
+// clang-format off
+const Shown_Case shown_cases[] = {
+    {"Btn_New",  "shell::TFNew_Project"},
+    {"Btn_Open", "shell::TFOpenConf"},
+    {"Btn_Info", "shell::TFAbout"},
+    {"Btn_Opz",  "shell::TFSoftOptions"},
+};
+// clang-format on
+
+class Step_Window : public Registry_Test, public ::testing::WithParamInterface<Shown_Case> {};
+
+TEST_P(Step_Window, ShowsItsWindowWithoutAProject) {
+    start(3);
+    button(main(), GetParam().button)->click();
+    QStringList shown;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != &main() && window->isVisible())
+            shown << QString::fromLatin1(window->metaObject()->className());
+    }
+    EXPECT_EQ(shown, QStringList{QString::fromLatin1(GetParam().window)});
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, Step_Window, ::testing::ValuesIn(shown_cases));
+
+struct Missing_Case {
+    int type;
+    const char* button;
+    const char* caption;
+};
+
+std::ostream& operator<<(std::ostream& out, const Missing_Case& c) {
+    return out << "type " << c.type << " " << c.button;
+}
+
+// clang-format off
+const Missing_Case missing_cases[] = {
+    {6, "Btn_Prm_Gen",            "Set Communication"},
+    {6, "Btn_MBus",               "M-Bus Access"},
+    {3, "Btn_PROFIBUS_GSD",       "PROFIBUS GSD"},
+    {5, "Btn_PROFINET_XML",       "PROFINET XML"},
+    {6, "Btn_SDO_Server_CANopen", "Set SDO Server"},
+    {6, "Btn_SDO_Client_CANopen", "Set SDO Client"},
+    {6, "Btn_PDO_CANopen",        "Set PDO Access"},
+    {6, "Btn_CANopen_EDS",        "EDS File"},
+    {6, "Btn_CreateBin",          "Update Device"},
+    {6, "Btn_ScanDecode",         "Scan & Decode"},
+};
+// clang-format on
+
+class Step_Not_Built : public Registry_Test, public ::testing::WithParamInterface<Missing_Case> {};
+
+TEST_P(Step_Not_Built, SaysSo) {
+    make_project("P");
+    write_settings("P", false, false);
+    start(GetParam().type);
+    button(main(), GetParam().button)->click();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, Box_Kind::Warning);
+    EXPECT_EQ(boxes.shown()[0].buttons, platform::Box_Buttons::Ok);
+    EXPECT_EQ(boxes.shown()[0].text,
+              QStringLiteral("%1: not available in this build.").arg(GetParam().caption));
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, Step_Not_Built, ::testing::ValuesIn(missing_cases));
+
+// ---- New and open -------------------------------------------------------------------
+
+TEST_F(Registry_Test, NewProjectBecomesTheOpenProject) {
+    start(3);
+    main().Btn_New->click();
+    shell::TFNew_Project& dialog = *windows->FNew_Project;
+    ASSERT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.E_New_Proj->text().isEmpty());
+
+    dialog.E_New_Proj->setText("../outside");
+    dialog.Btn_OK->click();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Error! Name project is not valid"));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(QFileInfo::exists(path("outside")));
+
+    dialog.E_New_Proj->setText("Boiler Room");
+    dialog.Btn_OK->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(QFileInfo(path("PROJECTS/Boiler Room/bin")).isDir());
+    EXPECT_EQ(main().L_Name_Conf->text(),
+              QStringLiteral("Opened Configuration of the Converter : "));
+    EXPECT_EQ(main().L_Name_Conf_L2->text(), QStringLiteral("Boiler Room"));
+    EXPECT_EQ(state->File_MBus, path("PROJECTS/Boiler Room/M_Bus.xml"));
+
+    main().close();
+    EXPECT_TRUE(read_file(path("Kombra.xml")).contains("<projectname>Boiler Room</projectname>"));
+}
+
+TEST_F(Registry_Test, NewProjectCancelledChangesNothing) {
+    make_project("P");
+    write_settings("P", false, false);
+    start(3);
+    main().Btn_New->click();
+    windows->FNew_Project->E_New_Proj->setText("Other");
+    windows->FNew_Project->Btn_Cancel->click();
+    EXPECT_FALSE(windows->FNew_Project->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(path("PROJECTS/Other")));
+    EXPECT_EQ(state->Path_Project, path("PROJECTS/P"));
+    EXPECT_EQ(main().L_Name_Conf_L2->text(), QStringLiteral("P"));
+}
+
+TEST_F(Registry_Test, OpenTakesTheChosenProject) {
+    make_project("alpha");
+    make_project("Beta");
+    make_project("gamma");
+    start(3);
+    main().Btn_Open->click();
+    shell::TFOpenConf& dialog = *windows->FOpenConf;
+    ASSERT_TRUE(dialog.isVisible());
+    ASSERT_EQ(dialog.ListBox1->count(), 3);
+    dialog.ListBox1->setCurrentRow(1);
+    dialog.Btn_OK->click();
+    EXPECT_EQ(state->Name_Project, QStringLiteral("Beta"));
+    EXPECT_EQ(state->Path_Project, path("PROJECTS/Beta"));
+    EXPECT_EQ(state->File_PDO, path("PROJECTS/Beta/PDO_CANopen.xml"));
+    EXPECT_EQ(main().L_Name_Conf_L2->text(), QStringLiteral("Beta"));
+}
+
+TEST_F(Registry_Test, OpenWithAnEmptyListLeavesNoProjectOpen) {
+    make_project("P");
+    write_settings("P", false, false);
+    start(3);
+    QDir(path("PROJECTS/P")).removeRecursively();
+    main().Btn_Open->click();
+    EXPECT_EQ(windows->FOpenConf->ListBox1->count(), 0);
+    windows->FOpenConf->Btn_OK->click();
+    EXPECT_TRUE(state->Path_Project.isEmpty());
+    EXPECT_TRUE(state->Name_Project.isEmpty());
+    EXPECT_EQ(main().L_Name_Conf->text(), QStringLiteral("None Configuration Opened "));
+    EXPECT_EQ(main().L_Name_Conf_L2->text(),
+              QStringLiteral("Use Step1 to open or create new configuration"));
+    main().Btn_Prm_Gen->click();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Error! Project not Valid"));
+}
+
+TEST_F(Registry_Test, OpenOfAFolderDeletedMeanwhileOpensNothingAndSaysSo) {
+    make_project("Kept");
+    make_project("Doomed");
+    write_settings("Kept", false, false);
+    start(3);
+    main().Btn_Open->click();
+    shell::TFOpenConf& dialog = *windows->FOpenConf;
+    dialog.ListBox1->setCurrentRow(0);
+    ASSERT_EQ(dialog.Name_Conf, QStringLiteral("Doomed"));
+    QDir(path("PROJECTS/Doomed")).removeRecursively();
+    dialog.Btn_OK->click();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, Box_Kind::Error);
+    EXPECT_EQ(state->Path_Project, path("PROJECTS/Kept"));
+    EXPECT_EQ(main().L_Name_Conf_L2->text(), QStringLiteral("Kept"));
+}
+
+// ---- Options ------------------------------------------------------------------------
+
+TEST_F(Registry_Test, OptionsOkSavesTheSettingsAndSetsTheTimer) {
+    start(3);
+    EXPECT_FALSE(main().Timer_Update->isActive());
+    auto tick = [&](const char* name, bool on) {
+        auto* box = windows->FSoftOptions->findChild<QCheckBox*>(QLatin1String(name));
+        ASSERT_NE(box, nullptr) << name;
+        box->setChecked(on);
+    };
+
+    main().Btn_Opz->click();
+    tick("CB_En_Con", true);
+    tick("CB_Update", true);
+    windows->FSoftOptions->findChild<QPushButton*>("Btn_OK")->click();
+    EXPECT_FALSE(windows->FSoftOptions->isVisible());
+    EXPECT_TRUE(main().Timer_Update->isActive());
+    EXPECT_EQ(main().Timer_Update->interval(), 60000);
+    QByteArray settings = read_file(path("Kombra.xml"));
+    EXPECT_TRUE(settings.contains("<enable_internet>1</enable_internet>"));
+    EXPECT_TRUE(settings.contains("<enable_update>1</enable_update>"));
+
+    main().Btn_Opz->click();
+    tick("CB_En_Con", false);
+    windows->FSoftOptions->findChild<QPushButton*>("Btn_OK")->click();
+    EXPECT_FALSE(main().Timer_Update->isActive());
+    settings = read_file(path("Kombra.xml"));
+    EXPECT_TRUE(settings.contains("<enable_internet>0</enable_internet>"));
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(Registry_Test, OptionsCancelWritesNothing) {
+    start(3);
+    main().Btn_Opz->click();
+    windows->FSoftOptions->findChild<QPushButton*>("Btn_Cancel")->click();
+    EXPECT_FALSE(QFileInfo::exists(path("Kombra.xml")));
+    EXPECT_FALSE(main().Timer_Update->isActive());
+}
+
+// ---- Language -----------------------------------------------------------------------
+
+TEST_F(Registry_Test, ALanguagePickedInTheOptionsRefreshesEveryWindowInOrder) {
+    start(3);
+    std::vector<shell::Lang_Window*> order = windows->Lang_Windows();
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(order[0], static_cast<shell::Lang_Window*>(windows->FKombraeFirmWare));
+    EXPECT_EQ(order[1], static_cast<shell::Lang_Window*>(windows->FNew_Project));
+    EXPECT_EQ(order[2], static_cast<shell::Lang_Window*>(windows->FOpenConf));
+    EXPECT_EQ(order[3], static_cast<shell::Lang_Window*>(windows->FSoftOptions));
+
+    write("LANGUAGE/Deutsch.lng", "STR0 = Anfang\nSTR15 = Neu\nSTR9 = Keines\n"
+                                  "STR100 = Neue Konfiguration\nSTR200 = \xC3\x96"
+                                  "ffnen\n");
+    main().Btn_Opz->click();
+    // The only language file is the first of the options window's language page.
+    boxes.answer(platform::Box_Answer::Yes);
+    auto* first_language = windows->FSoftOptions->findChild<QLabel*>(QStringLiteral("L_L1"));
+    ASSERT_NE(first_language, nullptr);
+    ASSERT_EQ(first_language->text(), QStringLiteral("Deutsch"));
+    QTest::mouseClick(first_language, Qt::LeftButton);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, Box_Kind::Confirm);
+
+    EXPECT_EQ(main().L_Begin->text(), QStringLiteral("Anfang"));
+    EXPECT_EQ(main().Btn_New->text(), QStringLiteral("Neu"));
+    EXPECT_EQ(windows->FNew_Project->windowTitle(), QStringLiteral("Neue Konfiguration"));
+    EXPECT_EQ(windows->FOpenConf->windowTitle(), QStringLiteral("\u00D6ffnen"));
+    // The project labels take their texts only when they change.
+    EXPECT_EQ(main().L_Name_Conf->text(), QStringLiteral("None Configuration Opened "));
+    windows->FSoftOptions->reject();
+}
+
+} // namespace

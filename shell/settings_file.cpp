@@ -6,8 +6,10 @@
 #include "platform/xml_document.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace shell {
 namespace {
@@ -44,22 +46,36 @@ const Settings_Group* find_group(const char* name) {
     return nullptr;
 }
 
-bool is_value_of(const Settings_Group& group, const char* name) {
-    for (const char* value : group.values) {
+// The place of `name` among the group's values, or nullptr.
+const char* const* find_value(const Settings_Group& group, const char* name) {
+    for (const char* const& value : group.values) {
         if (value && std::strcmp(value, name) == 0)
-            return true;
+            return &value;
     }
-    return false;
+    return nullptr;
 }
 
-// The reader takes the first element of a name only; a later one would be lost.
-bool repeats_earlier_sibling(const pugi::xml_node& node) {
-    for (pugi::xml_node before = node.previous_sibling(); before;
-         before = before.previous_sibling()) {
-        if (before.type() == pugi::node_element && std::strcmp(before.name(), node.name()) == 0)
-            return true;
+bool has_child_element(const pugi::xml_node& node) {
+    return node.find_child([](const pugi::xml_node& n) { return n.type() == pugi::node_element; });
+}
+
+template <class T> bool seen_before(const std::vector<T>& seen, T item) {
+    return std::find(seen.begin(), seen.end(), item) != seen.end();
+}
+
+// The first value element of a group that the reader does not take: unknown, holding
+// elements, or a second one of a name (the reader takes the first only).
+pugi::xml_node first_unknown_value(const Settings_Group& group, const pugi::xml_node& element) {
+    std::vector<const char* const*> seen;
+    for (const pugi::xml_node& value : element.children()) {
+        if (value.type() != pugi::node_element)
+            continue;
+        const char* const* known = find_value(group, value.name());
+        if (!known || seen_before(seen, known) || has_child_element(value))
+            return value;
+        seen.push_back(known);
     }
-    return false;
+    return {};
 }
 
 // Reads the values of one loaded settings document; remembers the first thing in it
@@ -96,38 +112,33 @@ public:
         return text == QStringLiteral("1");
     }
 
-    // Everything the program did not write would be lost when it rewrites the file.
+    // Everything the program did not write would be lost when it rewrites the file. The
+    // walk goes in document order and stops at the first such element.
     void check_unknown_elements() {
-        for (pugi::xml_node top = root_.next_sibling(); top; top = top.next_sibling()) {
-            if (top.type() == pugi::node_element)
-                fault(top, not_a_setting());
-        }
-        for (const pugi::xml_node& element : root_.children()) {
-            if (element.type() != pugi::node_element)
-                continue;
-            const Settings_Group* group = find_group(element.name());
-            if (!group || repeats_earlier_sibling(element)) {
-                fault(element, not_a_setting());
-                continue;
-            }
-            check_values(*group, element);
-        }
+        if (const pugi::xml_node unknown = first_unknown_element())
+            fault(unknown, QStringLiteral("not a setting of this program"));
     }
 
     std::optional<platform::File_Error> first_fault;
 
 private:
-    static QString not_a_setting() { return QStringLiteral("not a setting of this program"); }
-
-    void check_values(const Settings_Group& group, const pugi::xml_node& group_element) {
-        for (const pugi::xml_node& element : group_element.children()) {
+    pugi::xml_node first_unknown_element() const {
+        std::vector<const Settings_Group*> seen;
+        for (const pugi::xml_node& element : root_.children()) {
             if (element.type() != pugi::node_element)
                 continue;
-            if (!is_value_of(group, element.name()) || repeats_earlier_sibling(element) ||
-                element.find_child(
-                    [](const pugi::xml_node& n) { return n.type() == pugi::node_element; }))
-                fault(element, not_a_setting());
+            const Settings_Group* group = find_group(element.name());
+            if (!group || seen_before(seen, group))
+                return element;
+            seen.push_back(group);
+            if (const pugi::xml_node value = first_unknown_value(*group, element))
+                return value;
         }
+        for (pugi::xml_node top = root_.next_sibling(); top; top = top.next_sibling()) {
+            if (top.type() == pugi::node_element)
+                return top;
+        }
+        return {};
     }
 
     // Keeps the fault that comes first in the file.
@@ -178,8 +189,7 @@ std::optional<platform::File_Error> Read_Settings(Program_State& state) {
     set_defaults(state);
     state.Set_Aside_Settings_File = false;
     const QString path = settings_file_path(state);
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
+    if (!QFileInfo::exists(path))
         return std::nullopt;
     QByteArray source;
     if (auto error = platform::read_regular_file(path, Settings_Max_Bytes, source)) {

@@ -379,15 +379,17 @@ TEST(Settings_File, FileLargerThanTheCapIsRefusedAndKept) {
     EXPECT_FALSE(shell::Read_Settings(state).has_value());
     EXPECT_EQ(state.Name_Project, QStringLiteral("P"));
 
-    const QByteArray over_cap = head + QByteArray(50 * 1024 * 1024, 'x') + tail;
-    write_file(dir.filePath("Kombra.xml"), over_cap);
+    // 50 MB, most of it a hole in the file.
+    constexpr qint64 over_cap = 50 * 1000 * 1000;
+    write_file(dir.filePath("Kombra.xml"), head);
+    ASSERT_TRUE(QFile::resize(dir.filePath("Kombra.xml"), over_cap));
     const auto error = shell::Read_Settings(state);
     ASSERT_TRUE(error.has_value());
     EXPECT_TRUE(error->message.startsWith("the file is larger than 1048576 bytes"))
         << error->text().toStdString();
     EXPECT_TRUE(state.Name_Project.isEmpty());
     ASSERT_FALSE(shell::Save_Setting(state).has_value());
-    EXPECT_EQ(QFileInfo(dir.filePath("Kombra.xml.bad")).size(), over_cap.size());
+    EXPECT_EQ(QFileInfo(dir.filePath("Kombra.xml.bad")).size(), over_cap);
 }
 
 TEST(Settings_File, PipeInPlaceOfTheFileIsRefusedWithoutWaiting) {

@@ -1,6 +1,7 @@
 #include "text_codec.h"
 
-#include <QFile>
+#include "platform/file_access.h"
+
 #include <QStringDecoder>
 #include <array>
 
@@ -68,40 +69,43 @@ QString decode_text(QByteArrayView bytes) {
         return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.sliced(2));
     if (starts({0xFE, 0xFF}))
         return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.sliced(2));
-    if (is_valid_utf8(bytes))
-        return QString::fromUtf8(bytes);
+    // One decoding serves as the check, so a large file is not decoded twice.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    text.clear();
+    text.squeeze();
     return decode_cp1252(bytes);
 }
 
-QStringList split_lines(QStringView text) {
-    QStringList lines;
+void for_each_line(QStringView text, const std::function<void(qsizetype, QStringView)>& line) {
     qsizetype start = 0;
+    qsizetype number = 0;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         if (text[i] != u'\r' && text[i] != u'\n')
             continue;
-        lines.append(text.mid(start, i - start).toString());
+        line(++number, text.sliced(start, i - start));
         if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n')
             ++i;
         start = i + 1;
     }
     if (start < n)
-        lines.append(text.mid(start).toString());
+        line(++number, text.sliced(start));
+}
+
+QStringList split_lines(QStringView text) {
+    QStringList lines;
+    for_each_line(text, [&lines](qsizetype, QStringView line) { lines.append(line.toString()); });
     return lines;
 }
 
-Text_File load_text_lines(const QString& path, qint64 max_bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {{}, QStringLiteral("Cannot open file %1: %2").arg(path, file.errorString())};
-    if (file.size() > max_bytes)
-        return {{}, QStringLiteral("File %1 is too large (%2 bytes)").arg(path).arg(file.size())};
-    const QByteArray bytes = file.read(max_bytes + 1);
-    if (bytes.size() > max_bytes)
-        return {{}, QStringLiteral("File %1 is too large").arg(path)};
-    if (file.error() != QFileDevice::NoError)
-        return {{}, QStringLiteral("Cannot read file %1: %2").arg(path, file.errorString())};
-    return {split_lines(decode_text(bytes)), {}};
+Text_File load_text_file(const QString& path, qint64 max_bytes) {
+    QByteArray bytes;
+    if (auto error = read_regular_file(path, max_bytes, bytes))
+        return {{}, std::move(error)};
+    return {decode_text(bytes), std::nullopt};
 }
 
 } // namespace platform

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/file_error.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -18,15 +21,18 @@ bool is_valid_utf8(QByteArrayView bytes);
 // Decodes a whole text file's bytes: a byte-order mark selects UTF-8 or UTF-16 LE/BE;
 // without one, valid UTF-8 is read as UTF-8 and anything else as Windows-1252.
 QString decode_text(QByteArrayView bytes);
-// Splits at CR, LF and CR LF; a final line end opens no empty last line.
+// Calls `line(number, text)` for every line, numbered from 1: lines end at CR, LF or
+// CR LF, and a final line end opens no empty last line. The lines are views into `text`.
+void for_each_line(QStringView text, const std::function<void(qsizetype, QStringView)>& line);
+// The same lines as copies.
 QStringList split_lines(QStringView text);
 
 struct Text_File {
-    QStringList lines;
-    QString error; // empty when the file was read
+    QString text;
+    std::optional<File_Error> error;
 };
 
-// Reads a text file of at most `max_bytes` as lines.
-Text_File load_text_lines(const QString& path, qint64 max_bytes = 64 * 1024 * 1024);
+// Reads a regular text file of at most `max_bytes` and decodes it whole (decode_text).
+Text_File load_text_file(const QString& path, qint64 max_bytes = 64 * 1024 * 1024);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "xml_document.h"
 
-#include <QFile>
+#include "platform/file_access.h"
+
 #include <QSaveFile>
 #include <sstream>
 
@@ -29,18 +30,12 @@ std::string to_std(const QString& s) {
 
 } // namespace
 
-std::optional<File_Error> Xml_Document::load_file(const QString& path) {
+std::optional<File_Error> Xml_Document::load_file(const QString& path, qint64 max_bytes) {
     doc_.reset();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return File_Error{.file = path, .message = file.errorString()};
-    if (file.size() > max_file_bytes)
-        return File_Error{.file = path, .message = QStringLiteral("the file is too large")};
-    const QByteArray bytes = file.read(max_file_bytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return File_Error{.file = path, .message = file.errorString()};
-    if (bytes.size() > max_file_bytes)
-        return File_Error{.file = path, .message = QStringLiteral("the file is too large")};
+    offsets_are_source_bytes_ = false;
+    QByteArray bytes;
+    if (auto error = read_regular_file(path, max_bytes, bytes))
+        return error;
     return load_text(bytes, path);
 }
 
@@ -48,11 +43,22 @@ std::optional<File_Error> Xml_Document::load_text(const QByteArray& bytes, const
     doc_.reset();
     const pugi::xml_parse_result result =
         doc_.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), parse_options);
+    offsets_are_source_bytes_ = result.encoding == pugi::encoding_utf8;
     if (result)
         return std::nullopt;
     doc_.reset();
     File_Error error{.file = name, .message = QString::fromUtf8(result.description())};
-    line_and_column(bytes, result.offset, error.line, error.column);
+    if (offsets_are_source_bytes_)
+        line_and_column(bytes, result.offset, error.line, error.column);
+    return error;
+}
+
+File_Error Xml_Document::error_at(const pugi::xml_node& node, const QByteArray& source,
+                                  const QString& file, const QString& message) const {
+    File_Error error{.file = file, .element = QString::fromUtf8(node.name()), .message = message};
+    const std::ptrdiff_t offset = node.offset_debug();
+    if (offsets_are_source_bytes_ && offset >= 0 && offset <= source.size())
+        line_and_column(source, offset, error.line, error.column);
     return error;
 }
 

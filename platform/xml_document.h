@@ -16,9 +16,15 @@ class Xml_Document {
 public:
     static constexpr qint64 max_file_bytes = 64 * 1024 * 1024;
 
-    // Replaces the document by the file's content.
-    std::optional<File_Error> load_file(const QString& path);
+    // Replaces the document by the file's content; only a regular file of at most
+    // `max_bytes` is read.
+    std::optional<File_Error> load_file(const QString& path, qint64 max_bytes = max_file_bytes);
     std::optional<File_Error> load_text(const QByteArray& bytes, const QString& name = {});
+    // An error about `node` of the document loaded from `source` by load_text: names the
+    // element and, where the source's offsets are the document's (UTF-8), its line and
+    // column.
+    File_Error error_at(const pugi::xml_node& node, const QByteArray& source, const QString& file,
+                        const QString& message) const;
     std::optional<File_Error> save_file(const QString& path) const;
     QByteArray to_bytes() const;
 
@@ -33,6 +39,8 @@ public:
 
 private:
     pugi::xml_document doc_;
+    // The parser read the source as UTF-8, so its offsets are the source's byte offsets.
+    bool offsets_are_source_bytes_ = false;
 };
 
 // Small helpers over pugixml nodes, in Qt strings.

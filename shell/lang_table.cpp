@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <limits>
 
 namespace shell {
 namespace {
@@ -43,6 +44,25 @@ std::optional<QString> lang_line_text(QStringView after_equals) {
     return text;
 }
 
+// A damaged line costs its own entry only: the rest of the file still sets its texts.
+platform::File_Error too_long_lines_error(const QString& file_name, qsizetype first,
+                                          qsizetype count) {
+    const QString what =
+        count == 1
+            ? QStringLiteral("the line is longer than %1 characters; it is").arg(Lang_Line_Max)
+            : QStringLiteral("%1 lines are longer than %2 characters, the first here; they are")
+                  .arg(count)
+                  .arg(Lang_Line_Max);
+    return platform::File_Error{
+        .file = file_name,
+        .line = static_cast<int>(std::min<qsizetype>(first, std::numeric_limits<int>::max())),
+        .message = what + QStringLiteral(" skipped and the rest of the file is read")};
+}
+
+QString error_text(const std::optional<platform::File_Error>& error) {
+    return error ? error->text() : QString();
+}
+
 } // namespace
 
 QString Lang_Table::text(int number) const {
@@ -76,28 +96,37 @@ void Set_Default_Lang(Lang_Table& table) {
     table.Lang_Count = Lang_Size;
 }
 
-QString Read_Lang_File(Lang_Table& table, const QString& file_name) {
-    const platform::Text_File file = platform::load_text_lines(file_name);
-    if (!file.error.isEmpty())
+std::optional<platform::File_Error> Read_Lang_File(Lang_Table& table, const QString& file_name) {
+    const platform::Text_File file = platform::load_text_file(file_name);
+    if (file.error)
         return file.error;
     const qsizetype count = std::min<qsizetype>(table.Lang_Count, table.Lang_List.size());
-    for (const QString& line : file.lines) {
+    qsizetype first_long_line = 0;
+    qsizetype long_lines = 0;
+    platform::for_each_line(file.text, [&](qsizetype number, QStringView line) {
+        if (line.size() > Lang_Line_Max) {
+            if (long_lines++ == 0)
+                first_long_line = number;
+            return;
+        }
         auto entry = parse_lang_line(line);
         if (entry && entry->number < count)
             table.Lang_List[entry->number] = std::move(entry->text);
-    }
-    return {};
+    });
+    if (long_lines == 0)
+        return std::nullopt;
+    return too_long_lines_error(file_name, first_long_line, long_lines);
 }
 
 QString Load_Lang(Lang_Table& table, const QString& Path_Language, QString& Language) {
     Set_Default_Lang(table);
     const QString chosen = platform::join_path({Path_Language, Language + QStringLiteral(".lng")});
     if (QFileInfo::exists(chosen))
-        return Read_Lang_File(table, chosen);
+        return error_text(Read_Lang_File(table, chosen));
     Language = QStringLiteral("English");
     const QString english = platform::join_path({Path_Language, QStringLiteral("English.lng")});
     if (QFileInfo::exists(english))
-        return Read_Lang_File(table, english);
+        return error_text(Read_Lang_File(table, english));
     return {};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_error.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -29,13 +31,19 @@ struct Lang_Line {
 // Reads one line of a language file; nothing when the line sets no entry of the table.
 std::optional<Lang_Line> parse_lang_line(QStringView line);
 
+// The longest line of a language file that is read; real texts are far shorter.
+constexpr qsizetype Lang_Line_Max = 64 * 1024;
+
 // Empties the table and fills it with the 1900 built-in English texts.
 void Set_Default_Lang(Lang_Table& table);
-// Overlays the table with the entries of one language file. Returns the file error
-// (empty when the file was read); the table keeps what it held when it fails.
-QString Read_Lang_File(Lang_Table& table, const QString& file_name);
+// Overlays the table with the entries of one language file. Returns the file error; the
+// table keeps what it held when the file cannot be read. Lines longer than Lang_Line_Max
+// characters are skipped like any other line that sets no entry, the rest of the file
+// is read, and the error names the first of them.
+std::optional<platform::File_Error> Read_Lang_File(Lang_Table& table, const QString& file_name);
 // Builds the table for `Language` from the folder `Path_Language`; sets `Language` to
-// "English" when its file is missing. Returns the file error, empty when none.
+// "English" when its file is missing. Returns the text of the file error, empty when
+// none.
 QString Load_Lang(Lang_Table& table, const QString& Path_Language, QString& Language);
 
 } // namespace shell

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/xml_document.h"
 #include "shell/lang_table.h"
 
 #include <QString>
@@ -50,11 +49,9 @@ struct Program_State {
 
     QStringList Copy_Row_Buffer;
 
-    // The shared document through which the settings file and the project files are
-    // read by the main window, the compilers and the description-file writers.
-    platform::Xml_Document XML1;
-    // The settings file on disk could not be read; it is set aside before the next save.
-    bool Settings_File_Unreadable = false;
+    // The settings file on disk holds what the reader could not take; it is set aside
+    // before the next save replaces it.
+    bool Set_Aside_Settings_File = false;
 
     QString text(int number) const { return Lang.text(number); }
 };

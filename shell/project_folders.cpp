@@ -1,40 +1,14 @@
 #include "project_folders.h"
 
+#include "platform/file_names.h"
 #include "platform/paths.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
-#include <array>
 
 namespace shell {
 namespace {
-
-constexpr std::array<const char*, 4> reserved_names = {"CON", "PRN", "AUX", "NUL"};
-constexpr std::array<const char*, 2> reserved_numbered = {"COM", "LPT"};
-
-bool is_reserved_device_name(const QString& name) {
-    for (const char* reserved : reserved_names) {
-        if (name.compare(QLatin1String(reserved), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    if (name.size() != 4 || name[3] < u'1' || name[3] > u'9')
-        return false;
-    for (const char* reserved : reserved_numbered) {
-        if (name.first(3).compare(QLatin1String(reserved), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-bool has_refused_character(const QString& name) {
-    static const QString refused = QStringLiteral("/\\<>:\"|?*");
-    for (const QChar c : name) {
-        if (c.category() == QChar::Other_Control || refused.contains(c))
-            return true;
-    }
-    return false;
-}
 
 QChar ascii_lower(QChar c) {
     return (c >= u'A' && c <= u'Z') ? QChar(c.unicode() + 32) : c;
@@ -65,20 +39,10 @@ void open_folder(Program_State& state, const QString& name) {
 
 } // namespace
 
-bool is_valid_project_name(const QString& name) {
-    if (name.isEmpty() || name == u'.' || name == QStringLiteral(".."))
-        return false;
-    if (has_refused_character(name))
-        return false;
-    if (name.front() == u' ' || name.back() == u' ' || name.back() == u'.')
-        return false;
-    return !is_reserved_device_name(name);
-}
-
 New_Project_Result Create_Project_Folder(Program_State& state, const QString& name) {
     if (name.isEmpty())
         return New_Project_Result::Name_Empty;
-    if (!is_valid_project_name(name))
+    if (!platform::is_valid_file_name(name))
         return New_Project_Result::Name_Not_Valid;
     const QString folder = platform::join_path({state.Path_Projects, name});
     if (QFileInfo(folder).isDir() || case_variant_exists(state.Path_Projects, name))

@@ -18,12 +18,8 @@ enum class New_Project_Result {
     Name_Empty = 107,
 };
 
-// Names become folder names on every system the projects travel to: no separator, not
-// "." or "..", no control character and none of <>:"|?*, no blank at either end, no dot
-// at the end, and no reserved device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9).
-bool is_valid_project_name(const QString& name);
-
-// Creates the project `name` (taken as typed) and makes it the open project: Name_Project,
+// Creates the project `name` (taken as typed; refused unless it is a valid file name,
+// platform::is_valid_file_name) and makes it the open project: Name_Project,
 // Path_Project and the five file paths. A name that differs only in letter case from an
 // existing project counts as existing.
 New_Project_Result Create_Project_Folder(Program_State& state, const QString& name);

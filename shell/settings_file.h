@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/xml_document.h"
+#include "platform/file_error.h"
 #include "shell/program_state.h"
 
 #include <QString>
@@ -8,21 +8,22 @@
 
 namespace shell {
 
+// The largest settings file that is read; the program writes a few hundred bytes.
+constexpr qint64 Settings_Max_Bytes = 1024 * 1024;
+
 // Path_Exe/Kombra.xml
 QString settings_file_path(const Program_State& state);
 
 // Reads the settings file into the state, each value in its own step, falling back to
-// its default when it cannot be read. A missing file gives every default silently.
-// A file that cannot be read as XML also gives the defaults; its error is returned so
-// that it can be shown once, and the file is kept: the next Save_Setting first renames
-// it to Kombra.xml.bad.
+// its default when it cannot be read. A missing file, or missing elements, give the
+// defaults silently. A file that cannot be read as XML, and one that holds something
+// the reader cannot take (an element it does not know, a name that cannot be a file
+// name, a flag other than "0" or "1"), return their first error so that it can be shown
+// once; such a file is kept: the next Save_Setting first sets it aside under a free
+// name Kombra.xml.bad, Kombra.xml.bad1 and so on.
 std::optional<platform::File_Error> Read_Settings(Program_State& state);
 
 // Rewrites the settings file whole from the state. Returns the error when it cannot.
 std::optional<platform::File_Error> Save_Setting(Program_State& state);
-
-// A value that names a file or folder part rather than a path: not ".", and no
-// separator, no "..", no control character.
-bool is_plain_name(const QString& value);
 
 } // namespace shell

@@ -4,8 +4,10 @@
 
 #include "platform/caption_text.h"
 #include "platform/click_label.h"
+#include "platform/file_access.h"
 #include "platform/paths.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QCollator>
 #include <QDir>
@@ -44,9 +46,11 @@ void keep_place_when_hidden(QWidget* w) {
 
 // The flag picture scaled into the slot, or a null pixmap when it cannot be read.
 QPixmap read_flag(const QString& path) {
-    if (QFileInfo(path).size() > Flag_File_Max_Bytes)
+    QByteArray bytes;
+    if (platform::read_regular_file(path, Flag_File_Max_Bytes, bytes))
         return {};
-    QImageReader reader(path);
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
     if (size.isValid())
@@ -331,9 +335,9 @@ void TFSoftOptions::Update_Lang_Page(int Num_Page) {
 void TFSoftOptions::show_flag(QLabel* picture, const QString& name) {
     using platform::join_path;
     QString path = join_path({state_.Path_Language, name + QStringLiteral(".bmp")});
-    if (!QFileInfo(path).isFile())
+    if (!platform::is_regular_file(path))
         path = join_path({state_.Path_Language, QStringLiteral("DefaultFlag.bmp")});
-    if (!QFileInfo(path).isFile()) {
+    if (!platform::is_regular_file(path)) {
         picture->clear();
         picture->hide();
         return;

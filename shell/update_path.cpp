@@ -4,17 +4,17 @@
 
 namespace shell {
 
-Serial_Update_Check Check_Update_Serial_118(Program_State& state) {
+Serial_Update_Check Check_Update_Serial_118(const Program_State& state) {
     if (!QFileInfo::exists(state.File_ParGen))
         return {};
-    if (auto error = state.XML1.load_file(state.File_ParGen))
+    platform::Xml_Document doc;
+    if (auto error = doc.load_file(state.File_ParGen))
         return {false, std::move(error)};
-    const std::optional<QString> hardware =
-        platform::child_text(state.XML1.root(), "Hardware_Type");
+    const std::optional<QString> hardware = platform::child_text(doc.root(), "Hardware_Type");
     return {hardware.has_value() && *hardware != QStringLiteral("2"), std::nullopt};
 }
 
-Update_Path Choose_Update_Path(Program_State& state) {
+Update_Path Choose_Update_Path(const Program_State& state) {
     switch (state.Converter_Type) {
     case 1:
         return {Boot_Form_Serial, std::nullopt};

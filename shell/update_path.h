@@ -14,8 +14,8 @@ struct Serial_Update_Check {
 
 // Whether the PROFIBUS model is updated over a serial or USB port: true exactly when
 // ParGen.xml holds a Hardware_Type other than "2". A missing file or element means
-// Ethernet. Reads through the shared document.
-Serial_Update_Check Check_Update_Serial_118(Program_State& state);
+// Ethernet.
+Serial_Update_Check Check_Update_Serial_118(const Program_State& state);
 
 // The update dialog's Form_Type: 0 for a serial or USB update, 1 for one over Ethernet.
 constexpr int Boot_Form_Serial = 0;
@@ -28,6 +28,6 @@ struct Update_Path {
 
 // The DeviceNet model updates over a serial port, the PROFIBUS model as its ParGen.xml
 // says, every other model over Ethernet.
-Update_Path Choose_Update_Path(Program_State& state);
+Update_Path Choose_Update_Path(const Program_State& state);
 
 } // namespace shell

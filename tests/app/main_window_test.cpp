@@ -1,6 +1,7 @@
 #include "app_fixture.h"
 #include "shell/prepared_state.h"
 #include "support/files.h"
+#include "support/pipes.h"
 #include "support/qt_printers.h"
 
 #include "shell/lang_table.h"
@@ -211,6 +212,57 @@ TEST_F(Main_Window_Test, SettingsThatCannotBeWrittenAreReportedOnceAndTheWindowS
     EXPECT_TRUE(boxes.shown()[0].text.contains("Kombra.xml"));
     main().close();
     EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
+TEST_F(Main_Window_Test, SettingsWithAValueNotTakenAreReportedOnceAndKept) {
+    const QByteArray original =
+        "<Conf_Settings><lastproj><ProjectName>Plant</ProjectName></lastproj>"
+        "<lastipadd><ipaddress>10.0.0.9</ipaddress></lastipadd></Conf_Settings>";
+    write("Kombra.xml", original);
+    start(3);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, Box_Kind::Error);
+    EXPECT_TRUE(boxes.shown()[0].text.startsWith("File " + path("Kombra.xml") +
+                                                 ", line 1, column 27: element ProjectName: "))
+        << boxes.shown()[0].text.toStdString();
+    EXPECT_EQ(state->IP_Address, QStringLiteral("10.0.0.9"));
+    main().close();
+    EXPECT_EQ(read_file(path("Kombra.xml.bad")), original);
+    EXPECT_TRUE(read_file(path("Kombra.xml")).contains("<ipaddress>10.0.0.9</ipaddress>"));
+    EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
+TEST_F(Main_Window_Test, ProjectWithTwoDotsInItsNameIsOpenAgainAtTheNextStart) {
+    start(3);
+    main().Btn_New->click();
+    windows->FNew_Project->E_New_Proj->setText("Plant v1..2");
+    windows->FNew_Project->Btn_OK->click();
+    ASSERT_FALSE(windows->FNew_Project->isVisible());
+    main().close();
+
+    windows.reset();
+    state.reset();
+    start(3);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(main().L_Name_Conf->text(),
+              QStringLiteral("Opened Configuration of the Converter : "));
+    EXPECT_EQ(main().L_Name_Conf_L2->text(), QStringLiteral("Plant v1..2"));
+    EXPECT_EQ(state->File_ParGen, path("PROJECTS/Plant v1..2/ParGen.xml"));
+    main().close();
+    EXPECT_TRUE(read_file(path("Kombra.xml")).contains("<projectname>Plant v1..2</projectname>"));
+}
+
+TEST_F(Main_Window_Test, LanguageFileThatIsAPipeIsReportedAndStartUpGoesOn) {
+    ASSERT_TRUE(QDir().mkpath(path("LANGUAGE")));
+    ASSERT_TRUE(test_support::make_fifo(path("LANGUAGE/English.lng")));
+    start(3);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "File " + path("LANGUAGE/English.lng") + ": not a regular file");
+    EXPECT_EQ(main().L_Name_Conf->text(), QStringLiteral("None Configuration Opened "));
+    EXPECT_EQ(state->File_PDO, QStringLiteral("/PDO_CANopen.xml"));
+    main().close();
+    EXPECT_TRUE(read_file(path("Kombra.xml")).contains("<language>English</language>"));
 }
 
 // ---- Steps --------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -16,6 +17,10 @@ using platform::Run_Outcome;
 
 using test_support::process_is_running;
 using test_support::Started_Program_Guard;
+
+// Long enough for any program of these tests to start and end on a loaded machine: the
+// waits end with the program, so only a fault ever waits this long.
+constexpr auto generous_wait = 120s;
 
 QStringList read_probe(const QString& path) {
     QFile file(path);
@@ -33,7 +38,7 @@ TEST(Program_Runner, PassesEveryArgumentAsItStandsWithoutAShell) {
     const QStringList arguments{out, "two words", "\"quoted\"",  "$HOME", "a;b",
                                 "*", "",          "back\\slash", "`id`",  "\\\\.\\COM3"};
     platform::Detached_Program_Runner runner;
-    const auto result = runner.start_and_wait(PROGRAM_PROBE, arguments, 10s);
+    const auto result = runner.start_and_wait(PROGRAM_PROBE, arguments, generous_wait);
     ASSERT_EQ(result.outcome, Run_Outcome::Ended) << result.error.toStdString();
     EXPECT_GT(result.pid, 0);
 
@@ -49,24 +54,39 @@ TEST(Program_Runner, WaitsUntilTheProgramHasEnded) {
     platform::Detached_Program_Runner runner;
     QElapsedTimer clock;
     clock.start();
-    const auto result = runner.start_and_wait("/bin/sleep", {"0.3"}, 10s);
+    const auto result = runner.start_and_wait("/bin/sleep", {"0.3"}, generous_wait);
     EXPECT_EQ(result.outcome, Run_Outcome::Ended);
     EXPECT_GE(clock.elapsed(), 300);
-    EXPECT_LT(clock.elapsed(), 5000);
+    // Back at the program's end, not at the longest wait.
+    EXPECT_LT(clock.elapsed(), std::chrono::milliseconds(generous_wait).count() / 2);
     EXPECT_FALSE(process_is_running(result.pid));
 }
 
 TEST(Program_Runner, StopsWaitingAfterTheLongestWaitAndLeavesTheProgramRunning) {
+    QTemporaryDir dir;
+    test_support::Held_Program held(dir.path());
+    ASSERT_TRUE(held.ready());
+    // Should the runner wait past its longest wait, the program ends after a while, and
+    // the outcome says so rather than the test hanging.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&held] { held.release(); });
+    watchdog.start(generous_wait / 2);
+
     platform::Detached_Program_Runner runner;
     QElapsedTimer clock;
     clock.start();
-    const auto result = runner.start_and_wait("/bin/sleep", {"30"}, 200ms);
+    const auto result = runner.start_and_wait(held.program(), held.arguments(), 200ms);
+    watchdog.stop();
     Started_Program_Guard guard{result.pid};
     EXPECT_EQ(result.outcome, Run_Outcome::Still_Running);
     EXPECT_GE(clock.elapsed(), 200);
-    EXPECT_LT(clock.elapsed(), 5000);
     ASSERT_GT(result.pid, 0);
     EXPECT_TRUE(process_is_running(result.pid));
+
+    held.release();
+    EXPECT_TRUE(test_support::wait_for_process_end(result.pid, generous_wait));
+    EXPECT_TRUE(held.ran_to_its_end());
 }
 
 struct Refused_Case {
@@ -105,11 +125,12 @@ TEST_P(Program_Runner_Refused, SaysWhyAndStartsNothing) {
     platform::Detached_Program_Runner runner;
     QElapsedTimer clock;
     clock.start();
-    const auto result = runner.start_and_wait(path, {}, 10s);
+    const auto result = runner.start_and_wait(path, {}, generous_wait);
     EXPECT_EQ(result.outcome, Run_Outcome::Not_Started);
     EXPECT_EQ(result.pid, 0);
     EXPECT_FALSE(result.error.isEmpty());
-    EXPECT_LT(clock.elapsed(), 2000);
+    // Refused at once, without waiting for the longest wait.
+    EXPECT_LT(clock.elapsed(), std::chrono::milliseconds(generous_wait).count() / 2);
 }
 
 TEST(Program_Runner, RefusesARelativePath) {

@@ -58,17 +58,26 @@ TEST(Split_Lines, EveryLineEndCounts) {
     EXPECT_TRUE(split_lines(u"").isEmpty());
 }
 
-TEST(Load_Text_Lines, ReadsAFileAndRefusesOversizeAndMissing) {
+TEST(Split_Lines, EachLineComesWithItsNumber) {
+    QStringList seen;
+    for_each_line(u"a\r\n\nb\rc", [&seen](qsizetype number, QStringView line) {
+        seen.append(QString::number(number) + u':' + line.toString());
+    });
+    EXPECT_EQ(seen, (QStringList{"1:a", "2:", "3:b", "4:c"}));
+}
+
+TEST(Load_Text_File, ReadsAFileAndRefusesOversizeAndMissing) {
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
     ASSERT_TRUE(test_support::write_file(path, "one\r\ntwo\xB0\n"));
-    const Text_File ok = load_text_lines(path);
-    EXPECT_TRUE(ok.error.isEmpty());
-    EXPECT_EQ(ok.lines, (QStringList{"one", QStringLiteral("two\u00B0")}));
+    const Text_File ok = load_text_file(path);
+    EXPECT_FALSE(ok.error.has_value());
+    EXPECT_EQ(split_lines(ok.text), (QStringList{"one", QStringLiteral("two\u00B0")}));
 
-    EXPECT_FALSE(load_text_lines(path, 4).error.isEmpty());
-    const Text_File missing = load_text_lines(dir.filePath("none.txt"));
-    EXPECT_TRUE(missing.error.contains("none.txt"));
+    EXPECT_TRUE(load_text_file(path, 4).error.has_value());
+    const Text_File missing = load_text_file(dir.filePath("none.txt"));
+    ASSERT_TRUE(missing.error.has_value());
+    EXPECT_TRUE(missing.error->text().contains("none.txt"));
 }
 
 } // namespace

@@ -65,6 +65,33 @@ TEST(Xml_Document, ErrorNamesFileLineAndColumn) {
     EXPECT_TRUE(missing->text().contains("none.xml"));
 }
 
+TEST(Xml_Document, ErrorAtANodeNamesItsElementLineAndColumn) {
+    const QByteArray source = "<A>\n  <B>\n    <C x=\"1\"/>\n  </B>\n</A>";
+    Xml_Document doc;
+    ASSERT_FALSE(doc.load_text(source, "f.xml"));
+    const File_Error error =
+        doc.error_at(doc.root().child("B").child("C"), source, "f.xml", "not known");
+    EXPECT_EQ(error.text(), QStringLiteral("File f.xml, line 3, column 6: element C: not known"));
+}
+
+TEST(Xml_Document, PlacesAreLeftOutWhereTheParserConvertedTheText) {
+    // UTF-16: the parser's offsets are not those of the source bytes.
+    const QString text = QStringLiteral("<A>\n<B/>\n</A>");
+    QByteArray utf16("\xFF\xFE", 2);
+    utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    Xml_Document doc;
+    ASSERT_FALSE(doc.load_text(utf16, "u.xml"));
+    const File_Error error = doc.error_at(doc.root().child("B"), utf16, "u.xml", "not known");
+    EXPECT_EQ(error.text(), QStringLiteral("File u.xml: element B: not known"));
+
+    const QString broken = QStringLiteral("<A>\n<B>\n</A>");
+    QByteArray broken16("\xFF\xFE", 2);
+    broken16.append(reinterpret_cast<const char*>(broken.utf16()), broken.size() * 2);
+    const auto load_error = doc.load_text(broken16, "u.xml");
+    ASSERT_TRUE(load_error.has_value());
+    EXPECT_EQ(load_error->line, 0);
+}
+
 TEST(File_Error, TextNamesWhatIsKnown) {
     // clang-format off
     const struct { File_Error error; const char* text; } cases[] = {

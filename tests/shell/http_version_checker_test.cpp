@@ -2,8 +2,10 @@
 
 #include "shell/http_version_checker.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QSignalSpy>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -19,9 +21,14 @@ using test_support::Local_Http_Server;
 
 constexpr int Type_3 = 3; // local version "3.007"
 
+// Long enough for any local answer on a loaded machine: the waits end with the answer,
+// so only a fault ever waits this long.
+constexpr auto generous_wait = 120s;
+constexpr qint64 half_the_generous_wait_ms = std::chrono::milliseconds(generous_wait).count() / 2;
+
 // Runs the event loop until the check answers, or gives up after `limit`.
 std::optional<bool> run_check(shell::Version_Checker& checker,
-                              std::chrono::milliseconds limit = 5s) {
+                              std::chrono::milliseconds limit = generous_wait) {
     std::optional<bool> result;
     QEventLoop loop;
     checker.Check_Version([&](bool newer) {
@@ -113,15 +120,17 @@ TEST(Version_Check, TypeOutsideTheTableAsksWithoutACodeAndIsNeverNewer) {
         "GET /home/download/GetversionSW.asp?nomesw= HTTP/1."));
 }
 
+// A bound that a stalled answer reaches quickly; the test's own wait is far longer, so an
+// answer at all shows that the checker ended the request itself.
 TEST(Version_Check, StalledAnswerEndsAtTheBound) {
     Local_Http_Server server;
     server.stall();
     Http_Version_Checker checker(Type_3, server.base_url().toString(), 300ms);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(run_check(checker, 5s), std::optional<bool>(false));
+    EXPECT_EQ(run_check(checker), std::optional<bool>(false));
     EXPECT_GE(clock.elapsed(), 250);
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(clock.elapsed(), half_the_generous_wait_ms);
 }
 
 TEST(Version_Check, StalledHeadersEndAtTheBound) {
@@ -131,19 +140,18 @@ TEST(Version_Check, StalledHeadersEndAtTheBound) {
     Http_Version_Checker checker(Type_3, server.base_url().toString(), 300ms);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(run_check(checker, 5s), std::optional<bool>(false));
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(run_check(checker), std::optional<bool>(false));
+    EXPECT_GE(clock.elapsed(), 250);
+    EXPECT_LT(clock.elapsed(), half_the_generous_wait_ms);
 }
 
 TEST(Version_Check, EndlessAnswerStopsAtTheSizeLimitNotTheBound) {
     Local_Http_Server server;
     server.answer_with("HTTP/1.0 200 OK\r\n\r\n" + QByteArray(8192, 'x'),
                        Local_Http_Server::After_Answer::Keep_Open);
-    Http_Version_Checker checker(Type_3, server.base_url().toString(), 10s);
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(run_check(checker, 9s), std::optional<bool>(false));
-    EXPECT_LT(clock.elapsed(), 3000);
+    // The bound lies beyond the test's wait: only the size limit can end the request.
+    Http_Version_Checker checker(Type_3, server.base_url().toString(), 2 * generous_wait);
+    EXPECT_EQ(run_check(checker), std::optional<bool>(false));
 }
 
 TEST(Version_Check, NoServerIsNoNewerVersion) {
@@ -152,29 +160,31 @@ TEST(Version_Check, NoServerIsNoNewerVersion) {
         Local_Http_Server closed;
         address = closed.base_url().toString();
     }
-    Http_Version_Checker checker(Type_3, address, 10s);
+    Http_Version_Checker checker(Type_3, address, 2 * generous_wait);
     EXPECT_EQ(run_check(checker), std::optional<bool>(false));
 }
 
 TEST(Version_Check, OnlyWebAddressesAreAsked) {
-    Http_Version_Checker checker(Type_3, QStringLiteral("file:///etc"), 10s);
+    Http_Version_Checker checker(Type_3, QStringLiteral("file:///etc"), 2 * generous_wait);
     EXPECT_EQ(run_check(checker), std::optional<bool>(false));
 }
 
 TEST(Version_Check, CheckerGoneBeforeTheAnswerCallsNothing) {
     Local_Http_Server server;
     server.stall();
+    QSignalSpy requested(&server, &Local_Http_Server::request_received);
+    QSignalSpy closed(&server, &Local_Http_Server::connection_closed);
     bool called = false;
     {
-        Http_Version_Checker checker(Type_3, server.base_url().toString(), 10s);
+        Http_Version_Checker checker(Type_3, server.base_url().toString(), 2 * generous_wait);
         checker.Check_Version([&called](bool) { called = true; });
-        QEventLoop loop;
-        QTimer::singleShot(100ms, &loop, &QEventLoop::quit);
-        loop.exec();
+        ASSERT_TRUE(requested.wait(std::chrono::milliseconds(generous_wait).count()));
     }
-    QEventLoop loop;
-    QTimer::singleShot(100ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    // The request went with the checker: its connection closes, and nothing is called
+    // for it, then or after.
+    ASSERT_TRUE(!closed.isEmpty() || closed.wait(std::chrono::milliseconds(generous_wait).count()));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(called);
 }
 
@@ -191,7 +201,7 @@ TEST(Version_Check, TwoChecksAtOnceEachGetTheirAnswer) {
                 loop.quit();
         });
     }
-    QTimer::singleShot(5s, &loop, &QEventLoop::quit);
+    QTimer::singleShot(generous_wait, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_EQ(answers, 2);
 }

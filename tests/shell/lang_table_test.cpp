@@ -1,5 +1,7 @@
 #include "shell/lang_table.h"
 #include "support/files.h"
+#include "support/pipes.h"
+#include "support/qt_printers.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -67,6 +69,11 @@ const Line_Case line_cases[] = {
 };
 // clang-format on
 
+// The text of the file error, empty when there is none, so that a failure shows it.
+QString error_text(const std::optional<platform::File_Error>& error) {
+    return error ? error->text() : QString();
+}
+
 void PrintTo(const Line_Case& c, std::ostream* os) {
     *os << c.name;
 }
@@ -110,6 +117,10 @@ protected:
         return changed;
     }
 
+    QString read_lang_file(const QString& path) {
+        return error_text(shell::Read_Lang_File(table, path));
+    }
+
     QTemporaryDir dir;
     Lang_Table table;
 };
@@ -124,7 +135,7 @@ TEST_F(Lang_File_Test, OverlaysOnlyTheEntriesTheFileSets) {
                                                    "STR306 = \xC2\xB6 / \xC2\xB6\r\n"
                                                    "STR5 =\r\n"
                                                    "STR1900 = zu gross\r\n");
-    EXPECT_EQ(shell::Read_Lang_File(table, path), QString());
+    EXPECT_EQ(read_lang_file(path), QString());
     EXPECT_EQ(changed_numbers(), QList<int>({18, 700}));
     EXPECT_EQ(table.text(700), QStringLiteral("Scannen & Dekodieren"));
     EXPECT_EQ(table.text(18), QStringLiteral("Fehler! Projekt ungueltig"));
@@ -136,13 +147,13 @@ TEST_F(Lang_File_Test, OverlaysOnlyTheEntriesTheFileSets) {
 TEST_F(Lang_File_Test, ReadsWindows1252AndUtf16) {
     // 0xB6 is the pilcrow and 0xE9 "é" in Windows-1252.
     const QString ansi = write_file("ansi.lng", "STR317 = \xB6 \xE9 \xB6\r\n");
-    EXPECT_EQ(shell::Read_Lang_File(table, ansi), QString());
+    EXPECT_EQ(read_lang_file(ansi), QString());
     EXPECT_EQ(table.text(317), QString::fromUtf16(u" \u00E9 "));
 
     const QString text = QStringLiteral("STR700 = \u00C9tude\r\nSTR1 = Schritt 1\r\n");
     QByteArray utf16("\xFF\xFE", 2);
     utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-    EXPECT_EQ(shell::Read_Lang_File(table, write_file("utf16.lng", utf16)), QString());
+    EXPECT_EQ(read_lang_file(write_file("utf16.lng", utf16)), QString());
     EXPECT_EQ(table.text(700), QString::fromUtf16(u"\u00C9tude"));
     EXPECT_EQ(table.text(1), QStringLiteral("Schritt 1"));
 }
@@ -150,10 +161,10 @@ TEST_F(Lang_File_Test, ReadsWindows1252AndUtf16) {
 TEST_F(Lang_File_Test, UnreadableFileReportsItsErrorAndKeepsTheTable) {
     table.Lang_List[12] = QStringLiteral("loaded before");
     const QString missing = dir.filePath("missing.lng");
-    const QString error = shell::Read_Lang_File(table, missing);
+    const QString error = read_lang_file(missing);
     EXPECT_TRUE(error.contains(missing)) << error.toStdString();
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.lng"));
-    EXPECT_FALSE(shell::Read_Lang_File(table, dir.filePath("folder.lng")).isEmpty());
+    EXPECT_FALSE(read_lang_file(dir.filePath("folder.lng")).isEmpty());
     EXPECT_EQ(table.text(12), QStringLiteral("loaded before"));
     EXPECT_EQ(table.Lang_List.size(), 1900);
 }
@@ -164,28 +175,81 @@ TEST_F(Lang_File_Test, JunkBytesAreSkippedLineByLine) {
     for (int i = 0; i < 200000; ++i)
         junk.append(static_cast<char>(random() & 0xFF));
     junk.append("\nSTR3 = after junk\n");
-    // One line of 10 MB, an entry itself, followed by an ordinary line.
-    QByteArray long_line("STR7 = ");
-    long_line.append(QByteArray(10 * 1024 * 1024, 'a'));
-    long_line.append("\r\nSTR8 = after the long line\r\n");
     // UTF-16 with lone surrogates of both kinds.
     const char16_t broken[] = u"STR9 = \xD800x\r\n\xDC00\xDC00STR10 = y\r\nSTR11 = z\r\n";
     QByteArray utf16("\xFF\xFE", 2);
     utf16.append(reinterpret_cast<const char*>(broken), (std::size(broken) - 1) * 2);
 
-    EXPECT_EQ(shell::Read_Lang_File(table, write_file("junk.lng", junk)), QString());
+    EXPECT_EQ(read_lang_file(write_file("junk.lng", junk)), QString());
     EXPECT_EQ(table.text(3), QStringLiteral("after junk"));
-    EXPECT_EQ(shell::Read_Lang_File(table, write_file("long.lng", long_line)), QString());
-    EXPECT_EQ(table.text(7).size(), 10 * 1024 * 1024);
-    EXPECT_EQ(table.text(8), QStringLiteral("after the long line"));
-    EXPECT_EQ(shell::Read_Lang_File(table, write_file("utf16.lng", utf16)), QString());
+    EXPECT_EQ(read_lang_file(write_file("utf16.lng", utf16)), QString());
     EXPECT_EQ(table.text(11), QStringLiteral("z"));
     EXPECT_EQ(table.Lang_List.size(), 1900);
 }
 
+QByteArray entry_line(int number, qsizetype line_length, const QByteArray& letter = "a") {
+    QByteArray line = "STR" + QByteArray::number(number) + " = ";
+    while (line.size() < line_length)
+        line.append(letter);
+    return line;
+}
+
+struct Long_Line_Case {
+    const char* name;
+    QByteArray file;
+    qsizetype entry_7_length; // 0: entry 7 keeps its built-in text
+    const char* error;        // after "File <path>"; nullptr: no error
+};
+
+std::ostream& operator<<(std::ostream& out, const Long_Line_Case& c) {
+    return out << c.name;
+}
+
+// Each line "STR7 = aaa..." is as long as its case says, in characters.
+const Long_Line_Case long_line_cases[] = {
+    {"at_the_limit", entry_line(7, 65536) + "\nSTR8 = after\n", 65529, nullptr},
+    {"one_over_the_limit", entry_line(7, 65537) + "\nSTR8 = after\n", 0,
+     ", line 1: the line is longer than 65536 characters; it is skipped and the rest of the "
+     "file is read"},
+    // Two-byte characters: 65536 characters in 131065 bytes.
+    {"limit_counts_characters", entry_line(7, 65536 * 2 - 7, "\xC3\xA9") + "\nSTR8 = after\n",
+     65529, nullptr},
+    {"twenty_megabytes_and_another",
+     "STR1 = one\r\n" + entry_line(7, 20 * 1024 * 1024) + "\r\nSTR8 = after\r\n" +
+         entry_line(9, 70000) + "\r\n",
+     0,
+     ", line 2: 2 lines are longer than 65536 characters, the first here; they are skipped "
+     "and the rest of the file is read"},
+};
+
+class Lang_Long_Lines : public Lang_File_Test,
+                        public ::testing::WithParamInterface<Long_Line_Case> {};
+
+TEST_P(Lang_Long_Lines, AreSkippedAndTheRestOfTheFileIsRead) {
+    const Long_Line_Case& c = GetParam();
+    const QString path = write_file("long.lng", c.file);
+    const auto error = shell::Read_Lang_File(table, path);
+    if (c.error) {
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->text(), "File " + path + QString::fromUtf8(c.error));
+    } else {
+        EXPECT_FALSE(error.has_value()) << error->text().toStdString();
+    }
+    if (c.entry_7_length > 0)
+        EXPECT_EQ(table.text(7).size(), c.entry_7_length);
+    else
+        EXPECT_EQ(table.text(7), shell::builtin_english_text(7));
+    EXPECT_EQ(table.text(8), QStringLiteral("after"));
+    EXPECT_EQ(table.Lang_List.size(), 1900);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Lang_Long_Lines, ::testing::ValuesIn(long_line_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Lang_File_Test, EmptyTableStaysEmpty) {
     Lang_Table empty;
-    EXPECT_EQ(shell::Read_Lang_File(empty, write_file("x.lng", "STR0 = x\n")), QString());
+    EXPECT_EQ(error_text(shell::Read_Lang_File(empty, write_file("x.lng", "STR0 = x\n"))),
+              QString());
     EXPECT_TRUE(empty.Lang_List.isEmpty());
 }
 
@@ -231,6 +295,32 @@ TEST_F(Load_Lang_Test, SwitchingLanguageRestoresBuiltInTextsFirst) {
     EXPECT_EQ(load(language), QString());
     EXPECT_EQ(changed_numbers(), QList<int>({12}));
     EXPECT_EQ(table.text(700), QStringLiteral("Scan & Decode"));
+}
+
+TEST_F(Load_Lang_Test, PipeNamedAsTheLanguageFileIsReportedWithoutWaiting) {
+    struct Pipe_Case {
+        const char* pipe;     // the file made a named pipe
+        const char* language; // the language asked for
+        const char* loaded;   // the language afterwards
+    };
+    const Pipe_Case cases[] = {
+        {"Deutsch.lng", "Deutsch", "Deutsch"},
+        {"English.lng", "Klingon", "English"},
+    };
+    for (const Pipe_Case& c : cases) {
+        QTemporaryDir folder;
+        const QString pipe = folder.filePath(c.pipe);
+        ASSERT_TRUE(test_support::make_fifo(pipe));
+        table.Lang_List[5] = QStringLiteral("left from another language");
+        QString language = QString::fromUtf8(c.language);
+        bool blocked = false;
+        const QString error = test_support::run_beside_fifo(
+            pipe, [&] { return shell::Load_Lang(table, folder.path(), language); }, blocked);
+        EXPECT_FALSE(blocked) << c.pipe << ": the reader waited for a writer";
+        EXPECT_EQ(error, "File " + pipe + ": not a regular file");
+        EXPECT_EQ(language, QString::fromUtf8(c.loaded));
+        EXPECT_TRUE(changed_numbers().isEmpty()) << c.pipe;
+    }
 }
 
 TEST_F(Load_Lang_Test, UnreadableChosenFileReportsAndLeavesBuiltInTexts) {

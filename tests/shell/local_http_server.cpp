@@ -29,6 +29,7 @@ QByteArray Local_Http_Server::http_answer(const QByteArray& status, const QByteA
 void Local_Http_Server::accept_connection() {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
         socket->setParent(this);
+        connect(socket, &QTcpSocket::disconnected, this, &Local_Http_Server::connection_closed);
         auto received = std::make_shared<QByteArray>();
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, received] {
             received->append(socket->readAll());
@@ -37,6 +38,7 @@ void Local_Http_Server::accept_connection() {
                 return;
             heads_.append(received->left(end));
             received->clear();
+            emit request_received();
             if (stall_)
                 return;
             socket->write(answer_);

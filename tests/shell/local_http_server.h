@@ -29,6 +29,12 @@ public:
     static QByteArray http_answer(const QByteArray& status, const QByteArray& body,
                                   const QByteArray& extra_headers = {});
 
+signals:
+    // The head of a request has come in whole.
+    void request_received();
+    // A client closed its connection.
+    void connection_closed();
+
 private:
     void accept_connection();
 

@@ -39,6 +39,7 @@ std::ostream& operator<<(std::ostream& out, const Name_Case& c) {
 const Name_Case name_cases[] = {
     {"plain",                   u"Plant 7",          New_Project_Result::Created},
     {"dots_inside",             u"v1.2.3",           New_Project_Result::Created},
+    {"two_dots_inside",         u"Plant v1..2",      New_Project_Result::Created},
     {"non_ascii",               u"K\u00F6ln S\u00FCd",  New_Project_Result::Created},
     {"reserved_prefix_only",    u"CONSOLE",          New_Project_Result::Created},
     {"com0_not_reserved",       u"COM0",             New_Project_Result::Created},

@@ -20,6 +20,11 @@ using namespace std::chrono_literals;
 using platform::Run_Outcome;
 using test_support::Box_Kind;
 
+// Long enough for any program of these tests to start and end on a loaded machine: the
+// waits end with the program, so only a fault ever waits this long.
+constexpr auto generous_wait = 120s;
+constexpr qint64 half_the_generous_wait_ms = std::chrono::milliseconds(generous_wait).count() / 2;
+
 // A program folder of its own whose updater is the system's sleep program.
 class Start_Program_Test : public ::testing::Test {
 protected:
@@ -45,17 +50,17 @@ protected:
 };
 
 TEST_F(Start_Program_Test, WaitsForAProgramThatEnds) {
-    const auto result = start("Ser_58118_Update", {"0.2"}, 10s);
+    const auto result = start("Ser_58118_Update", {"0.2"}, generous_wait);
     EXPECT_EQ(result.outcome, Run_Outcome::Ended);
     EXPECT_GE(clock.elapsed(), 200);
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(clock.elapsed(), half_the_generous_wait_ms);
     EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(Start_Program_Test, AProgramThatDoesNotExistGetsAnErrorBoxNamingIt) {
-    const auto result = start("Netload_Update", {}, 10s);
+    const auto result = start("Netload_Update", {}, generous_wait);
     EXPECT_EQ(result.outcome, Run_Outcome::Not_Started);
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), half_the_generous_wait_ms);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].kind, Box_Kind::Error);
     const QString text = boxes.shown()[0].text;
@@ -64,13 +69,27 @@ TEST_F(Start_Program_Test, AProgramThatDoesNotExistGetsAnErrorBoxNamingIt) {
 }
 
 TEST_F(Start_Program_Test, StopsWaitingAfterTheLongestWaitAndLeavesTheProgramRunning) {
-    const auto result = start("Ser_58118_Update", {"30"}, 300ms);
+    test_support::Held_Program held(dir.path());
+    ASSERT_TRUE(held.ready());
+    ASSERT_TRUE(QFile::link(held.program(), dir.filePath("Netload_Update")));
+    // Should the wait run past its longest wait, the program ends after a while, and the
+    // outcome says so rather than the test hanging.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&held] { held.release(); });
+    watchdog.start(generous_wait / 2);
+
+    const auto result = start("Netload_Update", held.arguments(), 300ms);
+    watchdog.stop();
     test_support::Started_Program_Guard guard{result.pid};
     EXPECT_EQ(result.outcome, Run_Outcome::Still_Running);
     EXPECT_GE(clock.elapsed(), 300);
-    EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_TRUE(test_support::process_is_running(result.pid));
     EXPECT_TRUE(boxes.shown().empty());
+
+    held.release();
+    EXPECT_TRUE(test_support::wait_for_process_end(result.pid, generous_wait));
+    EXPECT_TRUE(held.ran_to_its_end());
 }
 
 TEST_F(Start_Program_Test, OnlyProgramsOfTheProgramFolderAreStarted) {
@@ -93,11 +112,19 @@ TEST_F(Start_Program_Test, WindowsTakeNoInputWhileItWaits) {
     int clicks = 0;
     bool timer_ran = false;
     QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
-    QTimer::singleShot(50ms, [&] {
+    // The program ends only after the click was tried during the wait.
+    test_support::Held_Program held(dir.path());
+    ASSERT_TRUE(held.ready());
+    ASSERT_TRUE(QFile::link(held.program(), dir.filePath("Netload_Update")));
+    QTimer click_during_the_wait;
+    click_during_the_wait.setSingleShot(true);
+    QObject::connect(&click_during_the_wait, &QTimer::timeout, [&] {
         timer_ran = true;
         test_support::click(button);
+        held.release();
     });
-    const auto result = start("Ser_58118_Update", {"0.3"}, 10s);
+    click_during_the_wait.start(50ms);
+    const auto result = start("Netload_Update", held.arguments(), generous_wait);
     EXPECT_EQ(result.outcome, Run_Outcome::Ended);
     EXPECT_TRUE(timer_ran) << "events are handled during the wait";
     EXPECT_EQ(clicks, 0);

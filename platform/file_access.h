@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/file_error.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace platform {
+
+// A regular file (or a link to one): never a folder, pipe, socket or device, whose
+// reading could block start-up or never end.
+bool is_regular_file(const QString& path);
+
+// Reads a whole regular file of at most `max_bytes` into `bytes`. Anything else (a
+// pipe or device named like the file, a larger file) is refused with an error, and the
+// file is never opened in a way that could block.
+std::optional<File_Error> read_regular_file(const QString& path, qint64 max_bytes,
+                                            QByteArray& bytes);
+
+// Keeps a file the program could not read before a new one takes its place: renames it
+// to the first free name of path + ".bad", ".bad1", ".bad2" ..., never replacing a file
+// set aside before. `kept_as` receives the new name. A missing file is not an error.
+std::optional<File_Error> set_aside_file(const QString& path, QString* kept_as = nullptr);
+
+} // namespace platform

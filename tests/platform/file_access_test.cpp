@@ -1,0 +1,114 @@
+#include "platform/file_access.h"
+#include "support/files.h"
+#include "support/pipes.h"
+
+#include "support/qt_printers.h"
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+using platform::read_regular_file;
+using test_support::read_file;
+using test_support::write_file;
+
+struct Read_Case {
+    const char* name;
+    const char* made; // "file", "folder", "fifo" or "none"
+    qint64 size;      // of a file
+    qint64 max_bytes;
+    const char* refusal; // the error's message; nullptr when the file is read
+};
+
+std::ostream& operator<<(std::ostream& out, const Read_Case& c) {
+    return out << c.name;
+}
+
+// clang-format off
+const Read_Case read_cases[] = {
+    {"empty_file",      "file",   0,    16, nullptr},
+    {"at_the_cap",      "file",   16,   16, nullptr},
+    {"over_the_cap",    "file",   17,   16, "the file is larger than 16 bytes"},
+    {"far_over_the_cap","file",   5000, 16, "the file is larger than 16 bytes"},
+    {"folder",          "folder", 0,    16, "not a regular file"},
+    {"pipe",            "fifo",   0,    16, "not a regular file"},
+    {"missing",         "none",   0,    16, "No such file or directory"},
+};
+// clang-format on
+
+class Read_Regular_File : public ::testing::TestWithParam<Read_Case> {};
+
+TEST_P(Read_Regular_File, ReadsOnlyARegularFileUnderTheCap) {
+    const Read_Case& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("data");
+    const QByteArray content(static_cast<qsizetype>(c.size), 'k');
+    const std::string made = c.made;
+    if (made == "file") {
+        ASSERT_TRUE(write_file(path, content));
+    } else if (made == "folder") {
+        ASSERT_TRUE(QDir(dir.path()).mkdir("data"));
+    } else if (made == "fifo") {
+        ASSERT_TRUE(test_support::make_fifo(path));
+    }
+
+    QByteArray bytes = "left from before";
+    bool blocked = false;
+    const auto error = test_support::run_beside_fifo(
+        path, [&] { return read_regular_file(path, c.max_bytes, bytes); }, blocked);
+    EXPECT_FALSE(blocked) << "the read waited for a writer";
+    if (!c.refusal) {
+        EXPECT_FALSE(error.has_value()) << error->text().toStdString();
+        EXPECT_EQ(bytes, content);
+        return;
+    }
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->text(), "File " + path + ": " + c.refusal);
+    EXPECT_TRUE(bytes.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Read_Regular_File, ::testing::ValuesIn(read_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Read_Regular_File_Device, IsRefused) {
+    QByteArray bytes;
+    const auto error = read_regular_file("/dev/zero", 16, bytes);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->message, QStringLiteral("not a regular file"));
+    EXPECT_FALSE(platform::is_regular_file("/dev/zero"));
+}
+
+TEST(Set_Aside_File, TakesTheNextFreeNameAndNeverReplacesOne) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Kombra.xml");
+    ASSERT_TRUE(write_file(dir.filePath("Kombra.xml.bad"), "kept first"));
+    ASSERT_TRUE(write_file(dir.filePath("Kombra.xml.bad2"), "kept third"));
+    const char* const generations[] = {"one", "two", "three"};
+    const char* const expected_names[] = {"Kombra.xml.bad1", "Kombra.xml.bad3", "Kombra.xml.bad4"};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(write_file(path, generations[i]));
+        QString kept_as;
+        const auto error = platform::set_aside_file(path, &kept_as);
+        ASSERT_FALSE(error.has_value()) << error->text().toStdString();
+        EXPECT_EQ(kept_as, dir.filePath(expected_names[i]));
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
+    EXPECT_EQ(read_file(dir.filePath("Kombra.xml.bad")), "kept first");
+    EXPECT_EQ(read_file(dir.filePath("Kombra.xml.bad1")), "one");
+    EXPECT_EQ(read_file(dir.filePath("Kombra.xml.bad2")), "kept third");
+    EXPECT_EQ(read_file(dir.filePath("Kombra.xml.bad3")), "two");
+    EXPECT_EQ(read_file(dir.filePath("Kombra.xml.bad4")), "three");
+}
+
+TEST(Set_Aside_File, MissingFileIsNothingToKeep) {
+    QTemporaryDir dir;
+    QString kept_as;
+    EXPECT_FALSE(platform::set_aside_file(dir.filePath("none.xml"), &kept_as).has_value());
+    EXPECT_TRUE(kept_as.isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+} // namespace

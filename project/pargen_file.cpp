@@ -1,5 +1,7 @@
 #include "pargen_file.h"
 
+#include "platform/file_access.h"
+
 #include "platform/int_parse.h"
 #include "platform/xml_document.h"
 #include "shell/converter_types.h"
@@ -11,9 +13,6 @@ namespace project {
 namespace {
 
 const QString version_comment = QStringLiteral("SW_VERSION = ");
-const QString bad_suffix = QStringLiteral(".bad");
-// Enough for every unreadable file a user keeps; past it the set-aside fails plainly.
-constexpr int max_set_aside_names = 1000;
 
 bool inside_list(const ParGen_Element_Info& info, int index) {
     return index >= 0 && index < static_cast<int>(info.items.size());
@@ -64,16 +63,6 @@ QString written_text(const ParGen_Element_Info& info, const ParGen_Values& value
     return QString::fromLatin1(info.text);
 }
 
-// The first name of "<path>.bad", "<path>.bad2", ... that no file holds yet.
-std::optional<QString> free_set_aside_name(const QString& path) {
-    for (int n = 1; n <= max_set_aside_names; ++n) {
-        const QString name = path + bad_suffix + (n == 1 ? QString() : QString::number(n));
-        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
-            return name;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 ParGen_Read read_pargen(const QString& path, int converter_type) {
@@ -109,17 +98,7 @@ std::optional<platform::File_Error> write_pargen(const QString& path, const ParG
 std::optional<platform::File_Error> set_aside_unreadable_pargen(const QString& path) {
     if (!QFileInfo::exists(path))
         return std::nullopt;
-    const std::optional<QString> bad_path = free_set_aside_name(path);
-    if (!bad_path)
-        return platform::File_Error{.file = path,
-                                    .message = QStringLiteral("no free name to keep it under")};
-    QFile file(path);
-    if (!file.rename(*bad_path))
-        return platform::File_Error{
-            .file = path,
-            .message = QStringLiteral("cannot rename it to %1: %2")
-                           .arg(QFileInfo(*bad_path).fileName(), file.errorString())};
-    return std::nullopt;
+    return platform::set_aside_file(path);
 }
 
 } // namespace project

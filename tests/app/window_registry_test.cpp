@@ -183,6 +183,26 @@ TEST_F(Registry_Test, NewProjectBecomesTheOpenProject) {
     EXPECT_TRUE(read_file(path("Kombra.xml")).contains("<projectname>Boiler Room</projectname>"));
 }
 
+TEST_F(Registry_Test, ProjectWithTwoDotsInItsNameIsOpenAgainAtTheNextStart) {
+    start(3);
+    main().Btn_New->click();
+    windows->FNew_Project->E_New_Proj->setText("Plant v1..2");
+    windows->FNew_Project->Btn_OK->click();
+    ASSERT_FALSE(windows->FNew_Project->isVisible());
+    main().close();
+
+    windows.reset();
+    state.reset();
+    start(3);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(main().L_Name_Conf->text(),
+              QStringLiteral("Opened Configuration of the Converter : "));
+    EXPECT_EQ(main().L_Name_Conf_L2->text(), QStringLiteral("Plant v1..2"));
+    EXPECT_EQ(state->File_ParGen, path("PROJECTS/Plant v1..2/ParGen.xml"));
+    main().close();
+    EXPECT_TRUE(read_file(path("Kombra.xml")).contains("<projectname>Plant v1..2</projectname>"));
+}
+
 TEST_F(Registry_Test, NewProjectCancelledChangesNothing) {
     make_project("P");
     write_settings("P", false, false);

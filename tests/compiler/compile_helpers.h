@@ -4,7 +4,9 @@
 
 #include "support/qt_printers.h"
 #include <QString>
+#include <concepts>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace compiler_test {
 
@@ -22,6 +24,19 @@ inline platform::File_Error compile_error(int type, const QString& folder) {
     EXPECT_TRUE(r.error.has_value()) << "the compile succeeded";
     EXPECT_FALSE(r.images.has_value());
     return r.error.value_or(platform::File_Error{});
+}
+
+} // namespace compiler_test
+
+namespace compiler_test {
+
+// Table cases print as their names.
+template <typename Case>
+requires requires(const Case& c) {
+    { c.name } -> std::convertible_to<const char*>;
+}
+std::ostream& operator<<(std::ostream& out, const Case& c) {
+    return out << c.name;
 }
 
 } // namespace compiler_test

@@ -2,6 +2,8 @@
 
 #include "support/files.h"
 
+#include <algorithm>
+
 namespace compiler_test {
 namespace {
 
@@ -34,6 +36,29 @@ QByteArray mbus_xml(const std::vector<Test_Node>& nodes) {
         out += "</Nodo>";
     }
     return out + "</M-Bus_Network><!--SW_VERSION = 3.007-->";
+}
+
+Attributes merged(Attributes base, const Attributes& overrides) {
+    for (const auto& [name, value] : overrides) {
+        auto it = std::find_if(base.begin(), base.end(),
+                               [&](const auto& item) { return item.first == name; });
+        if (it == base.end())
+            base.push_back({name, value});
+        else
+            it->second = value;
+    }
+    std::erase_if(base, [](const auto& item) { return item.second == Missing; });
+    return base;
+}
+
+Attributes variable(const Attributes& overrides) {
+    return merged({{"Enable", "1"}, {"Desc", "v"}, {"Type", "0"}, {"Fun_Field", "0"}, {"Dim", "1"}},
+                  overrides);
+}
+
+Test_Node node(const Attributes& overrides, std::vector<Attributes> variables) {
+    return {merged({{"Enable_Node", "1"}, {"ID_Primary", "1"}, {"Descrizione", "n"}}, overrides),
+            std::move(variables)};
 }
 
 Project_Folder::Project_Folder() = default;

@@ -23,6 +23,16 @@ struct Test_Node {
 // <M-Bus_Network><Nodo ...><Variabile .../>...</Nodo>...</M-Bus_Network>
 QByteArray mbus_xml(const std::vector<Test_Node>& nodes);
 
+// An override value that removes the attribute or element.
+inline const QString Missing = QStringLiteral("\x01missing");
+// `base` with each of `overrides` replacing the item of its name or added after them.
+Attributes merged(Attributes base, const Attributes& overrides);
+
+// An enabled variable (a 16-bit instantaneous energy value) and an enabled wired node at
+// primary address 1 with no flags, each with the given attributes changed.
+Attributes variable(const Attributes& overrides = {});
+Test_Node node(const Attributes& overrides, std::vector<Attributes> variables);
+
 // A project folder in a temporary directory.
 class Project_Folder {
 public:

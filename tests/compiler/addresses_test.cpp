@@ -74,18 +74,8 @@ TEST_P(Addresses, OfTwoWiredNodes) {
                     {variable({{"Scale", "1"}})});
     };
     Project_Folder project;
-    ASSERT_TRUE(project.write_pargen(pargen_xml({{"Working_mode", c.working_mode},
-                                                 {"Enable_TX", c.enable_tx},
-                                                 {"Sel_Dev_MBus_Present", "1"},
-                                                 {"Meter_Baud", "0"},
-                                                 {"Meter_Par", "0"},
-                                                 {"Meter_Req_Delay", "1"},
-                                                 {"DN_ID", "1"},
-                                                 {"DN_BAUD", "0"},
-                                                 {"DN_NB_IN", "1"},
-                                                 {"PROFI_ID", "1"},
-                                                 {"PROFI_NB_IN", "1"},
-                                                 {"PROFI_GSD", "0"}})));
+    ASSERT_TRUE(project.write_pargen(pargen_xml(
+        merged(Required_Items, {{"Working_mode", c.working_mode}, {"Enable_TX", c.enable_tx}}))));
     ASSERT_TRUE(project.write_mbus(mbus_xml({wired_node("1", c.a), wired_node("2", c.b)})));
     const bank_reader::Table t = read_view(compiled(c.view.type, project.path()), c.view);
     ASSERT_EQ(t.nodes.size(), 2u);
@@ -158,11 +148,9 @@ TEST_P(Wireless_Addresses, RunOnFromTheWiredNodes) {
                              {variable({{"Scale", "1"}})}));
     for (const Image_View& view : {Wireless_EtherNetIP, Wireless_PROFINET}) {
         Project_Folder project;
-        ASSERT_TRUE(project.write_pargen(pargen_xml({{"Working_mode", c.working_mode},
-                                                     {"Sel_Dev_MBus_Present", c.wired_present},
-                                                     {"Meter_Baud", "0"},
-                                                     {"Meter_Par", "0"},
-                                                     {"Meter_Req_Delay", "1"}})));
+        ASSERT_TRUE(project.write_pargen(
+            pargen_xml(merged(Required_Items, {{"Working_mode", c.working_mode},
+                                               {"Sel_Dev_MBus_Present", c.wired_present}}))));
         ASSERT_TRUE(project.write_mbus(mbus_xml(nodes)));
         const compiler::Images images = compiled(view.type, project.path());
         const bank_reader::Table t = read_view(images, view);

@@ -16,12 +16,7 @@ namespace {
 using namespace compiler_test;
 using compiler_test::operator<<;
 
-const Attributes Line = {{"Meter_Baud", "0"},      {"Meter_Par", "0"},
-                         {"Meter_Req_Delay", "1"}, {"Sel_Dev_MBus_Present", "1"},
-                         {"Hardware_Type", "0"},   {"DN_ID", "1"},
-                         {"DN_BAUD", "0"},         {"DN_NB_IN", "1"},
-                         {"PROFI_ID", "1"},        {"PROFI_NB_IN", "1"},
-                         {"PROFI_GSD", "0"}};
+const Attributes Line = Required_Items;
 
 std::vector<Test_Node> wired_nodes(int count, const Attributes& var = {}) {
     std::vector<Test_Node> nodes;

@@ -23,9 +23,7 @@ compiler::Images compile_project(int type, const std::optional<Attributes>& parg
 }
 
 // The M-Bus line items every trailer requires.
-const Attributes Line = {{"Meter_Baud", "0"}, {"Meter_Par", "0"},   {"Meter_Req_Delay", "1"},
-                         {"DN_ID", "1"},      {"DN_BAUD", "0"},     {"DN_NB_IN", "1"},
-                         {"PROFI_ID", "1"},   {"PROFI_NB_IN", "1"}, {"PROFI_GSD", "0"}};
+const Attributes Line = Required_Items;
 
 template <typename Case> std::string case_name(const ::testing::TestParamInfo<Case>& info) {
     return info.param.name;

@@ -28,6 +28,14 @@ inline const QString Missing = QStringLiteral("\x01missing");
 // `base` with each of `overrides` replacing the item of its name or added after them.
 Attributes merged(Attributes base, const Attributes& overrides);
 
+// The ParGen.xml items that the trailer of one type or another requires, with plain
+// values, and the wired M-Bus line of the wireless models present.
+inline const Attributes Required_Items = {{"Meter_Baud", "0"},      {"Meter_Par", "0"},
+                                          {"Meter_Req_Delay", "1"}, {"DN_ID", "1"},
+                                          {"DN_BAUD", "0"},         {"DN_NB_IN", "1"},
+                                          {"PROFI_ID", "1"},        {"PROFI_NB_IN", "1"},
+                                          {"PROFI_GSD", "0"},       {"Sel_Dev_MBus_Present", "1"}};
+
 // An enabled variable (a 16-bit instantaneous energy value) and an enabled wired node at
 // primary address 1 with no flags, each with the given attributes changed.
 Attributes variable(const Attributes& overrides = {});

@@ -2,12 +2,14 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <sstream>
 
 namespace platform {
 namespace {
 
 constexpr unsigned parse_options = pugi::parse_default | pugi::parse_comments;
+constexpr qint64 read_step_bytes = 1024 * 1024;
 
 void line_and_column(const QByteArray& bytes, std::ptrdiff_t offset, int& line, int& column) {
     line = 1;
@@ -36,7 +38,15 @@ std::optional<File_Error> Xml_Document::load_file(const QString& path) {
         return File_Error{.file = path, .message = file.errorString()};
     if (file.size() > max_file_bytes)
         return File_Error{.file = path, .message = QStringLiteral("the file is too large")};
-    const QByteArray bytes = file.read(max_file_bytes + 1);
+    // In steps: one read of the whole cap would allocate it for every file.
+    QByteArray bytes;
+    while (bytes.size() <= max_file_bytes) {
+        const QByteArray part =
+            file.read(std::min<qint64>(read_step_bytes, max_file_bytes + 1 - bytes.size()));
+        if (part.isEmpty())
+            break;
+        bytes += part;
+    }
     if (file.error() != QFileDevice::NoError)
         return File_Error{.file = path, .message = file.errorString()};
     if (bytes.size() > max_file_bytes)

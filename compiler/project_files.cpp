@@ -10,13 +10,12 @@
 namespace compiler {
 namespace {
 
-// Reads an attribute by the platform's rule. Plain ASCII texts, which is what numbers
-// are, are widened on the stack rather than through a QString: a large network has
-// hundreds of thousands of them.
+// Parses an attribute's text by the platform's rule. Plain ASCII texts, which is what
+// numbers are, are widened on the stack rather than through a QString: a large network
+// has hundreds of thousands of them.
 template <typename Int>
-std::optional<Int> attribute_number(const pugi::xml_node& element, const char* name,
-                                    std::optional<Int> (*parse)(QStringView)) {
-    const pugi::xml_attribute a = element.attribute(name);
+std::optional<Int> parse_number(const pugi::xml_attribute& a,
+                                std::optional<Int> (*parse)(QStringView)) {
     if (a.empty())
         return std::nullopt;
     const char* text = a.value();
@@ -47,37 +46,33 @@ void Project_File::fail(const QString& element, const QString& attribute,
         .file = path_, .element = element, .attribute = attribute, .message = message});
 }
 
-std::optional<std::int32_t> attribute_int32(const pugi::xml_node& element, const char* name) {
-    return attribute_number(element, name, platform::parse_int32);
+std::optional<std::int32_t> Attribute_Reader::int32(const char* name) {
+    return parse_number(find(name), platform::parse_int32);
 }
 
-std::optional<std::int64_t> attribute_int64(const pugi::xml_node& element, const char* name) {
-    return attribute_number(element, name, platform::parse_int64);
-}
-
-std::optional<std::uint32_t> attribute_low32(const pugi::xml_node& element, const char* name) {
-    const auto v = attribute_int64(element, name);
+std::optional<std::uint32_t> Attribute_Reader::low32(const char* name) {
+    const auto v = parse_number(find(name), platform::parse_int64);
     if (!v)
         return std::nullopt;
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(*v) & 0xFFFFFFFFu);
 }
 
-bool attribute_is(const pugi::xml_node& element, const char* name, const char* text) {
-    const pugi::xml_attribute a = element.attribute(name);
+bool Attribute_Reader::is(const char* name, const char* text) {
+    const pugi::xml_attribute a = find(name);
     return !a.empty() && std::strcmp(a.value(), text) == 0;
+}
+
+std::optional<QString> Attribute_Reader::text(const char* name) {
+    const pugi::xml_attribute a = find(name);
+    if (a.empty())
+        return std::nullopt;
+    return QString::fromUtf8(a.value());
 }
 
 QString not_a_number_message(const std::optional<QString>& text) {
     if (!text)
         return QStringLiteral("missing; it must be a whole number");
     return QStringLiteral("\"%1\" is not a whole number").arg(*text);
-}
-
-std::optional<QString> attribute_text_if_any(const pugi::xml_node& element, const char* name) {
-    const pugi::xml_attribute a = element.attribute(name);
-    if (a.empty())
-        return std::nullopt;
-    return QString::fromUtf8(a.value());
 }
 
 std::optional<std::int32_t> ParGen_Values::number(const char* name) const {

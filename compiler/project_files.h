@@ -35,17 +35,29 @@ private:
     platform::Xml_Document doc_;
 };
 
-// An attribute read by the one number rule: nullopt when it is missing or not a number.
-std::optional<std::int32_t> attribute_int32(const pugi::xml_node& element, const char* name);
-std::optional<std::int64_t> attribute_int64(const pugi::xml_node& element, const char* name);
-// The low 32 bits of a number that may be written up to 64 bits wide (an unsigned
-// 32-bit value, or a negative one that stands for its two's complement).
-std::optional<std::uint32_t> attribute_low32(const pugi::xml_node& element, const char* name);
-// Whether the attribute's text is exactly `text` (a missing attribute has no text).
-bool attribute_is(const pugi::xml_node& element, const char* name, const char* text);
+// Reads an element's attributes. Each search starts after the attribute found last, so
+// asking for them in the order the editors write them takes one comparison each.
+class Attribute_Reader {
+public:
+    explicit Attribute_Reader(const pugi::xml_node& element)
+        : element_(element), hint_(element.first_attribute()) {}
 
-// The attribute's text; nullopt when it is missing.
-std::optional<QString> attribute_text_if_any(const pugi::xml_node& element, const char* name);
+    // By the one number rule: nullopt when the attribute is missing or not a number.
+    std::optional<std::int32_t> int32(const char* name);
+    // The low 32 bits of a number that may be written up to 64 bits wide (an unsigned
+    // 32-bit value, or a negative one that stands for its two's complement).
+    std::optional<std::uint32_t> low32(const char* name);
+    // Whether the text is exactly `text` (a missing attribute has no text).
+    bool is(const char* name, const char* text);
+    // The text; nullopt when the attribute is missing.
+    std::optional<QString> text(const char* name);
+
+private:
+    pugi::xml_attribute find(const char* name) { return element_.attribute(name, hint_); }
+    pugi::xml_node element_;
+    pugi::xml_attribute hint_;
+};
+
 // The message of an item that must be a number and is missing (nullopt) or is not one.
 QString not_a_number_message(const std::optional<QString>& text);
 

@@ -241,3 +241,28 @@ TEST(Limits, ConverterTypesWithoutACompile) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Limits, ProjectFileThatIsAFolder) {
+    compiler_test::Project_Folder project;
+    ASSERT_TRUE(QDir(project.path()).mkpath("M_Bus.xml"));
+    const platform::File_Error error = compiler_test::compile_error(1, project.path());
+    EXPECT_EQ(error.file, project.path() + "/M_Bus.xml");
+    EXPECT_FALSE(error.message.isEmpty());
+}
+
+TEST(Limits, PlacesCountElementsOnly) {
+    // Comments and text between the elements are neither nodes nor variables.
+    compiler_test::Project_Folder project;
+    ASSERT_TRUE(project.write_mbus(
+        "<M-Bus_Network><!-- first --><Nodo ID_Primary='1'><Variabile Enable='1' Type='0' "
+        "Fun_Field='0' Dim='1'/></Nodo>text<!-- second --><Nodo ID_Primary='2'>"
+        "<!-- a variable --><Variabile Enable='1' Type='0' Fun_Field='0'/></Nodo>"
+        "</M-Bus_Network>"));
+    const platform::File_Error error = compiler_test::compile_error(2, project.path());
+    EXPECT_EQ(error.element, "Nodo 2 / Variabile 1");
+    EXPECT_EQ(error.attribute, "Dim");
+}
+
+} // namespace

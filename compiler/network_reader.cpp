@@ -154,6 +154,26 @@ TVariabile read_variable(const Project_File& mbus, Attribute_Reader& a, Network_
     return v;
 }
 
+// Appends the node's enabled variables; `variables` counts them over the network.
+void read_variables(const Project_File& mbus, const pugi::xml_node& node,
+                    const Network_Reading& how, TNodo& n, std::size_t& variables) {
+    int index = 0;
+    for (const pugi::xml_node& e : node.children()) {
+        if (e.type() != pugi::node_element)
+            continue;
+        ++index;
+        Attribute_Reader a(e);
+        if (!a.is("Enable", "1"))
+            continue;
+        TVariabile v = read_variable(mbus, a, how.rules, {n.file_index, index});
+        v.file_index = index;
+        n.Vars.push_back(std::move(v));
+        // A network far beyond any image is refused before it is all in memory.
+        ++variables;
+        Check_Image_Size(qint64(variables) * how.var_record, mbus);
+    }
+}
+
 } // namespace
 
 Network Read_Network(const Project_File& mbus, const Network_Reading& how) {
@@ -177,21 +197,7 @@ Network Read_Network(const Project_File& mbus, const Network_Reading& how) {
         Key_Entry key;
         TNodo n = is_wireless ? read_wireless_node(a, key) : read_wired_node(a, how.rules);
         n.file_index = node_index;
-        int var_index = 0;
-        for (const pugi::xml_node& ve : e.children()) {
-            if (ve.type() != pugi::node_element)
-                continue;
-            ++var_index;
-            Attribute_Reader va(ve);
-            if (!va.is("Enable", "1"))
-                continue;
-            TVariabile v = read_variable(mbus, va, how.rules, {node_index, var_index});
-            v.file_index = var_index;
-            n.Vars.push_back(std::move(v));
-            // A network far beyond any image is refused before it is all in memory.
-            ++variables;
-            Check_Image_Size(qint64(variables) * how.var_record, mbus);
-        }
+        read_variables(mbus, e, how, n, variables);
         if (n.Vars.empty())
             continue;
         if (is_wireless) {

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -74,8 +75,16 @@ std::optional<File_Error> read_regular_file(const QString& path, qint64 max_byte
     }
     if (file.size() > max_bytes)
         return too_large(path, max_bytes);
-    // The file may grow between the size check and the read.
-    bytes = file.read(max_bytes + 1);
+    // In steps, so that a small file never costs an allocation of the whole cap; the
+    // file may grow between the size check and the read.
+    constexpr qint64 read_step_bytes = 1024 * 1024;
+    while (bytes.size() <= max_bytes) {
+        const QByteArray part =
+            file.read(std::min<qint64>(read_step_bytes, max_bytes + 1 - bytes.size()));
+        if (part.isEmpty())
+            break;
+        bytes += part;
+    }
     if (file.error() != QFileDevice::NoError) {
         bytes.clear();
         return File_Error{.file = path, .message = file.errorString()};

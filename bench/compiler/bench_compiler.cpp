@@ -1,0 +1,100 @@
+// Compile time against project size: nodes x variables of 1x1, 32x10, 250x10 and 250x28,
+// each converter type, reading the two project files and building every image. Times
+// grow with the number of variables; the complexity line says how.
+#include "compiler/bank_files.h"
+#include "compiler/compile.h"
+#include "support/project_generator.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <random>
+
+namespace {
+
+using namespace compiler_test;
+
+void run_compile(benchmark::State& state, int type) {
+    const int nodes = int(state.range(0));
+    const int variables = int(state.range(1));
+    std::mt19937 rng(7);
+    const Gen_Project project = sized_project(type, nodes, variables, rng);
+    Project_Folder folder;
+    if (!write_project(folder, project)) {
+        state.SkipWithError("the project files cannot be written");
+        return;
+    }
+    for (auto _ : state) {
+        const compiler::Compile_Result result = compiler::compile(type, folder.path());
+        if (result.error) {
+            state.SkipWithError(result.error->text().toStdString().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(result.images->bank2);
+    }
+    state.SetComplexityN(std::int64_t(nodes) * variables);
+    state.SetItemsProcessed(state.iterations() * std::int64_t(nodes) * variables);
+    state.SetLabel("variables");
+}
+
+void BM_Compile_DeviceNet(benchmark::State& state) {
+    run_compile(state, 1);
+}
+void BM_Compile_EtherNetIP(benchmark::State& state) {
+    run_compile(state, 2);
+}
+void BM_Compile_PROFIBUS(benchmark::State& state) {
+    run_compile(state, 3);
+}
+void BM_Compile_wMBus_EtherNetIP(benchmark::State& state) {
+    run_compile(state, 4);
+}
+void BM_Compile_wMBus_PROFINET(benchmark::State& state) {
+    run_compile(state, 5);
+}
+
+// The update step's whole compile: the images and the three bank files written.
+void BM_Compile_Bin_EtherNetIP(benchmark::State& state) {
+    std::mt19937 rng(7);
+    const Gen_Project project = sized_project(2, 250, 28, rng);
+    Project_Folder folder;
+    if (!write_project(folder, project)) {
+        state.SkipWithError("the project files cannot be written");
+        return;
+    }
+    for (auto _ : state) {
+        if (const auto error = compiler::Compile_Bin(2, folder.path(), false)) {
+            state.SkipWithError(error->text().toStdString().c_str());
+            return;
+        }
+    }
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Args({1, 1})->Args({32, 10})->Args({250, 10})->Args({250, 28});
+    b->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+
+// The PROFIBUS model's own image of 250 x 28 variables (28-byte records) is larger than
+// an image buffer, so that project is refused; 250 x 27 is its largest here.
+void profibus_sizes(benchmark::internal::Benchmark* b) {
+    b->Args({1, 1})->Args({32, 10})->Args({250, 10})->Args({250, 27});
+    b->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+
+} // namespace
+
+BENCHMARK(BM_Compile_DeviceNet)->Apply(sizes);
+BENCHMARK(BM_Compile_EtherNetIP)->Apply(sizes);
+BENCHMARK(BM_Compile_PROFIBUS)->Apply(profibus_sizes);
+BENCHMARK(BM_Compile_wMBus_EtherNetIP)->Apply(sizes);
+BENCHMARK(BM_Compile_wMBus_PROFINET)->Apply(sizes);
+BENCHMARK(BM_Compile_Bin_EtherNetIP)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    // Qt's file classes want an application object.
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

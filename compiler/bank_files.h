@@ -1,0 +1,30 @@
+#pragma once
+
+#include "compiler/compile.h"
+
+#include <QString>
+#include <optional>
+
+namespace compiler {
+
+// Bytes of the converter's project range, which the serial and USB updaters write
+// bank.bin into.
+constexpr qsizetype Serial_Project_Range = 16384;
+
+// Writes the images into the project's bin folder (created when missing): each file
+// through a temporary file and a rename, and none renamed into place before every one
+// has been written. A file the images do not hold is left untouched.
+std::optional<platform::File_Error> Write_Bin_Files(const Images& images,
+                                                    const QString& project_folder);
+
+// Refuses a bank.bin larger than the converter's project range.
+std::optional<platform::File_Error> Check_Serial_Image(const Images& images,
+                                                       const QString& project_folder);
+
+// The update step's compile: compiles the project for the converter type, checks bank.bin
+// against the project range when the update goes through the serial or USB updater,
+// and writes the bank files. Nothing is written unless every image was built.
+std::optional<platform::File_Error> Compile_Bin(int converter_type, const QString& project_folder,
+                                                bool serial_update);
+
+} // namespace compiler

@@ -1,0 +1,60 @@
+#include "compile.h"
+
+#include "compiler/compile_state.h"
+#include "platform/paths.h"
+
+namespace compiler {
+namespace {
+
+platform::File_Error folder_error(const QString& folder, const QString& message) {
+    return platform::File_Error{.file = folder, .message = message};
+}
+
+Images images_of(int type, Compile_State& s) {
+    Images out;
+    switch (type) {
+    case 1:
+        Compile_DeviceNet(s);
+        out.bank = s.Image_A;
+        break;
+    case 2:
+        Compile_EtherNetIP(s);
+        out = {s.Image_A, s.Image_B, s.Image_C};
+        break;
+    case 3:
+        Compile_PROFIBUS(s);
+        out = {s.Image_A, s.Image_B, s.Image_C};
+        break;
+    default: // 4 and 5
+        Compile_wMBus(s);
+        out.bank1 = s.Image_C;
+        out.bank2 = s.Image_A;
+        out.bank1_holds_keys = true;
+        break;
+    }
+    return out;
+}
+
+} // namespace
+
+Compile_Result compile(int converter_type, const QString& project_folder) {
+    if (converter_type == 6)
+        return {std::nullopt,
+                folder_error(project_folder,
+                             QStringLiteral("the images of the CANopen model (converter type 6) "
+                                            "are not built by this version"))};
+    if (converter_type < 1 || converter_type > 6)
+        return {std::nullopt,
+                folder_error(project_folder,
+                             QStringLiteral("there is no converter type %1").arg(converter_type))};
+    try {
+        const Project_File pargen(platform::join_path({project_folder, ParGen_File_Name}));
+        const Project_File mbus(platform::join_path({project_folder, MBus_File_Name}));
+        Compile_State state(converter_type, pargen, mbus);
+        return {images_of(converter_type, state), std::nullopt};
+    } catch (const platform::File_Failure& failure) {
+        return {std::nullopt, failure.error()};
+    }
+}
+
+} // namespace compiler

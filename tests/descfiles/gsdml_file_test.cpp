@@ -1,0 +1,217 @@
+#include "descfiles/gsdml_file.h"
+
+#include "format_checks.h"
+#include "project_files.h"
+#include "support/qt_printers.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <ostream>
+
+namespace {
+
+using descfiles::PROFINET_Par;
+using descfiles::PROFINET_XML_Text;
+using descfiles::Read_PROFINET_Par;
+using descfiles_test::check_gsdml;
+using descfiles_test::fixture;
+using descfiles_test::pargen;
+using descfiles_test::Project_Folder;
+
+QByteArray gsdml_of(const QByteArray& pargen_file) {
+    Project_Folder project;
+    project.write("ParGen.xml", pargen_file);
+    const descfiles::Desc_Text text = PROFINET_XML_Text(project.path());
+    EXPECT_FALSE(text.error) << text.error->text().toStdString();
+    EXPECT_EQ(check_gsdml(text.bytes), QStringList());
+    return text.bytes;
+}
+
+// The line of the access point, whose attributes carry the station name.
+QByteArray access_point_line(const QByteArray& text) {
+    for (const QByteArray& line : text.split('\n'))
+        if (line.trimmed().startsWith("<DeviceAccessPointItem "))
+            return line.trimmed();
+    return {};
+}
+
+TEST(GSDML_File, StationAndLengthAreTheGoldenFile) {
+    EXPECT_EQ(gsdml_of(pargen("<PROFINET_NAME_STA>plant-gw1</PROFINET_NAME_STA>"
+                              "<PROFINET_NB_OUT>120</PROFINET_NB_OUT>")),
+              fixture("station_gsdml.xml"));
+}
+
+struct Read_Case {
+    const char* name;
+    const char* pargen; // elements; nullptr: no ParGen.xml
+    int input_len;
+    const char* station;
+};
+
+void PrintTo(const Read_Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// clang-format off
+const Read_Case read_cases[] = {
+    {"NoParGen",            nullptr, 0, "devicename9"},
+    {"ElementsMissing",     "", 1439, "devicename9"},
+    {"HexLength",           "<PROFINET_NB_OUT>0x20</PROFINET_NB_OUT>", 32, "devicename9"},
+    {"LengthNoNumber",      "<PROFINET_NB_OUT>many</PROFINET_NB_OUT>", 1439, "devicename9"},
+    {"LengthEmpty",         "<PROFINET_NB_OUT></PROFINET_NB_OUT>", 1439, "devicename9"},
+    {"BlankName",           "<PROFINET_NAME_STA>   </PROFINET_NAME_STA>", 1439, "devicename9"},
+    {"EmptyName",           "<PROFINET_NAME_STA/>", 1439, "devicename9"},
+    {"NameKeepsItsBlanks",  "<PROFINET_NAME_STA> gw </PROFINET_NAME_STA>", 1439, " gw "},
+    {"BothValues",          "<PROFINET_NAME_STA>x1</PROFINET_NAME_STA><PROFINET_NB_OUT>7</PROFINET_NB_OUT>", 7, "x1"},
+};
+// clang-format on
+
+class GSDML_Reading : public ::testing::TestWithParam<Read_Case> {};
+
+TEST_P(GSDML_Reading, TakesItsOwnDefaults) {
+    const Read_Case& c = GetParam();
+    Project_Folder project;
+    if (c.pargen)
+        project.write("ParGen.xml", pargen(c.pargen));
+    const descfiles::PROFINET_Par_Read read = Read_PROFINET_Par(project.path());
+    EXPECT_FALSE(read.error);
+    EXPECT_EQ(read.par, (PROFINET_Par{.GSDML_Input_Len = c.input_len,
+                                      .GSDML_Output_Len = 4,
+                                      .GSDML_Station_Name = QString::fromUtf8(c.station)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GSDML_Reading, ::testing::ValuesIn(read_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GSDML_File, ReservedCharactersOfTheNameAreEscaped) {
+    const QByteArray text =
+        gsdml_of(pargen("<PROFINET_NAME_STA>a&amp;b&lt;c>\"d'e</PROFINET_NAME_STA>"));
+    EXPECT_TRUE(
+        access_point_line(text).contains("ImplementationType=\"a&amp;b&lt;c&gt;&quot;d&apos;e\" "
+                                         "DNS_CompatibleName=\"a&amp;b&lt;c&gt;&quot;d&apos;e\""))
+        << access_point_line(text).toStdString();
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_buffer(text.constData(), static_cast<size_t>(text.size()),
+                                     pugi::parse_default, pugi::encoding_latin1));
+    const pugi::xml_node item = document.find_node(
+        [](const pugi::xml_node& n) { return QByteArray(n.name()) == "DeviceAccessPointItem"; });
+    EXPECT_STREQ(item.attribute("DNS_CompatibleName").value(), "a&b<c>\"d'e");
+}
+
+TEST(GSDML_File, NameIsWrittenInIsoLatin1Bytes) {
+    // "Straße-ü" in UTF-8 in ParGen.xml; the GSDML file holds one byte per character.
+    const QByteArray text = gsdml_of(pargen("<PROFINET_NAME_STA>Stra\xC3\x9F"
+                                            "e-\xC3\xBC</PROFINET_NAME_STA>"));
+    EXPECT_TRUE(access_point_line(text).contains("ImplementationType=\"Stra\xDF"
+                                                 "e-\xFC\""));
+    EXPECT_FALSE(text.contains("\xC3"));
+    EXPECT_FALSE(text.startsWith("\xEF\xBB\xBF"));
+}
+
+TEST(GSDML_File, ControlCharactersInTheNameAreWrittenAsReferences) {
+    const QByteArray text = gsdml_of(pargen("<PROFINET_NAME_STA>a&#9;b</PROFINET_NAME_STA>"));
+    EXPECT_TRUE(access_point_line(text).contains("ImplementationType=\"a&#9;b\""));
+}
+
+struct Refused_Case {
+    const char* name;
+    const char* pargen;
+    const char* element;
+    const char* message;
+};
+
+void PrintTo(const Refused_Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// clang-format off
+const Refused_Case refused_cases[] = {
+    {"EuroSign",         "<PROFINET_NAME_STA>gw\xE2\x82\xAC</PROFINET_NAME_STA>", "PROFINET_NAME_STA", "U+20AC"},
+    {"CjkCharacter",     "<PROFINET_NAME_STA>\xE4\xB8\xAD</PROFINET_NAME_STA>",  "PROFINET_NAME_STA", "ISO-8859-1"},
+    {"ControlCharacter", "<PROFINET_NAME_STA>a&#1;b</PROFINET_NAME_STA>",       "PROFINET_NAME_STA", "control character"},
+    {"LengthTooLarge",   "<PROFINET_NB_OUT>1440</PROFINET_NB_OUT>",             "PROFINET_NB_OUT",   "1440 input bytes"},
+    {"NegativeLength",   "<PROFINET_NB_OUT>-1</PROFINET_NB_OUT>",               "PROFINET_NB_OUT",   "-1 input bytes"},
+};
+// clang-format on
+
+class GSDML_Refusals : public ::testing::TestWithParam<Refused_Case> {};
+
+TEST_P(GSDML_Refusals, WriteNoFile) {
+    const Refused_Case& c = GetParam();
+    Project_Folder project;
+    project.write("ParGen.xml", pargen(c.pargen));
+    const descfiles::Desc_Text text = PROFINET_XML_Text(project.path());
+    ASSERT_TRUE(text.error);
+    EXPECT_TRUE(text.bytes.isEmpty());
+    EXPECT_EQ(text.error->file, project.file("ParGen.xml"));
+    EXPECT_EQ(text.error->element, QString::fromLatin1(c.element));
+    EXPECT_TRUE(text.error->message.contains(QLatin1String(c.message)))
+        << text.error->message.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GSDML_Refusals, ::testing::ValuesIn(refused_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GSDML_File, UnreadableParGenIsAnError) {
+    Project_Folder project;
+    project.write("ParGen.xml", "<Par_Gen><PROFINET_NB_OUT>1</Par_Gen>");
+    const descfiles::Desc_Text text = PROFINET_XML_Text(project.path());
+    ASSERT_TRUE(text.error);
+    EXPECT_EQ(text.error->file, project.file("ParGen.xml"));
+    EXPECT_TRUE(text.bytes.isEmpty());
+}
+
+TEST(GSDML_File, NameSuffixIsTheDate) {
+    EXPECT_EQ(descfiles::GSDML_Name_Suffix(QDate(2013, 1, 9)), QStringLiteral("-20130109.xml"));
+    EXPECT_EQ(descfiles::GSDML_Name_Suffix(QDate(2024, 12, 31)), QStringLiteral("-20241231.xml"));
+}
+
+struct Name_Case {
+    const char* typed;
+    const char* name; // nullptr: refused
+};
+
+TEST(GSDML_File, UserPartJoinsTheFixedParts) {
+    // clang-format off
+    const Name_Case cases[] = {
+        {"",         "PRE-SUF.xml"},
+        {"   ",      "PRE-SUF.xml"},
+        {"line2",    "PRE_line2-SUF.xml"},
+        {"_line2",   "PRE_line2-SUF.xml"},
+        {"__x",      "PRE__x-SUF.xml"},
+        {" a b ",    "PRE_ a b -SUF.xml"},
+        {"v1.2",     "PRE_v1.2-SUF.xml"},
+        {"a/b",      nullptr},
+        {"a\\b",     nullptr},
+        {"..",       nullptr},
+        {"x..y",     nullptr},
+        {".",        nullptr},
+        {"a\tb",     nullptr},
+        {"a\nb",     nullptr},
+    };
+    // clang-format on
+    for (const Name_Case& c : cases) {
+        const std::optional<QString> name = descfiles::GSDML_File_Name(
+            QStringLiteral("PRE"), QString::fromLatin1(c.typed), QStringLiteral("-SUF.xml"));
+        if (c.name)
+            EXPECT_EQ(name, std::optional<QString>(QString::fromLatin1(c.name))) << c.typed;
+        else
+            EXPECT_FALSE(name) << c.typed;
+    }
+}
+
+TEST(GSDML_File, SaveDialogProposesTheNameAndOnlyItsFolderCounts) {
+    const QString name = QStringLiteral("GSDML-V2.31-Korvex-VA58207_a-20130109.xml");
+    const platform::File_Dialog_Request request = descfiles::GSDML_Save_Request("/p/Plant", name);
+    EXPECT_EQ(request.folder, QStringLiteral("/p/Plant"));
+    EXPECT_EQ(request.file_name, name);
+    EXPECT_EQ(request.filter,
+              QStringLiteral("PROFINET XML (GSDML-V2.31-Korvex-VA58207_a-20130109.xml)"));
+    EXPECT_EQ(descfiles::GSDML_Save_Request("/p", "GSDML_a b-1.xml").filter,
+              QStringLiteral("PROFINET XML (*.xml)"));
+    EXPECT_EQ(descfiles::GSDML_Target_Path("/q/other/typed.txt", name),
+              QStringLiteral("/q/other/") + name);
+}
+
+} // namespace

@@ -434,18 +434,15 @@ QString GSDML_Name_Suffix(const QDate& date) {
         .arg(date.day(), 2, 10, QLatin1Char('0'));
 }
 
-bool is_valid_user_part(const QString& text) {
-    return platform::is_valid_file_name(text);
-}
-
 std::optional<QString> GSDML_File_Name(const QString& prefix, const QString& user_part,
                                        const QString& suffix) {
     if (platform::trim_blanks(user_part).isEmpty())
         return prefix + suffix;
-    if (!is_valid_user_part(user_part))
-        return std::nullopt;
     const QString joint = user_part.startsWith(u'_') ? QString() : QStringLiteral("_");
-    return prefix + joint + user_part + suffix;
+    const QString name = prefix + joint + user_part + suffix;
+    if (!platform::is_valid_file_name(name))
+        return std::nullopt;
+    return name;
 }
 
 platform::File_Dialog_Request GSDML_Save_Request(const QString& project_folder,

@@ -47,13 +47,9 @@ inline constexpr char GSDML_Name_Prefix[] = "GSDML-V2.31-Korvex-VA58207";
 // "-", the date as YYYYMMDD, ".xml".
 QString GSDML_Name_Suffix(const QDate& date);
 
-// The user part becomes part of a file name: no path separator, no "..", no control
-// character.
-bool is_valid_user_part(const QString& text);
-
-// The file name from the dialog's three parts as typed; nullopt when the user part is
-// refused. A user part of blanks only is left out with its "_"; one that begins with "_"
-// gets no second one.
+// The file name from the dialog's three parts as typed; nullopt when the whole name is
+// not a valid file name (platform::is_valid_file_name). A user part of blanks only is left out with
+// its "_"; one that begins with "_" gets no second one.
 std::optional<QString> GSDML_File_Name(const QString& prefix, const QString& user_part,
                                        const QString& suffix);
 

@@ -70,7 +70,7 @@ void TFProfinetFileName::Btn_OKClick() {
         GSDML_File_Name(L_XML_Fix1->text(), E_XML_User->text(), L_XML_Fix2->text());
     if (!name) {
         boxes_.error(QStringLiteral("The user part of the file name cannot hold a path "
-                                    "separator, \"..\" or a control character."));
+                                    "separator, a control character or any of < > : \" | ? *."));
         return;
     }
     Name_File_XML = *name;

@@ -4,6 +4,7 @@
 #include "descfiles/eds_file.h"
 #include "descfiles/gsd_file.h"
 #include "descfiles/gsdml_file.h"
+#include "platform/file_names.h"
 
 #include <QFileInfo>
 
@@ -68,7 +69,7 @@ std::optional<QString> Save_PROFINET_XML(const Save_Services& services,
                                          const QString& Name_File_XML) {
     if (!project_open(services))
         return std::nullopt;
-    if (!is_valid_user_part(Name_File_XML)) {
+    if (!platform::is_valid_file_name(Name_File_XML)) {
         services.boxes.error(QStringLiteral("The file name %1 cannot be used.").arg(Name_File_XML));
         return std::nullopt;
     }

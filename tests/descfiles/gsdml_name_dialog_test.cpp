@@ -73,7 +73,7 @@ TEST_F(GSDML_Name_Dialog, OkBuildsTheFileName) {
 
 TEST_F(GSDML_Name_Dialog, RefusedUserPartKeepsTheDialogOpen) {
     dialog.show();
-    for (const char* typed : {"a/b", "..", "up\\x", "a\x01"}) {
+    for (const char* typed : {"a/b", "a|b", "up\\x", "a\x01"}) {
         boxes.clear();
         EXPECT_FALSE(ok_with(QString::fromLatin1(typed))) << typed;
         ASSERT_EQ(boxes.shown().size(), 1u) << typed;

@@ -159,6 +159,8 @@ void Converter_Sim::take(int socket, std::uint16_t port) {
         return;
     buffer.resize(static_cast<std::size_t>(n));
     const Peer peer{from.sin_addr.s_addr, ntohs(from.sin_port)};
+    if (options_.observer)
+        options_.observer(buffer);
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
     {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -61,6 +62,8 @@ struct Converter_Options {
     // otherwise the whole list again at every interval.
     std::chrono::milliseconds telegram_interval{0};
     std::vector<Fault> faults{};
+    // Called on the simulator's thread with every datagram, before it is handled.
+    std::function<void(const Bytes&)> observer{};
 };
 
 // One datagram that reached the converter.

@@ -177,13 +177,14 @@ TEST(ScanEngine, ClosedWindowLetsTheScanCloseInTheBackground) {
     // The converter never answers the closing command, so the closing states try it
     // three times; a start while they run is refused like any start during a scan.
     TMBusScanDecode* engine = nullptr;
-    Rig* rig_seen = nullptr;
-    std::optional<Start_Result> during_close;
+    std::atomic<Rig*> rig_seen = nullptr; // the simulator's thread reads it
+    std::atomic<int> during_close = -1;   // the outcome of the start while closing
     auto options = telit();
     options.faults = {{.kind = sim::Fault_Kind::No_Answer, .match = Disable_Analyzer, .count = 0}};
     options.observer = [&](const Bytes& d) {
-        if (d == Disable_Analyzer && !during_close)
-            during_close = rig_seen->start_wired(TScanType::saPrimaryAddress);
+        if (d == Disable_Analyzer && during_close < 0)
+            during_close =
+                static_cast<int>(rig_seen.load()->start_wired(TScanType::saPrimaryAddress).outcome);
     };
     Rig rig(options);
     engine = rig.engine.get();
@@ -192,8 +193,7 @@ TEST(ScanEngine, ClosedWindowLetsTheScanCloseInTheBackground) {
     ASSERT_TRUE(rig.sim->wait_received(5, 60s));
     engine->Window_Closed();
     ASSERT_TRUE(rig.finished());
-    ASSERT_TRUE(during_close);
-    EXPECT_EQ(during_close->outcome, Start_Result::Outcome::In_Scan);
+    EXPECT_EQ(during_close, static_cast<int>(Start_Result::Outcome::In_Scan));
     const auto sent = rig.sent_to(Wired);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), Disable_Analyzer), 3);
     EXPECT_EQ(rig.reports.progress().back()[0], 2); // aborted: no end report
@@ -223,21 +223,27 @@ TEST(ScanEngine, EndsPromptlyInTheMiddleOfALongPause) {
 TEST(ScanEngine, RemoteOptionAddsTenSecondsToEveryTimeOut) {
     // The converter never answers the analyzer command; the clock is read as each
     // command arrives, when it still shows the moment of the send.
-    Rig* rig_seen = nullptr;
+    std::atomic<Rig*> rig_seen = nullptr;
+    std::mutex stamps_lock;
     std::vector<std::uint32_t> stamps;
     Rig rig({.faults = {{.kind = sim::Fault_Kind::No_Answer, .match = Enable_Analyzer, .count = 0}},
              .observer = [&](const Bytes& d) {
-                 if (d == Enable_Analyzer || d == Disable_Analyzer)
-                     stamps.push_back(rig_seen->clock.now());
+                 if (d == Enable_Analyzer || d == Disable_Analyzer) {
+                     std::lock_guard lock(stamps_lock);
+                     stamps.push_back(rig_seen.load()->clock.now());
+                 }
              }});
     rig_seen = &rig;
     for (bool remote : {false, true}) {
+        std::unique_lock lock(stamps_lock);
         stamps.clear();
+        lock.unlock();
         ASSERT_TRUE(rig.engine->Start_Scan(TScanType::saPrimaryAddress, TSelectHard::shEthernet,
                                            Rig::converter_address(), 2400, 1, false, false, 3,
                                            false, 0, remote, {}));
         ASSERT_TRUE(rig.finished());
         EXPECT_EQ(rig.engine->FResult(), 2);
+        lock.lock();
         ASSERT_EQ(stamps.size(), 2u);
         const std::uint32_t waited = stamps[1] - stamps[0];
         if (remote) {

@@ -140,11 +140,11 @@ TEST(WirelessScan, TelitKeyLoadWritesTheMetersRegistersAndListensAgain) {
 TEST(WirelessScan, KeyIsRefusedUntilTheScanListens) {
     // The engine is held in the middle of the Telit set-up: the window's run event goes
     // when the converter hears "ATS401=0", and the engine stops at its next step.
-    TMBusScanDecode* engine = nullptr;
+    std::atomic<TMBusScanDecode*> engine = nullptr; // the simulator's thread reads it
     auto options = converter(sim::Radio_Module::Telit);
     options.observer = [&engine](const Bytes& d) {
         if (d == text_bytes("ATS401=0\r"))
-            engine->Reset_Run_Event();
+            engine.load()->Reset_Run_Event();
     };
     Rig rig(options);
     engine = rig.engine.get();

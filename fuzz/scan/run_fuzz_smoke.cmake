@@ -20,7 +20,7 @@ if(NOT EXISTS ${BUILD_DIR}/build.ninja)
         message(FATAL_ERROR "configuring the fuzz build failed")
     endif()
 endif()
-set(targets fuzz_wired_frame fuzz_record_block fuzz_wireless_datagram)
+set(targets fuzz_wired_frame fuzz_record_block fuzz_wireless_datagram fuzz_link_receive)
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} -j 2 --target ${targets}
                         make_fuzz_seeds
                 RESULT_VARIABLE rc)
@@ -42,8 +42,12 @@ foreach(target ${targets})
     set(corpus ${BUILD_DIR}/corpus/${name})
     file(REMOVE_RECURSE ${corpus}) # a fresh corpus keeps each run's cost the same
     file(MAKE_DIRECTORY ${corpus})
+    set(extra "")
+    if(target STREQUAL "fuzz_link_receive")
+        set(extra -max_len=2051) # one answer buffer
+    endif()
     execute_process(
-        COMMAND ${BUILD_DIR}/bin/${target} -max_total_time=${SECONDS} -timeout=10
+        COMMAND ${BUILD_DIR}/bin/${target} -max_total_time=${SECONDS} -timeout=10 ${extra}
                 -rss_limit_mb=2048 -print_final_stats=1 ${corpus} ${seeds}/${name}
         RESULT_VARIABLE rc
         OUTPUT_VARIABLE out

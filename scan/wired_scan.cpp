@@ -125,7 +125,7 @@ void Wired_Scan::Scan_Decode() {
         primary_start();
         break;
     case 3:
-        after_e5(Next_Address, Next_Address, true);
+        after_e5(Next_Address, true);
         break;
     case Next_Address:
         next_address();
@@ -136,10 +136,10 @@ void Wired_Scan::Scan_Decode() {
         primary_frame(state);
         break;
     case 6:
-        after_e5(opt_.SND_NKE ? 7 : Read_Frame, opt_.SND_NKE ? 7 : Read_Frame);
+        after_e5(opt_.SND_NKE ? 7 : Read_Frame);
         break;
     case 8:
-        after_e5(Read_Frame, Read_Frame);
+        after_e5(Read_Frame);
         break;
     case 10:
         primary_answer();
@@ -154,13 +154,13 @@ void Wired_Scan::Scan_Decode() {
         secondary_frame(state);
         break;
     case 102:
-        after_e5(opt_.App_Reset ? 103 : 105, opt_.App_Reset ? 103 : 105);
+        after_e5(opt_.App_Reset ? 103 : 105);
         break;
     case 104:
-        after_e5(105, 105);
+        after_e5(105);
         break;
     case 106:
-        after_e5(All_Wildcards, All_Wildcards, true);
+        after_e5(All_Wildcards, true);
         break;
     case All_Wildcards:
         Index.fill(-1);
@@ -215,14 +215,12 @@ void Wired_Scan::primary_start() {
     go(3);
 }
 
-// A state that waits for E5 (or, with any_answer, for anything) and moves on either
-// way once the time-out has passed. Any other answer leaves it waiting.
-void Wired_Scan::after_e5(std::int32_t on_answer, std::int32_t on_time_out, bool any_answer) {
+// A state that waits for E5 (or, with any_answer, for anything) and goes to next on it
+// or once the time-out has passed. Any other answer leaves it waiting.
+void Wired_Scan::after_e5(std::int32_t next, bool any_answer) {
     auto& link = ctx_.link;
-    if (link.Answer_Arrived() && (any_answer || is_e5(link.Answer())))
-        go(on_answer);
-    if (link.Check_TimeOut())
-        go(on_time_out);
+    if ((link.Answer_Arrived() && (any_answer || is_e5(link.Answer()))) || link.Check_TimeOut())
+        go(next);
 }
 
 void Wired_Scan::next_address() {

@@ -169,6 +169,20 @@ TEST(WiredScan, SecondarySearchResolvesTwoMetersDifferingInTheLastDigit) {
     EXPECT_EQ(sent[3], hex_bytes("68 0B 0B 68 73 FD 52 FF FF FF 0F FF FF FF FF CA 16"));
 }
 
+TEST(WiredScan, SecondarySearchWithTheOptionsResetsTheLineFirst) {
+    Rig rig({.meters = {meter(1, 0x12345670, {"04 13 01000000"})}});
+    ASSERT_TRUE(rig.start_wired(TScanType::saSecondaryAddress, 1, true, true));
+    ASSERT_TRUE(rig.reports.wait_for_progress({2, 0x12345670, 1, 2}));
+    rig.engine->Abort_Scan();
+    ASSERT_TRUE(rig.finished());
+    const auto sent = rig.sent_to(Wired);
+    ASSERT_GE(sent.size(), 6u);
+    EXPECT_EQ(sent[2], hex_bytes("10 40 FD 3D 16"));             // the selected meter
+    EXPECT_EQ(sent[3], hex_bytes("68 03 03 68 73 FF 50 C2 16")); // every meter
+    EXPECT_EQ(sent[4], hex_bytes("10 40 FF 3F 16"));
+    EXPECT_EQ(sent[5], hex_bytes("68 0B 0B 68 73 FD 52 FF FF FF 0F FF FF FF FF CA 16"));
+}
+
 TEST(WiredScan, CollisionAtTheLastDigitMovesOnToTheNextDigit) {
     // Two meters with one number: nothing can tell them apart.
     Rig rig({.meters = {meter(1, 0x12345678, {"04 13 01000000"}),

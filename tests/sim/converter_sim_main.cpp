@@ -179,11 +179,14 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     std::size_t printed = 0;
-    const timespec tick{0, 200'000'000};
-    while (sigtimedwait(&stop_signals, nullptr, &tick) < 0) {
+    const auto print_new = [&] {
         const auto received = converter->received();
         for (; printed < received.size(); ++printed)
             print(received[printed]);
-    }
+    };
+    const timespec tick{0, 200'000'000};
+    while (sigtimedwait(&stop_signals, nullptr, &tick) < 0)
+        print_new();
+    print_new();
     return 0;
 }

@@ -39,6 +39,25 @@ void write(const fs::path& dir, const std::string& name, const Bytes& bytes) {
               static_cast<std::streamsize>(bytes.size()));
 }
 
+// Datagrams for the converter link: wired frames as they are, telegrams in the form of
+// each radio module (Telit: L + 3 bytes; Radiocrafts: L + 1, L counting the signal byte).
+int write_link_seeds(const fs::path& out, const std::string& stem, const Bytes& bytes) {
+    if (stem.rfind("wired_", 0) == 0) {
+        write(out / "link_receive", stem, bytes);
+        return 1;
+    }
+    if (stem.rfind("wmbus_", 0) != 0 || bytes.empty())
+        return 0;
+    Bytes telit = bytes;
+    telit.insert(telit.end(), {0x00, 0x80});
+    write(out / "link_receive", stem + "_telit", telit);
+    Bytes radiocrafts = bytes;
+    ++radiocrafts[0];
+    radiocrafts.push_back(0x80);
+    write(out / "link_receive", stem + "_radiocrafts", radiocrafts);
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -59,6 +78,7 @@ int main(int argc, char** argv) {
             std::cerr << entry.path().string() << ": " << e.what() << "\n";
             return 1;
         }
+        written += write_link_seeds(out, stem, bytes);
         if (stem.rfind("wired_", 0) == 0) {
             write(out / "wired_frame", stem, bytes);
             if (bytes.size() > 21) {

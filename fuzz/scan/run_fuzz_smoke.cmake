@@ -28,7 +28,7 @@ if(NOT EXISTS ${BUILD_DIR}/build.ninja)
         message(FATAL_ERROR "configuring the fuzz build failed")
     endif()
 endif()
-set(all_targets wired_frame record_block wireless_datagram)
+set(all_targets wired_frame record_block wireless_datagram link_receive)
 if(NOT TARGETS)
     set(TARGETS "${all_targets}")
 endif()
@@ -63,8 +63,12 @@ foreach(target ${targets})
         file(REMOVE_RECURSE ${corpus}) # a fresh corpus keeps each run's cost the same
     endif()
     file(MAKE_DIRECTORY ${corpus})
+    set(extra "")
+    if(target STREQUAL "fuzz_link_receive")
+        set(extra -max_len=2051) # one answer buffer
+    endif()
     execute_process(
-        COMMAND ${BUILD_DIR}/bin/${target} -max_total_time=${SECONDS} -timeout=10
+        COMMAND ${BUILD_DIR}/bin/${target} -max_total_time=${SECONDS} -timeout=10 ${extra}
                 -rss_limit_mb=2048 -print_final_stats=1 ${corpus} ${seeds}/${name}
         RESULT_VARIABLE rc
         OUTPUT_VARIABLE out

@@ -20,6 +20,9 @@ public:
     std::optional<File_Error> load_file(const QString& path);
     std::optional<File_Error> load_text(const QByteArray& bytes, const QString& name = {});
     std::optional<File_Error> save_file(const QString& path) const;
+    // The same, the file readable and writable by its owner only, whatever it allowed
+    // before: for files that hold meter keys.
+    std::optional<File_Error> save_private_file(const QString& path) const;
     QByteArray to_bytes() const;
 
     // Removes every top-level node.

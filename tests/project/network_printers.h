@@ -2,6 +2,7 @@
 
 // Readable failure messages for the network values.
 
+#include "project/network_check.h"
 #include "project/network_model.h"
 
 #include <ostream>
@@ -33,6 +34,19 @@ inline void PrintTo(const TNodo& n, std::ostream* os) {
         *os << '"' << k.toStdString() << "\" ";
     for (const TVariabile& v : n.Var_List)
         PrintTo(v, os);
+}
+
+inline void PrintTo(const Node_Check_Failure& f, std::ostream* os) {
+    *os << "text " << f.text_number << " field " << static_cast<int>(f.field) << " key "
+        << f.key_byte;
+}
+
+inline void PrintTo(const Var_Check_Failure& f, std::ostream* os) {
+    *os << "text " << f.text_number << " field " << static_cast<int>(f.field);
+}
+
+inline void PrintTo(const New_Node_ID_Failure& f, std::ostream* os) {
+    *os << "text " << f.text_number << " field " << static_cast<int>(f.field);
 }
 
 inline void PrintTo(const Byte_Budget& b, std::ostream* os) {

@@ -26,12 +26,26 @@ QString quoted(const QString& text) {
            u'"';
 }
 
+// Where an element is: "Nodo 3", or "Variabile 2 of Nodo 3" for an element under
+// another. Spelled out only for a message.
+struct Place {
+    const pugi::xml_node& element;
+    int index; // from 1
+    const Place* parent = nullptr;
+
+    QString text() const {
+        const QString own =
+            QStringLiteral("%1 %2").arg(QString::fromUtf8(element.name())).arg(index);
+        return parent ? own + QStringLiteral(" of ") + parent->text() : own;
+    }
+};
+
 // Reads the attributes of one element; every refusal names the file, the element and the
 // attribute, and ends the reading.
 class Attribute_Reader {
 public:
-    Attribute_Reader(const pugi::xml_node& element, const QString& file, QString place)
-        : element_(element), file_(file), place_(std::move(place)) {}
+    Attribute_Reader(const Place& place, const QString& file)
+        : element_(place.element), file_(file), place_(place) {}
 
     std::optional<QString> text(const char* name) const {
         const pugi::xml_attribute attribute = element_.attribute(name);
@@ -94,7 +108,7 @@ public:
 
     [[noreturn]] void fail(const char* attribute, const QString& message) const {
         throw File_Failure(File_Error{.file = file_,
-                                      .element = place_,
+                                      .element = place_.text(),
                                       .attribute = QString::fromLatin1(attribute),
                                       .message = message});
     }
@@ -102,7 +116,7 @@ public:
 private:
     pugi::xml_node element_;
     const QString& file_;
-    QString place_;
+    const Place& place_;
 };
 
 void check_key_bytes(const TNodo& node, const Attribute_Reader& reader) {
@@ -188,10 +202,6 @@ int element_count(const pugi::xml_node& parent) {
     return count;
 }
 
-QString place(const pugi::xml_node& element, int index) {
-    return QStringLiteral("%1 %2").arg(QString::fromUtf8(element.name())).arg(index);
-}
-
 Node_List read_nodes(const pugi::xml_node& root, const QString& file, int converter_type) {
     const int nodes = element_count(root);
     if (nodes > max_network_nodes)
@@ -207,21 +217,20 @@ Node_List read_nodes(const pugi::xml_node& root, const QString& file, int conver
     for (const pugi::xml_node& element : root.children()) {
         if (element.type() != pugi::node_element)
             continue;
-        const QString node_place = place(element, static_cast<int>(out.size()) + 1);
-        TNodo node = read_node(Attribute_Reader(element, file, node_place), converter_type);
+        const Place node_place{element, static_cast<int>(out.size()) + 1};
+        TNodo node = read_node(Attribute_Reader(node_place, file), converter_type);
         for (const pugi::xml_node& child : element.children()) {
             if (child.type() != pugi::node_element)
                 continue;
-            const QString variable_place =
-                place(child, static_cast<int>(node.Var_List.size()) + 1) + QStringLiteral(" of ") +
-                node_place;
+            const Place variable_place{child, static_cast<int>(node.Var_List.size()) + 1,
+                                       &node_place};
             if (++variables > max_network_variables)
                 throw File_Failure(File_Error{
                     .file = file,
-                    .element = variable_place,
+                    .element = variable_place.text(),
                     .message = QStringLiteral("more than the %1 variables a network may hold")
                                    .arg(max_network_variables)});
-            node.Var_List.push_back(read_variable(Attribute_Reader(child, file, variable_place)));
+            node.Var_List.push_back(read_variable(Attribute_Reader(variable_place, file)));
         }
         out.push_back(std::move(node));
     }

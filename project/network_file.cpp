@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace project {
 namespace {
 
@@ -94,6 +96,18 @@ public:
         return static_cast<std::uint8_t>(*number);
     }
 
+    // A count that the scan copies unchecked into the file: any number is taken, held to
+    // the field's range.
+    std::uint8_t count(const char* name, std::uint8_t missing, std::uint8_t min,
+                       std::uint8_t max) const {
+        const std::optional<QString> value = text(name);
+        const std::optional<std::int64_t> number =
+            value ? platform::parse_int64(*value) : std::nullopt;
+        if (!number)
+            return missing;
+        return static_cast<std::uint8_t>(std::clamp<std::int64_t>(*number, min, max));
+    }
+
     // 0 to 4294967295; anything else gives 0.
     std::uint32_t unsigned_number(const char* name) const {
         const std::optional<QString> value = text(name);
@@ -165,7 +179,8 @@ TNodo read_node(const Attribute_Reader& r, int converter_type) {
     node.BCDtoINT_IN = r.byte("BCDtoINT_IN", 0);
     node.Swap_Ident = r.number("Swap_IN", 0);
     node.Var_List_Type = r.byte("Var_List_Type", Var_List_By_Type);
-    node.Cut_After = r.byte("Cut_After", 0);
+    // The scan writes its frame limit less one: -1 for "read one frame".
+    node.Cut_After = r.count("Cut_After", 0, 0, Cut_After_Items - 1);
     if (has_wireless_meters(converter_type))
         read_wireless_fields(r, node);
     else
@@ -191,7 +206,8 @@ TVariabile read_variable(const Attribute_Reader& r) {
     v.Length = r.number("Length", 0);
     v.TP_Mod_Regs = r.is_one("TP_Mod_Regs");
     v.ForceInteger32 = r.is_one("ForceInteger32");
-    v.Position = r.byte("Position", 1);
+    // The scan numbers every record of a meter's answer, past 255 for a long one.
+    v.Position = r.count("Position", 1, 0, 255);
     return v;
 }
 

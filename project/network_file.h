@@ -28,6 +28,8 @@ struct Network_Read {
 // Descrizione, a variable without Desc or without a numeric Type, Fun_Field or Dim, an
 // 8-bit field holding a number outside 0 to 255, a key byte of an encrypted wireless node
 // that is not a number from 0 to 255, and more nodes or variables than the limits above.
+// Two counts the scan writes unchecked are held to their ranges instead: Cut_After to the
+// editor's list (0 to 249), a variable's Position to 0 to 255.
 // Throws std::out_of_range for a type outside 1 to 6.
 Network_Read read_network(const QString& path, int converter_type);
 // The same for a file's bytes; `name` names the file in errors.

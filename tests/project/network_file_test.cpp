@@ -433,6 +433,30 @@ TEST(Network_File, MissingAndUnreadableAttributesTakeTheirDefaults) {
     EXPECT_FALSE(read.nodes[2].Enable);
 }
 
+TEST(Network_File, CountsTheScanWritesUncheckedAreHeldToTheirRanges) {
+    // A frame limit typed as 0 is written as -1, one of 500 as 499; a meter's 300th record
+    // has the position 300.
+    // clang-format off
+    const struct { const char* cut_after; const char* position; int node_cut_after; int variable_position; } cases[] = {
+        {"-1",  "300", 0,   255},
+        {"499", "256", 249, 255},
+        {"250", "0",   249, 0},
+        {"249", "-5",  249, 0},
+        {"x",   "p",   0,   1},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        const QByteArray file = QByteArray(R"(<M-Bus_Network><Nodo Descrizione="n" Cut_After=")") +
+                                c.cut_after + R"("><Variabile Desc="v" Type="0" Fun_Field="0" )" +
+                                R"(Dim="0" Position=")" + c.position +
+                                R"("/></Nodo></M-Bus_Network>)";
+        const project::Network_Read read = project::read_network_bytes(file, "M_Bus.xml", 2);
+        ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+        EXPECT_EQ(read.nodes[0].Cut_After, c.node_cut_after) << c.cut_after;
+        EXPECT_EQ(read.nodes[0].Var_List[0].Position, c.variable_position) << c.position;
+    }
+}
+
 TEST(Network_File, ElementNamesAreNotCheckedAndOtherNodesAreSkipped) {
     const QByteArray file = "<?xml version=\"1.0\"?><!-- a --><Net>text<N Descrizione=\"a\">"
                             "<!-- b --><V Desc=\"v\" Type=\"1\" Fun_Field=\"0\" Dim=\"0\"/>"
@@ -496,16 +520,16 @@ const Bad_Case bad_cases[] = {
                          "Variabile 1 of Nodo 1", "Fun_Field", "the attribute is missing"},
     {"dim_not_number",   NODE_HEAD ">" VARIABLE("Type=\"1\" Fun_Field=\"0\" Dim=\"2.5\"") "</Nodo></M-Bus_Network>",
                          "Variabile 1 of Nodo 1", "Dim", "\"2.5\" is not a number"},
-    {"cut_after_256",    NODE_HEAD "Cut_After=\"256\"/></M-Bus_Network>",
-                         "Nodo 1", "Cut_After", "\"256\" is outside 0 to 255"},
+    {"ident_num_256",    NODE_HEAD "Ident_Num=\"256\"/></M-Bus_Network>",
+                         "Nodo 1", "Ident_Num", "\"256\" is outside 0 to 255"},
     {"id_type_huge",     NODE_HEAD "Node_ID_Type=\"99999999999\"/></M-Bus_Network>",
                          "Nodo 1", "Node_ID_Type", "outside 0 to 255"},
     {"node_state_minus", NODE_HEAD "Node_State=\"-1\"/></M-Bus_Network>",
                          "Nodo 1", "Node_State", "outside 0 to 255"},
     {"rssi_256",         NODE_HEAD "wMBus_RSSI=\"0x100\"/></M-Bus_Network>",
                          "Nodo 1", "wMBus_RSSI", "outside 0 to 255"},
-    {"position_300",     NODE_HEAD ">" VARIABLE("Type=\"1\" Fun_Field=\"0\" Dim=\"0\" Position=\"300\"") "</Nodo></M-Bus_Network>",
-                         "Variabile 1 of Nodo 1", "Position", "outside 0 to 255"},
+    {"swap_300",         NODE_HEAD ">" VARIABLE("Type=\"1\" Fun_Field=\"0\" Dim=\"0\" SWAP=\"300\"") "</Nodo></M-Bus_Network>",
+                         "Variabile 1 of Nodo 1", "SWAP", "outside 0 to 255"},
     {"vife_minus",       NODE_HEAD ">" VARIABLE("Type=\"1\" Fun_Field=\"0\" Dim=\"0\" VIFE=\"-1\"") "</Nodo></M-Bus_Network>",
                          "Variabile 1 of Nodo 1", "VIFE", "outside 0 to 255"},
     {"key_above_byte",   NODE_HEAD ENCRYPTED_KEYS("256", "wMBus_Key_16=\"16\"") "/></M-Bus_Network>",
@@ -628,7 +652,7 @@ TEST_F(Network_Import, ReplacesTheNetworkWithAFileThatReads) {
 TEST_F(Network_Import, LeavesTheNetworkAsItWasWhenTheChosenFileDoesNotRead) {
     write_file(target, old);
     for (const QByteArray& bad : {QByteArray("<M-Bus_Network><Nodo"),
-                                  QByteArray(NODE_HEAD "Cut_After=\"300\"/></M-Bus_Network>"),
+                                  QByteArray(NODE_HEAD "Node_State=\"300\"/></M-Bus_Network>"),
                                   QByteArray("<M-Bus_Network><Nodo/></M-Bus_Network>")}) {
         write_file(chosen, bad);
         const auto error = project::import_network(chosen, target, 3);

@@ -30,7 +30,7 @@ struct Wireless_Step {
 };
 
 // clang-format off
-const Wireless_Step wireless_steps[] = {
+constexpr Wireless_Step wireless_steps[] = {
     {Node_Field::wMBus_ManID,   &Node_Form::wMBus_ManID,   {Width::Bits32, 0, 0xFFFF,     589}},
     {Node_Field::wMBus_Add,     &Node_Form::wMBus_Add,     {Width::Bits64, 0, 0xFFFFFFFF, 590}},
     {Node_Field::wMBus_Ver,     &Node_Form::wMBus_Ver,     {Width::Bits32, 0, 0xFF,       591}},
@@ -56,7 +56,7 @@ struct Var_Step {
     Range_Check range;
 };
 
-const Var_Step var_steps[] = {
+constexpr Var_Step var_steps[] = {
     {Var_Field::Sto_Num,  &Var_Form::Sto_Num,  false, {Width::Bits64, 0, 0xFFFFFFFF, 542}},
     {Var_Field::Tariff,   &Var_Form::Tariff,   false, {Width::Bits64, 0, 0xFFFFF,    543}},
     {Var_Field::Length,   &Var_Form::Length,   true,  {Width::Bits32, 0, 191,        544}},

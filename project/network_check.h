@@ -40,7 +40,8 @@ struct Node_Check_Failure {
 // by the platform's rule, a text that is no number counting as -1. A wireless node (types
 // 4 and 5) is held to the ranges of its identity and, with Key Enable, of its 16 key
 // bytes, in order; a wired node to the range of its chosen address, which must then be
-// free (Check_Node_ID). The first failure, or nullopt when the node may be stored.
+// free (Check_Node_ID). The first failure, or nullopt when the node may be stored. Throws
+// std::out_of_range for a type outside 1 to 6.
 std::optional<Node_Check_Failure> Controllo_Dati_New_Nodo(const Node_Form& form,
                                                           const Node_List& nodes,
                                                           Network_Selection selection,

@@ -26,6 +26,9 @@ public:
     File_Error error_at(const pugi::xml_node& node, const QByteArray& source, const QString& file,
                         const QString& message) const;
     std::optional<File_Error> save_file(const QString& path) const;
+    // The same, the file readable and writable by its owner only, whatever it allowed
+    // before: for files that hold meter keys.
+    std::optional<File_Error> save_private_file(const QString& path) const;
     QByteArray to_bytes() const;
 
     // Removes every top-level node.

@@ -132,6 +132,27 @@ TEST(Xml_Document, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(read_file(path), QByteArray("<Old/>"));
 }
 
+TEST(Xml_Document, PrivateSaveLeavesTheFileToItsOwnerOnly) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("keys.xml");
+    ASSERT_TRUE(write_file(path, "<Old/>"));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    Xml_Document doc;
+    append_element(doc.doc(), "New");
+    ASSERT_FALSE(doc.save_private_file(path).has_value());
+    EXPECT_EQ(read_file(path), QByteArray("<New/>"));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile::permissions(path) & others, QFileDevice::Permissions());
+
+    // A plain save keeps the permissions the file has.
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOther));
+    ASSERT_FALSE(doc.save_file(path).has_value());
+    EXPECT_TRUE(QFile::permissions(path) & QFileDevice::ReadOther);
+}
+
 TEST(Join_Path, JoinsWithOneSeparator) {
     EXPECT_EQ(join_path({"/opt/k", "PROJECTS", "P1", "ParGen.xml"}),
               QString("/opt/k/PROJECTS/P1/ParGen.xml"));

@@ -1,0 +1,192 @@
+#include "network_check.h"
+
+#include "platform/int_parse.h"
+#include "shell/converter_types.h"
+
+namespace project {
+namespace {
+
+enum class Width { Bits32, Bits64 };
+
+// One edit held to an inclusive range; a text that is no number in the width counts -1.
+struct Range_Check {
+    Width width;
+    std::int64_t min;
+    std::int64_t max;
+    int text_number;
+};
+
+bool passes(const Range_Check& check, const QString& text) {
+    const std::int64_t value = check.width == Width::Bits32
+                                   ? platform::parse_int32(text).value_or(-1)
+                                   : platform::parse_int64(text).value_or(-1);
+    return value >= check.min && value <= check.max;
+}
+
+struct Wireless_Step {
+    Node_Field field;
+    QString Node_Form::*edit;
+    Range_Check range;
+};
+
+// clang-format off
+constexpr Wireless_Step wireless_steps[] = {
+    {Node_Field::wMBus_ManID,   &Node_Form::wMBus_ManID,   {Width::Bits32, 0, 0xFFFF,     589}},
+    {Node_Field::wMBus_Add,     &Node_Form::wMBus_Add,     {Width::Bits64, 0, 0xFFFFFFFF, 590}},
+    {Node_Field::wMBus_Ver,     &Node_Form::wMBus_Ver,     {Width::Bits32, 0, 0xFF,       591}},
+    {Node_Field::wMBus_DevType, &Node_Form::wMBus_DevType, {Width::Bits32, 0, 0xFF,       592}},
+};
+// The texts of key bytes 1 to 16.
+constexpr int key_texts[wMBus_Key_Bytes] = {593,  594,  595,  596,  597,  598,  599,  1200,
+                                            1201, 1202, 1203, 1204, 1205, 1206, 1207, 1208};
+
+constexpr Range_Check primary_address   {Width::Bits32, 0, 255,      546};
+constexpr Range_Check secondary_address {Width::Bits32, 0, 99999999, 547};
+constexpr int address_in_use = 1209;
+
+constexpr Range_Check pasted_primary   {Width::Bits32, 0, 255,        1108};
+constexpr Range_Check pasted_secondary {Width::Bits32, 0, 99999999,   1109};
+constexpr Range_Check pasted_wireless  {Width::Bits64, 0, 0xFFFFFFFF, 1110};
+constexpr int pasted_address_in_use = 548;
+
+struct Var_Step {
+    Var_Field field;
+    QString Var_Form::*edit;
+    bool variable_length_only;
+    Range_Check range;
+};
+
+constexpr Var_Step var_steps[] = {
+    {Var_Field::Sto_Num,  &Var_Form::Sto_Num,  false, {Width::Bits64, 0, 0xFFFFFFFF, 542}},
+    {Var_Field::Tariff,   &Var_Form::Tariff,   false, {Width::Bits64, 0, 0xFFFFF,    543}},
+    {Var_Field::Length,   &Var_Form::Length,   true,  {Width::Bits32, 0, 191,        544}},
+    {Var_Field::Position, &Var_Form::Position, false, {Width::Bits32, 1, 100,        545}},
+};
+// clang-format on
+
+constexpr int budget_exceeded = 560;
+
+std::optional<Node_Check_Failure> check_wireless(const Node_Form& form) {
+    for (const Wireless_Step& step : wireless_steps) {
+        if (!passes(step.range, form.*step.edit))
+            return Node_Check_Failure{step.range.text_number, step.field};
+    }
+    if (!form.wMBus_EnKey)
+        return std::nullopt;
+    constexpr Range_Check key_byte{Width::Bits32, 0, 0xFF, 0};
+    for (int i = 0; i < wMBus_Key_Bytes; ++i) {
+        if (!passes(key_byte, form.wMBus_K[static_cast<std::size_t>(i)]))
+            return Node_Check_Failure{key_texts[i], Node_Field::wMBus_K, i + 1};
+    }
+    return std::nullopt;
+}
+
+std::int32_t address_of_kind(const TNodo& node, int kind) {
+    return kind == Node_ID_Kind_Secondary ? node.Node_ID_Secondary : node.Node_ID_Primary;
+}
+
+bool holds_address(const TNodo& node, std::int32_t address, int kind, int converter_type) {
+    return !is_wireless(node, converter_type) && node.Node_ID_Type == kind &&
+           address_of_kind(node, kind) == address;
+}
+
+} // namespace
+
+bool Check_Node_ID(const Node_List& nodes, Network_Selection selection, std::int32_t address,
+                   int kind, int converter_type) {
+    const bool modifying = selection.IND_VAR == -1;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (modifying && static_cast<int>(i) == selection.IND_NODO)
+            continue;
+        if (holds_address(nodes[i], address, kind, converter_type))
+            return false;
+    }
+    return true;
+}
+
+bool Check_Node_ID2(const Node_List& nodes, std::int32_t address, int kind, int converter_type) {
+    for (const TNodo& node : nodes) {
+        if (holds_address(node, address, kind, converter_type))
+            return false;
+    }
+    return true;
+}
+
+std::optional<Node_Check_Failure> Controllo_Dati_New_Nodo(const Node_Form& form,
+                                                          const Node_List& nodes,
+                                                          Network_Selection selection,
+                                                          int converter_type) {
+    (void)shell::converter_info(converter_type); // refuses a type outside 1 to 6
+    if (has_wireless_meters(converter_type) && form.MBus_Type == MBus_Wireless)
+        return check_wireless(form);
+    const bool secondary = form.ID_Secondary;
+    const Range_Check& range = secondary ? secondary_address : primary_address;
+    const QString& text = secondary ? form.New_Node_ID_Sec : form.New_Node_ID_Pri;
+    const Node_Field field = secondary ? Node_Field::New_Node_ID_Sec : Node_Field::New_Node_ID_Pri;
+    if (!passes(range, text))
+        return Node_Check_Failure{range.text_number, field};
+    const int kind = secondary ? Node_ID_Kind_Secondary : Node_ID_Kind_Primary;
+    if (!Check_Node_ID(nodes, selection, *platform::parse_int32(text), kind, converter_type))
+        return Node_Check_Failure{address_in_use, field};
+    return std::nullopt;
+}
+
+std::optional<Var_Check_Failure> Controllo_Dati_New_Var(const Var_Form& form) {
+    for (const Var_Step& step : var_steps) {
+        if (step.variable_length_only && form.Var_Dim != Dimension_Variable_Length)
+            continue;
+        if (!passes(step.range, form.*step.edit))
+            return Var_Check_Failure{step.range.text_number, step.field};
+    }
+    return std::nullopt;
+}
+
+std::optional<New_Node_ID_Failure> check_new_node_id(const New_Node_ID_Form& dialog,
+                                                     const Node_List& nodes, int converter_type) {
+    if (dialog.Form_Type == 2) {
+        if (!passes(pasted_wireless, dialog.wMBus_Add))
+            return New_Node_ID_Failure{pasted_wireless.text_number, New_Node_ID_Field::wMBus_Add};
+        return std::nullopt;
+    }
+    if (dialog.Form_Type != 1)
+        return std::nullopt;
+    const bool secondary = dialog.ID_Secondary;
+    const Range_Check& range = secondary ? pasted_secondary : pasted_primary;
+    const QString& text = secondary ? dialog.New_Node_ID_Sec : dialog.New_Node_ID_Pri;
+    const New_Node_ID_Field field =
+        secondary ? New_Node_ID_Field::New_Node_ID_Sec : New_Node_ID_Field::New_Node_ID_Pri;
+    if (!passes(range, text))
+        return New_Node_ID_Failure{range.text_number, field};
+    const int kind = secondary ? Node_ID_Kind_Secondary : Node_ID_Kind_Primary;
+    if (!Check_Node_ID2(nodes, *platform::parse_int32(text), kind, converter_type))
+        return New_Node_ID_Failure{pasted_address_in_use, field};
+    return std::nullopt;
+}
+
+bool budget_is_checked(const Byte_Budget& budget, int converter_type) {
+    switch (converter_type) {
+    case 3:
+        return budget.Working_Mode == 0;
+    case 5:
+        return budget.Working_Mode == 1 || (budget.Working_Mode == 0 && !budget.Auto_Calc_Num_Byte);
+    default:
+        (void)shell::converter_info(converter_type);
+        return true;
+    }
+}
+
+std::optional<Budget_Failure> check_byte_budget(const Node_List& nodes, const Byte_Budget& budget,
+                                                int converter_type) {
+    if (!budget_is_checked(budget, converter_type))
+        return std::nullopt;
+    if (Calcola_Byte_Usati(nodes, converter_type) <= budget.Num_Byte_Par_Gen)
+        return std::nullopt;
+    return Budget_Failure{budget_exceeded, budget.Num_Byte_Par_Gen};
+}
+
+QString budget_warning(const shell::Lang_Table& lang, const Budget_Failure& failure) {
+    return lang.text(failure.text_number) + QStringLiteral(" (") + QString::number(failure.budget) +
+           u')';
+}
+
+} // namespace project

@@ -8,10 +8,12 @@
 #include "shell/widget_texts.h"
 
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <span>
 
@@ -195,6 +197,8 @@ void Access_Table_Editor::build_grid(int table) {
     PageControl1->addTab(sheet, QString());
 
     g->set_default_row_height(row_height);
+    // The column widths fit their titles; a bold title of the current column would not.
+    g->table()->horizontalHeader()->setHighlightSections(false);
     g->set_column_width(0, row_title_width);
     const std::span<const Column_Look> columns = form_.columns[t];
     for (int c = 1; c < g->ColCount() && c <= static_cast<int>(columns.size()); ++c) {

@@ -339,6 +339,21 @@ TEST_F(Access_Editor, OkWithABadShownRowSaysWhyAndWritesNothing) {
     EXPECT_FALSE(e.PageControl1->isTabVisible(0)) << "the hidden page stays hidden";
 }
 
+TEST_F(Access_Editor, FileThatCannotBeWrittenIsReportedAndTheWindowStaysOpen) {
+    state.File_SDO_Server = dir.filePath("missing folder/SDO_Server_CANopen.xml");
+    Access_Table_Editor& e = show(Kind::SDO_Server);
+    fill(*e.sga, 1, {"0x2000", "0", "1", "0", "", "", "", ""});
+    e.Btn_OK->click();
+    const Boxes shown = take_boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, Box_Kind::Error);
+    EXPECT_TRUE(shown[0].second.startsWith("File " + state.File_SDO_Server))
+        << shown[0].second.toStdString();
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_EQ(e.sga->cell(1, 1), "0x2000");
+    EXPECT_FALSE(QFileInfo::exists(state.File_SDO_Server));
+}
+
 struct Hidden_Case {
     Kind kind;
     QByteArray file;

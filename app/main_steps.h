@@ -27,9 +27,10 @@ public:
     virtual void Show_Meter_Bus() = 0;
     virtual void Build_GSD_File() = 0;
     virtual void PROFINET_XML() = 0;
-    virtual void Show_SDO_Server_Access() = 0;
-    virtual void Show_SDO_Client_Access() = 0;
-    virtual void Show_PDO_Access() = 0;
+    // The CANopen access-table editors, each with the path of its file.
+    virtual void Show_SDO_Server_Access(const QString& File_SDO_Server) = 0;
+    virtual void Show_SDO_Client_Access(const QString& File_SDO_Client) = 0;
+    virtual void Show_PDO_Access(const QString& File_PDO) = 0;
     virtual void Build_EDS_File() = 0;
     // Compiles the project and writes its bank files; false when the update must stop.
     virtual bool Compile_Bin() = 0;

@@ -311,11 +311,11 @@ void TFKombraeFirmWare::Btn_Click(QAbstractButton* sender) {
     else if (sender == Btn_PROFINET_XML)
         steps_.PROFINET_XML();
     else if (sender == Btn_SDO_Server_CANopen)
-        steps_.Show_SDO_Server_Access();
+        steps_.Show_SDO_Server_Access(state_.File_SDO_Server);
     else if (sender == Btn_SDO_Client_CANopen)
-        steps_.Show_SDO_Client_Access();
+        steps_.Show_SDO_Client_Access(state_.File_SDO_Client);
     else if (sender == Btn_PDO_CANopen)
-        steps_.Show_PDO_Access();
+        steps_.Show_PDO_Access(state_.File_PDO);
     else if (sender == Btn_CANopen_EDS)
         steps_.Build_EDS_File();
     else if (sender == Btn_CreateBin)

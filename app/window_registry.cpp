@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "platform/caption_text.h"
+#include "project/canopen_windows.h"
 #include "shell/about_window.h"
 #include "shell/new_project_dialog.h"
 #include "shell/open_dialog.h"
@@ -29,6 +30,11 @@ void Window_Registry::Create_Windows(const QString& program_folder) {
     FSoftOptions = new TFSoftOptions(
         state_, services_.boxes, services_.urls, maker_.version_checker,
         [this] { FKombraeFirmWare->Change_Language(); }, maker_.url, FKombraeFirmWare);
+    FSet_PDO_Access = new project::TFSet_PDO_Access(state_, services_.boxes, FKombraeFirmWare);
+    FSet_SDO_Client_Access =
+        new project::TFSet_SDO_Client_Access(state_, services_.boxes, FKombraeFirmWare);
+    FSet_SDO_Server_Access =
+        new project::TFSet_SDO_Server_Access(state_, services_.boxes, FKombraeFirmWare);
     Connect_Windows();
 }
 
@@ -46,8 +52,9 @@ std::vector<Lang_Window*> Window_Registry::Lang_Windows() const {
     // network, new node ID, scan, wireless key, start address, start register, PDO,
     // SDO client, SDO server, PROFINET file name: those that exist.
     std::vector<Lang_Window*> windows;
-    for (Lang_Window* window : std::initializer_list<Lang_Window*>{FKombraeFirmWare, FNew_Project,
-                                                                   FOpenConf, FSoftOptions}) {
+    for (Lang_Window* window : std::initializer_list<Lang_Window*>{
+             FKombraeFirmWare, FNew_Project, FOpenConf, FSoftOptions, FSet_PDO_Access,
+             FSet_SDO_Client_Access, FSet_SDO_Server_Access}) {
         if (window)
             windows.push_back(window);
     }
@@ -84,14 +91,14 @@ void Window_Registry::Build_GSD_File() {
 void Window_Registry::PROFINET_XML() {
     Not_Available(state_.text(32));
 }
-void Window_Registry::Show_SDO_Server_Access() {
-    Not_Available(state_.text(34));
+void Window_Registry::Show_SDO_Server_Access(const QString& File_SDO_Server) {
+    FSet_SDO_Server_Access->Edit_File(File_SDO_Server);
 }
-void Window_Registry::Show_SDO_Client_Access() {
-    Not_Available(state_.text(36));
+void Window_Registry::Show_SDO_Client_Access(const QString& File_SDO_Client) {
+    FSet_SDO_Client_Access->Edit_File(File_SDO_Client);
 }
-void Window_Registry::Show_PDO_Access() {
-    Not_Available(state_.text(38));
+void Window_Registry::Show_PDO_Access(const QString& File_PDO) {
+    FSet_PDO_Access->Edit_File(File_PDO);
 }
 void Window_Registry::Build_EDS_File() {
     Not_Available(state_.text(40));

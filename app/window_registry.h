@@ -17,6 +17,12 @@ class TFAbout;
 class TFSoftOptions;
 } // namespace shell
 
+namespace project {
+class TFSet_PDO_Access;
+class TFSet_SDO_Client_Access;
+class TFSet_SDO_Server_Access;
+} // namespace project
+
 namespace app {
 
 class TFKombraeFirmWare;
@@ -54,6 +60,9 @@ public:
     shell::TFOpenConf* FOpenConf = nullptr;
     shell::TFAbout* FAbout = nullptr;
     shell::TFSoftOptions* FSoftOptions = nullptr;
+    project::TFSet_PDO_Access* FSet_PDO_Access = nullptr;
+    project::TFSet_SDO_Client_Access* FSet_SDO_Client_Access = nullptr;
+    project::TFSet_SDO_Server_Access* FSet_SDO_Server_Access = nullptr;
 
     void Show_New_Project() override;
     void Show_OpenConf() override;
@@ -63,9 +72,9 @@ public:
     void Show_Meter_Bus() override;
     void Build_GSD_File() override;
     void PROFINET_XML() override;
-    void Show_SDO_Server_Access() override;
-    void Show_SDO_Client_Access() override;
-    void Show_PDO_Access() override;
+    void Show_SDO_Server_Access(const QString& File_SDO_Server) override;
+    void Show_SDO_Client_Access(const QString& File_SDO_Client) override;
+    void Show_PDO_Access(const QString& File_PDO) override;
     void Build_EDS_File() override;
     bool Compile_Bin() override;
     void Show_Boot(int Form_Type) override;

@@ -25,9 +25,12 @@ void set_window_caption(QWidget* window, const QString& caption) {
 }
 
 void set_hint(QWidget* widget, const QString& hint) {
+    widget->setToolTip(shown_hint(hint));
+}
+
+QString shown_hint(const QString& hint) {
     // Tool tips guess rich text; a hint that looks like markup is shown as written.
-    widget->setToolTip(
-        Qt::mightBeRichText(hint) ? Qt::convertFromPlainText(hint, Qt::WhiteSpaceNormal) : hint);
+    return Qt::mightBeRichText(hint) ? Qt::convertFromPlainText(hint, Qt::WhiteSpaceNormal) : hint;
 }
 
 QLabel* make_plain_label(QWidget* parent, const char* name, int x, int y, int width, int height) {

@@ -14,6 +14,8 @@ void set_label_text(QLabel* label, const QString& caption);
 void set_button_text(QAbstractButton* button, const QString& caption);
 void set_window_caption(QWidget* window, const QString& caption);
 void set_hint(QWidget* widget, const QString& hint);
+// The tool-tip text that shows a hint as written, also when it looks like markup.
+QString shown_hint(const QString& hint);
 
 // A label for plain text, named and placed.
 QLabel* make_plain_label(QWidget* parent, const char* name, int x, int y, int width, int height);

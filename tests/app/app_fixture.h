@@ -53,9 +53,18 @@ public:
     void Show_Meter_Bus() override { calls.push_back("Show_Meter_Bus"); }
     void Build_GSD_File() override { calls.push_back("Build_GSD_File"); }
     void PROFINET_XML() override { calls.push_back("PROFINET_XML"); }
-    void Show_SDO_Server_Access() override { calls.push_back("Show_SDO_Server_Access"); }
-    void Show_SDO_Client_Access() override { calls.push_back("Show_SDO_Client_Access"); }
-    void Show_PDO_Access() override { calls.push_back("Show_PDO_Access"); }
+    void Show_SDO_Server_Access(const QString& File_SDO_Server) override {
+        calls.push_back("Show_SDO_Server_Access");
+        access_file = File_SDO_Server;
+    }
+    void Show_SDO_Client_Access(const QString& File_SDO_Client) override {
+        calls.push_back("Show_SDO_Client_Access");
+        access_file = File_SDO_Client;
+    }
+    void Show_PDO_Access(const QString& File_PDO) override {
+        calls.push_back("Show_PDO_Access");
+        access_file = File_PDO;
+    }
     void Build_EDS_File() override { calls.push_back("Build_EDS_File"); }
     bool Compile_Bin() override {
         calls.push_back("Compile_Bin");
@@ -75,6 +84,7 @@ public:
 
     std::vector<std::string> calls;
     bool compile_ok = true;
+    QString access_file; // the file handed to the last access-table editor
     int boot_form_type = -1;
     int scan_code_dev = -1;
     QString scan_file;

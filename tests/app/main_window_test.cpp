@@ -296,6 +296,23 @@ TEST_P(Project_Step, WithProjectRunsItsStep) {
 
 INSTANTIATE_TEST_SUITE_P(Main_Window, Project_Step, ::testing::ValuesIn(project_steps));
 
+TEST_F(Main_Window_Test, CANopenStepsHandEachEditorItsFile) {
+    make_project("P");
+    write_settings("P", false, false);
+    start(6);
+    // clang-format off
+    const std::pair<const char*, const char*> editors[] = {
+        {"Btn_SDO_Server_CANopen", "PROJECTS/P/SDO_Server_CANopen.xml"},
+        {"Btn_SDO_Client_CANopen", "PROJECTS/P/SDO_Client_CANopen.xml"},
+        {"Btn_PDO_CANopen",        "PROJECTS/P/PDO_CANopen.xml"},
+    };
+    // clang-format on
+    for (const auto& [name, file] : editors) {
+        button(main(), name)->click();
+        EXPECT_EQ(steps.access_file, path(file)) << name;
+    }
+}
+
 // clang-format off
 const Step_Case steps_without_project[] = {
     {3, "Btn_New",  "Show_New_Project"},

@@ -3,6 +3,8 @@
 #include "support/files.h"
 #include "support/qt_printers.h"
 
+#include "platform/data_grid.h"
+#include "project/canopen_windows.h"
 #include "shell/about_window.h"
 #include "shell/new_project_dialog.h"
 #include "shell/open_dialog.h"
@@ -41,11 +43,18 @@ TEST_F(Registry_Test, MakesEveryWindowInOrderOnceTheMainWindowHasLoadedTheLangua
             made << QString::fromLatin1(widget->metaObject()->className());
     }
     EXPECT_EQ(made, (QStringList{"shell::TFNew_Project", "shell::TFOpenConf", "shell::TFAbout",
-                                 "shell::TFSoftOptions"}));
+                                 "shell::TFSoftOptions", "project::TFSet_PDO_Access",
+                                 "project::TFSet_SDO_Client_Access",
+                                 "project::TFSet_SDO_Server_Access"}));
     EXPECT_EQ(windows->FNew_Project, main().findChild<shell::TFNew_Project*>());
     EXPECT_EQ(windows->FOpenConf, main().findChild<shell::TFOpenConf*>());
     EXPECT_EQ(windows->FAbout, main().findChild<shell::TFAbout*>());
     EXPECT_EQ(windows->FSoftOptions, main().findChild<shell::TFSoftOptions*>());
+    EXPECT_EQ(windows->FSet_PDO_Access, main().findChild<project::TFSet_PDO_Access*>());
+    EXPECT_EQ(windows->FSet_SDO_Client_Access,
+              main().findChild<project::TFSet_SDO_Client_Access*>());
+    EXPECT_EQ(windows->FSet_SDO_Server_Access,
+              main().findChild<project::TFSet_SDO_Server_Access*>());
     // Each took its texts when it was made, from the table the main window had filled.
     EXPECT_EQ(main().L_Begin->text(), QStringLiteral("Anfang"));
     EXPECT_EQ(windows->FNew_Project->windowTitle(), QStringLiteral("Neu"));
@@ -70,8 +79,9 @@ class Window_Labels : public Registry_Test, public ::testing::WithParamInterface
 
 TEST_P(Window_Labels, HaveRoomForTheirTexts) {
     start(GetParam());
-    for (QWidget* window :
-         {static_cast<QWidget*>(windows->FNew_Project), static_cast<QWidget*>(windows->FOpenConf)})
+    for (QWidget* window : std::initializer_list<QWidget*>{
+             windows->FNew_Project, windows->FOpenConf, windows->FSet_PDO_Access,
+             windows->FSet_SDO_Client_Access, windows->FSet_SDO_Server_Access})
         shell_test::expect_labels_fit(*window);
 }
 
@@ -129,9 +139,6 @@ const Missing_Case missing_cases[] = {
     {6, "Btn_MBus",               "M-Bus Access"},
     {3, "Btn_PROFIBUS_GSD",       "PROFIBUS GSD"},
     {5, "Btn_PROFINET_XML",       "PROFINET XML"},
-    {6, "Btn_SDO_Server_CANopen", "Set SDO Server"},
-    {6, "Btn_SDO_Client_CANopen", "Set SDO Client"},
-    {6, "Btn_PDO_CANopen",        "Set PDO Access"},
     {6, "Btn_CANopen_EDS",        "EDS File"},
     {6, "Btn_CreateBin",          "Update Device"},
     {6, "Btn_ScanDecode",         "Scan & Decode"},
@@ -153,6 +160,50 @@ TEST_P(Step_Not_Built, SaysSo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, Step_Not_Built, ::testing::ValuesIn(missing_cases));
+
+struct Editor_Case {
+    const char* button;
+    const char* window;  // its class
+    const char* file;    // in the project folder
+    const char* written; // the start of the file after OK with empty tables
+};
+
+std::ostream& operator<<(std::ostream& out, const Editor_Case& c) {
+    return out << c.button;
+}
+
+// clang-format off
+const Editor_Case editor_cases[] = {
+    {"Btn_SDO_Server_CANopen", "project::TFSet_SDO_Server_Access", "SDO_Server_CANopen.xml",
+     "<DeviceNet_Master_to_SDO_CANopen><SDO_Read/><SDO_Write/>"},
+    {"Btn_SDO_Client_CANopen", "project::TFSet_SDO_Client_Access", "SDO_Client_CANopen.xml",
+     "<DeviceNet_Master_to_SDO_CANopen><SDO_Read/><SDO_Write/>"},
+    {"Btn_PDO_CANopen",        "project::TFSet_PDO_Access",        "PDO_CANopen.xml",
+     "<DeviceNet_Master_to_PDO><Receive_PDO/><Transmit_PDO/>"},
+};
+// clang-format on
+
+class Step_Editor : public Registry_Test, public ::testing::WithParamInterface<Editor_Case> {};
+
+TEST_P(Step_Editor, OpensTheAccessTableEditorOnItsFile) {
+    make_project("P");
+    write_settings("P", false, false);
+    start(6);
+    button(main(), GetParam().button)->click();
+    QWidget* shown = QApplication::activeModalWidget();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(QString::fromLatin1(shown->metaObject()->className()),
+              QString::fromLatin1(GetParam().window));
+    auto* editor = qobject_cast<project::Access_Table_Editor*>(shown);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->file_path(), path(QStringLiteral("PROJECTS/P/") + GetParam().file));
+    editor->Btn_OK->click();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(read_file(editor->file_path()).startsWith(GetParam().written));
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, Step_Editor, ::testing::ValuesIn(editor_cases));
 
 // ---- New and open -------------------------------------------------------------------
 
@@ -312,15 +363,18 @@ TEST_F(Registry_Test, OptionsCancelWritesNothing) {
 TEST_F(Registry_Test, ALanguagePickedInTheOptionsRefreshesEveryWindowInOrder) {
     start(3);
     std::vector<shell::Lang_Window*> order = windows->Lang_Windows();
-    ASSERT_EQ(order.size(), 4u);
+    ASSERT_EQ(order.size(), 7u);
     EXPECT_EQ(order[0], static_cast<shell::Lang_Window*>(windows->FKombraeFirmWare));
     EXPECT_EQ(order[1], static_cast<shell::Lang_Window*>(windows->FNew_Project));
     EXPECT_EQ(order[2], static_cast<shell::Lang_Window*>(windows->FOpenConf));
     EXPECT_EQ(order[3], static_cast<shell::Lang_Window*>(windows->FSoftOptions));
+    EXPECT_EQ(order[4], static_cast<shell::Lang_Window*>(windows->FSet_PDO_Access));
+    EXPECT_EQ(order[5], static_cast<shell::Lang_Window*>(windows->FSet_SDO_Client_Access));
+    EXPECT_EQ(order[6], static_cast<shell::Lang_Window*>(windows->FSet_SDO_Server_Access));
 
     write("LANGUAGE/Deutsch.lng", "STR0 = Anfang\nSTR15 = Neu\nSTR9 = Keines\n"
                                   "STR100 = Neue Konfiguration\nSTR200 = \xC3\x96"
-                                  "ffnen\n");
+                                  "ffnen\nSTR1809 = Sende-PDO\nSTR1811 = COB-ID\n");
     main().Btn_Opz->click();
     // The only language file is the first of the options window's language page.
     boxes.answer(platform::Box_Answer::Yes);
@@ -335,6 +389,8 @@ TEST_F(Registry_Test, ALanguagePickedInTheOptionsRefreshesEveryWindowInOrder) {
     EXPECT_EQ(main().Btn_New->text(), QStringLiteral("Neu"));
     EXPECT_EQ(windows->FNew_Project->windowTitle(), QStringLiteral("Neue Konfiguration"));
     EXPECT_EQ(windows->FOpenConf->windowTitle(), QStringLiteral("\u00D6ffnen"));
+    EXPECT_EQ(windows->FSet_PDO_Access->PageControl1->tabText(1), QStringLiteral("Sende-PDO"));
+    EXPECT_EQ(windows->FSet_PDO_Access->sga->cell(1, 0), QStringLiteral("COB-ID"));
     // The project labels take their texts only when they change.
     EXPECT_EQ(main().L_Name_Conf->text(), QStringLiteral("None Configuration Opened "));
     windows->FSoftOptions->reject();

@@ -445,7 +445,7 @@ void PrintTo(const Unreadable_Case& c, std::ostream* os) {
 const Unreadable_Case unreadable_cases[] = {
     {"not_xml",           "<DeviceNet_Master_to_PDO><Receive_PDO>", false, ".bad"},
     {"attribute_missing", "<DeviceNet_Master_to_PDO><Receive_PDO><row COB-ID=\"1\"/>"
-                          "</Receive_PDO><Transmit_PDO/></DeviceNet_Master_to_PDO>", true, ".bad2"},
+                          "</Receive_PDO><Transmit_PDO/></DeviceNet_Master_to_PDO>", true, ".bad1"},
 };
 // clang-format on
 

@@ -1,5 +1,6 @@
 #include "project_dialog_frame.h"
 
+#include "shell/title_panel.h"
 #include "shell/widget_texts.h"
 
 #include <QFont>
@@ -33,31 +34,12 @@ Project_Dialog_Frame::Project_Dialog_Frame(const char* object_name, int client_w
     setObjectName(QLatin1String(object_name));
     make_fixed_dialog_window(this, client_width, client_height);
 
-    P_Title = new QFrame(this);
-    P_Title->setObjectName(QStringLiteral("P_Title"));
-    P_Title->setGeometry(0, 0, client_width, Title_Panel_Height);
-    P_Title->setAutoFillBackground(true);
-    QPalette title_palette = P_Title->palette();
-    title_palette.setColor(QPalette::Window, Qt::white);
-    title_palette.setColor(QPalette::WindowText, Qt::black);
-    P_Title->setPalette(title_palette);
+    const Title_Panel title = make_title_panel(this, client_width, Margin, SW_Code);
+    P_Title = title.P_Title;
+    L_SW_Code = title.L_SW_Code;
+    L_SW_Desc = title.L_SW_Desc;
 
     const int inner_width = client_width - 2 * Margin;
-    L_SW_Code = make_plain_label(P_Title, "L_SW_Code", Margin, 2, inner_width, 30);
-    QFont code_font = L_SW_Code->font();
-    code_font.setPointSize(16);
-    code_font.setBold(true);
-    L_SW_Code->setFont(code_font);
-    QPalette code_palette = L_SW_Code->palette();
-    code_palette.setColor(QPalette::WindowText, Qt::gray);
-    L_SW_Code->setPalette(code_palette);
-    set_label_text(L_SW_Code, SW_Code);
-
-    L_SW_Desc = make_plain_label(P_Title, "L_SW_Desc", Margin, 32, inner_width, 20);
-    QFont desc_font = L_SW_Desc->font();
-    desc_font.setBold(true);
-    L_SW_Desc->setFont(desc_font);
-
     Label1 = make_plain_label(this, "Label1", Margin, 62, inner_width, 20);
 
     P_Button = new QFrame(this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/title_panel.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -16,7 +18,7 @@ namespace shell {
 class Project_Dialog_Frame : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int Title_Panel_Height = 56;
+    static constexpr int Title_Panel_Height = Title_Panel::Height;
     static constexpr int Button_Panel_Height = 46;
     static constexpr int Margin = 10;
 

@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "platform/caption_text.h"
+#include "project/pargen_window.h"
 #include "shell/about_window.h"
 #include "shell/new_project_dialog.h"
 #include "shell/open_dialog.h"
@@ -29,6 +30,7 @@ void Window_Registry::Create_Windows(const QString& program_folder) {
     FSoftOptions = new TFSoftOptions(
         state_, services_.boxes, services_.urls, maker_.version_checker,
         [this] { FKombraeFirmWare->Change_Language(); }, maker_.url, FKombraeFirmWare);
+    FParGen = new project::TFParGen(state_, services_.boxes, FKombraeFirmWare);
     Connect_Windows();
 }
 
@@ -46,8 +48,8 @@ std::vector<Lang_Window*> Window_Registry::Lang_Windows() const {
     // network, new node ID, scan, wireless key, start address, start register, PDO,
     // SDO client, SDO server, PROFINET file name: those that exist.
     std::vector<Lang_Window*> windows;
-    for (Lang_Window* window : std::initializer_list<Lang_Window*>{FKombraeFirmWare, FNew_Project,
-                                                                   FOpenConf, FSoftOptions}) {
+    for (Lang_Window* window : std::initializer_list<Lang_Window*>{
+             FKombraeFirmWare, FNew_Project, FOpenConf, FSoftOptions, FParGen}) {
         if (window)
             windows.push_back(window);
     }
@@ -72,8 +74,8 @@ void Window_Registry::Show_About() {
 void Window_Registry::Show_SoftOptions() {
     FSoftOptions->open();
 }
-void Window_Registry::Show_ParGen() {
-    Not_Available(state_.text(20));
+void Window_Registry::Show_ParGen(const QString& File_ParGen, const QString& File_MBus) {
+    FParGen->Show_ParGen(File_ParGen, File_MBus);
 }
 void Window_Registry::Show_Meter_Bus() {
     Not_Available(state_.text(21));

@@ -17,6 +17,10 @@ class TFAbout;
 class TFSoftOptions;
 } // namespace shell
 
+namespace project {
+class TFParGen;
+} // namespace project
+
 namespace app {
 
 class TFKombraeFirmWare;
@@ -54,12 +58,13 @@ public:
     shell::TFOpenConf* FOpenConf = nullptr;
     shell::TFAbout* FAbout = nullptr;
     shell::TFSoftOptions* FSoftOptions = nullptr;
+    project::TFParGen* FParGen = nullptr;
 
     void Show_New_Project() override;
     void Show_OpenConf() override;
     void Show_About() override;
     void Show_SoftOptions() override;
-    void Show_ParGen() override;
+    void Show_ParGen(const QString& File_ParGen, const QString& File_MBus) override;
     void Show_Meter_Bus() override;
     void Build_GSD_File() override;
     void PROFINET_XML() override;

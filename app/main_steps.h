@@ -23,7 +23,9 @@ public:
     // OK in the options window ends in the main window's Options_Accepted.
     virtual void Show_SoftOptions() = 0;
 
-    virtual void Show_ParGen() = 0;
+    // The communication parameters of the open project; its automatic byte count reads
+    // the project's network.
+    virtual void Show_ParGen(const QString& File_ParGen, const QString& File_MBus) = 0;
     virtual void Show_Meter_Bus() = 0;
     virtual void Build_GSD_File() = 0;
     virtual void PROFINET_XML() = 0;

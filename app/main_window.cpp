@@ -303,7 +303,7 @@ void TFKombraeFirmWare::Btn_Click(QAbstractButton* sender) {
     else if (state_.Path_Project.isEmpty())
         services_.boxes.error(state_.text(18));
     else if (sender == Btn_Prm_Gen)
-        steps_.Show_ParGen();
+        steps_.Show_ParGen(state_.File_ParGen, state_.File_MBus);
     else if (sender == Btn_MBus)
         steps_.Show_Meter_Bus();
     else if (sender == Btn_PROFIBUS_GSD)

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "platform/caption_text.h"
 #include "project/canopen_windows.h"
+#include "project/pargen_window.h"
 #include "shell/about_window.h"
 #include "shell/new_project_dialog.h"
 #include "shell/open_dialog.h"
@@ -30,6 +31,7 @@ void Window_Registry::Create_Windows(const QString& program_folder) {
     FSoftOptions = new TFSoftOptions(
         state_, services_.boxes, services_.urls, maker_.version_checker,
         [this] { FKombraeFirmWare->Change_Language(); }, maker_.url, FKombraeFirmWare);
+    FParGen = new project::TFParGen(state_, services_.boxes, FKombraeFirmWare);
     FSet_PDO_Access = new project::TFSet_PDO_Access(state_, services_.boxes, FKombraeFirmWare);
     FSet_SDO_Client_Access =
         new project::TFSet_SDO_Client_Access(state_, services_.boxes, FKombraeFirmWare);
@@ -53,7 +55,7 @@ std::vector<Lang_Window*> Window_Registry::Lang_Windows() const {
     // SDO client, SDO server, PROFINET file name: those that exist.
     std::vector<Lang_Window*> windows;
     for (Lang_Window* window : std::initializer_list<Lang_Window*>{
-             FKombraeFirmWare, FNew_Project, FOpenConf, FSoftOptions, FSet_PDO_Access,
+             FKombraeFirmWare, FNew_Project, FOpenConf, FSoftOptions, FParGen, FSet_PDO_Access,
              FSet_SDO_Client_Access, FSet_SDO_Server_Access}) {
         if (window)
             windows.push_back(window);
@@ -79,8 +81,8 @@ void Window_Registry::Show_About() {
 void Window_Registry::Show_SoftOptions() {
     FSoftOptions->open();
 }
-void Window_Registry::Show_ParGen() {
-    Not_Available(state_.text(20));
+void Window_Registry::Show_ParGen(const QString& File_ParGen, const QString& File_MBus) {
+    FParGen->Show_ParGen(File_ParGen, File_MBus);
 }
 void Window_Registry::Show_Meter_Bus() {
     Not_Available(state_.text(21));

@@ -18,6 +18,7 @@ class TFSoftOptions;
 } // namespace shell
 
 namespace project {
+class TFParGen;
 class TFSet_PDO_Access;
 class TFSet_SDO_Client_Access;
 class TFSet_SDO_Server_Access;
@@ -60,6 +61,7 @@ public:
     shell::TFOpenConf* FOpenConf = nullptr;
     shell::TFAbout* FAbout = nullptr;
     shell::TFSoftOptions* FSoftOptions = nullptr;
+    project::TFParGen* FParGen = nullptr;
     project::TFSet_PDO_Access* FSet_PDO_Access = nullptr;
     project::TFSet_SDO_Client_Access* FSet_SDO_Client_Access = nullptr;
     project::TFSet_SDO_Server_Access* FSet_SDO_Server_Access = nullptr;
@@ -68,7 +70,7 @@ public:
     void Show_OpenConf() override;
     void Show_About() override;
     void Show_SoftOptions() override;
-    void Show_ParGen() override;
+    void Show_ParGen(const QString& File_ParGen, const QString& File_MBus) override;
     void Show_Meter_Bus() override;
     void Build_GSD_File() override;
     void PROFINET_XML() override;

@@ -49,7 +49,11 @@ public:
     void Show_OpenConf() override { calls.push_back("Show_OpenConf"); }
     void Show_About() override { calls.push_back("Show_About"); }
     void Show_SoftOptions() override { calls.push_back("Show_SoftOptions"); }
-    void Show_ParGen() override { calls.push_back("Show_ParGen"); }
+    void Show_ParGen(const QString& File_ParGen, const QString& File_MBus) override {
+        calls.push_back("Show_ParGen");
+        pargen_file = File_ParGen;
+        pargen_network_file = File_MBus;
+    }
     void Show_Meter_Bus() override { calls.push_back("Show_Meter_Bus"); }
     void Build_GSD_File() override { calls.push_back("Build_GSD_File"); }
     void PROFINET_XML() override { calls.push_back("PROFINET_XML"); }
@@ -85,6 +89,8 @@ public:
     std::vector<std::string> calls;
     bool compile_ok = true;
     QString access_file; // the file handed to the last access-table editor
+    QString pargen_file;
+    QString pargen_network_file;
     int boot_form_type = -1;
     int scan_code_dev = -1;
     QString scan_file;

@@ -1,18 +1,23 @@
-// Renders the main window of the chosen converter types and the two project dialogs
-// offscreen into PNG files, to look at them at the fonts of this machine:
+// Renders the main window of the chosen converter types, the two project dialogs and the
+// communication parameters editor offscreen into PNG files, to look at them at the fonts
+// of this machine:
 //   QT_QPA_PLATFORM=offscreen main_window_screenshots <output folder> [types...]
 // The program folder is a temporary one with two projects, so nothing real is touched.
 
 #include "app/main_window.h"
 #include "app/window_registry.h"
+#include "project/pargen_window.h"
 #include "shell/new_project_dialog.h"
 #include "shell/open_dialog.h"
 #include "shell/program_state.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <cstdio>
 #include <functional>
 
@@ -81,6 +86,33 @@ bool save(QWidget* window, const QString& file) {
     return ok;
 }
 
+// The editor with every group the type can show (the PROFIBUS model with its Ethernet
+// port, the wireless models with M-Bus on wire), then with its top group collapsed.
+bool render_pargen(project::TFParGen& window, const shell::Program_State& state,
+                   const QString& out_folder) {
+    const int type = state.Converter_Type;
+    QFile file(state.File_ParGen);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write("<Par_Gen><Hardware_Type>2</Hardware_Type>"
+                   "<Sel_Dev_MBus_Present>1</Sel_Dev_MBus_Present></Par_Gen>") < 0)
+        return false;
+    file.close();
+    window.Show_ParGen(state.File_ParGen, state.File_MBus);
+    bool ok = save(&window, QStringLiteral("%1/pargen_type%2.png").arg(out_folder).arg(type));
+    const QGroupBox* top = nullptr;
+    for (const QGroupBox* box : window.findChildren<QGroupBox*>()) {
+        if (box->isVisible() && (!top || box->y() < top->y()))
+            top = box;
+    }
+    if (top)
+        top->findChild<QToolButton*>(top->objectName() + "_Collapse")->click();
+    ok =
+        save(&window, QStringLiteral("%1/pargen_type%2_collapsed.png").arg(out_folder).arg(type)) &&
+        ok;
+    window.done(QDialog::Rejected);
+    return ok;
+}
+
 bool render_type(int type, const QString& out_folder) {
     QTemporaryDir program_folder;
     QDir(program_folder.path()).mkpath("PROJECTS/Boiler Room North/bin");
@@ -114,7 +146,7 @@ bool render_type(int type, const QString& out_folder) {
     ok &= save(windows.FNew_Project,
                QStringLiteral("%1/new_project_type%2.png").arg(out_folder).arg(type));
     windows.FNew_Project->reject();
-    return ok;
+    return render_pargen(*windows.FParGen, state, out_folder) && ok;
 }
 
 } // namespace
@@ -122,7 +154,8 @@ bool render_type(int type, const QString& out_folder) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <output folder> [converter types, default 3 6]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <output folder> [converter types, default 3 5 6]\n",
+                     argv[0]);
         return 2;
     }
     const QString out_folder = QString::fromLocal8Bit(argv[1]);
@@ -131,7 +164,7 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i)
         types.push_back(std::atoi(argv[i]));
     if (types.empty())
-        types = {3, 6};
+        types = {3, 5, 6};
     bool ok = true;
     for (int type : types) {
         if (type < 1 || type > 6) {

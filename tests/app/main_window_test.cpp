@@ -313,6 +313,16 @@ TEST_F(Main_Window_Test, CANopenStepsHandEachEditorItsFile) {
     }
 }
 
+TEST_F(Main_Window_Test, CommunicationStepIsHandedTheProjectsFiles) {
+    make_project("P");
+    write_settings("P", false, false);
+    start(5);
+    main().Btn_Prm_Gen->click();
+    EXPECT_EQ(steps.calls, std::vector<std::string>{"Show_ParGen"});
+    EXPECT_EQ(steps.pargen_file, path("PROJECTS/P/ParGen.xml"));
+    EXPECT_EQ(steps.pargen_network_file, path("PROJECTS/P/M_Bus.xml"));
+}
+
 // clang-format off
 const Step_Case steps_without_project[] = {
     {3, "Btn_New",  "Show_New_Project"},

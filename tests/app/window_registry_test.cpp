@@ -5,6 +5,7 @@
 
 #include "platform/data_grid.h"
 #include "project/canopen_windows.h"
+#include "project/pargen_window.h"
 #include "shell/about_window.h"
 #include "shell/new_project_dialog.h"
 #include "shell/open_dialog.h"
@@ -32,8 +33,8 @@ using test_support::read_file;
 // ---- Making the windows -------------------------------------------------------------
 
 TEST_F(Registry_Test, MakesEveryWindowInOrderOnceTheMainWindowHasLoadedTheLanguage) {
-    write("LANGUAGE/English.lng",
-          "STR0 = Anfang\nSTR100 = Neu\nSTR200 = Offen\nSTR300 = Optionen\n");
+    write("LANGUAGE/English.lng", "STR0 = Anfang\nSTR100 = Neu\nSTR200 = Offen\nSTR300 = Optionen\n"
+                                  "STR400 = Kommunikation\n");
     start(3);
     // The other windows are the main window's children, in the order they were made.
     QStringList made;
@@ -43,13 +44,15 @@ TEST_F(Registry_Test, MakesEveryWindowInOrderOnceTheMainWindowHasLoadedTheLangua
             made << QString::fromLatin1(widget->metaObject()->className());
     }
     EXPECT_EQ(made, (QStringList{"shell::TFNew_Project", "shell::TFOpenConf", "shell::TFAbout",
-                                 "shell::TFSoftOptions", "project::TFSet_PDO_Access",
+                                 "shell::TFSoftOptions", "project::TFParGen",
+                                 "project::TFSet_PDO_Access",
                                  "project::TFSet_SDO_Client_Access",
                                  "project::TFSet_SDO_Server_Access"}));
     EXPECT_EQ(windows->FNew_Project, main().findChild<shell::TFNew_Project*>());
     EXPECT_EQ(windows->FOpenConf, main().findChild<shell::TFOpenConf*>());
     EXPECT_EQ(windows->FAbout, main().findChild<shell::TFAbout*>());
     EXPECT_EQ(windows->FSoftOptions, main().findChild<shell::TFSoftOptions*>());
+    EXPECT_EQ(windows->FParGen, main().findChild<project::TFParGen*>());
     EXPECT_EQ(windows->FSet_PDO_Access, main().findChild<project::TFSet_PDO_Access*>());
     EXPECT_EQ(windows->FSet_SDO_Client_Access,
               main().findChild<project::TFSet_SDO_Client_Access*>());
@@ -60,6 +63,7 @@ TEST_F(Registry_Test, MakesEveryWindowInOrderOnceTheMainWindowHasLoadedTheLangua
     EXPECT_EQ(windows->FNew_Project->windowTitle(), QStringLiteral("Neu"));
     EXPECT_EQ(windows->FOpenConf->windowTitle(), QStringLiteral("Offen"));
     EXPECT_EQ(windows->FSoftOptions->windowTitle(), QStringLiteral("Optionen"));
+    EXPECT_EQ(windows->FParGen->windowTitle(), QStringLiteral("Kommunikation"));
     EXPECT_TRUE(boxes.shown().empty());
 }
 
@@ -135,7 +139,6 @@ std::ostream& operator<<(std::ostream& out, const Missing_Case& c) {
 
 // clang-format off
 const Missing_Case missing_cases[] = {
-    {6, "Btn_Prm_Gen",            "Set Communication"},
     {6, "Btn_MBus",               "M-Bus Access"},
     {3, "Btn_PROFIBUS_GSD",       "PROFIBUS GSD"},
     {5, "Btn_PROFINET_XML",       "PROFINET XML"},
@@ -204,6 +207,46 @@ TEST_P(Step_Editor, OpensTheAccessTableEditorOnItsFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, Step_Editor, ::testing::ValuesIn(editor_cases));
+
+// ---- Communication parameters -------------------------------------------------------
+
+class Communication_Step : public Registry_Test, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Communication_Step, EditsTheParametersOfTheOpenProject) {
+    const int type = GetParam();
+    make_project("P");
+    write_settings("P", false, false);
+    write("PROJECTS/P/ParGen.xml", "<Par_Gen><Meter_Req_Delay>77</Meter_Req_Delay></Par_Gen>");
+    start(type);
+    main().Btn_Prm_Gen->click();
+    project::TFParGen& editor = *windows->FParGen;
+    ASSERT_TRUE(editor.isVisible());
+    EXPECT_EQ(editor.E_MBus_Delay->text(), QStringLiteral("77"));
+    editor.E_MBus_Delay->setText("78");
+    editor.Btn_OK->click();
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_TRUE(
+        read_file(path("PROJECTS/P/ParGen.xml")).contains("<Meter_Req_Delay>78</Meter_Req_Delay>"));
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, Communication_Step, ::testing::Range(1, 7));
+
+TEST_F(Registry_Test, CommunicationStepCountsTheProjectsNetwork) {
+    make_project("P");
+    write_settings("P", false, false);
+    write("PROJECTS/P/M_Bus.xml", "<M-Bus_Network><Nodo Descrizione=\"n\" Node_State=\"1\" "
+                                  "Ident_Num=\"1\"/></M-Bus_Network>");
+    start(5);
+    main().Btn_Prm_Gen->click();
+    project::TFParGen& editor = *windows->FParGen;
+    editor.CB_Auto_Calc_Bytes->click();
+    EXPECT_EQ(editor.E_NB_OUT_PROFINET->text(), QStringLiteral("5"));
+    boxes.answer(platform::Box_Answer::Yes);
+    editor.Btn_Cancel->click();
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_FALSE(QFileInfo::exists(path("PROJECTS/P/ParGen.xml")));
+}
 
 // ---- New and open -------------------------------------------------------------------
 
@@ -363,18 +406,20 @@ TEST_F(Registry_Test, OptionsCancelWritesNothing) {
 TEST_F(Registry_Test, ALanguagePickedInTheOptionsRefreshesEveryWindowInOrder) {
     start(3);
     std::vector<shell::Lang_Window*> order = windows->Lang_Windows();
-    ASSERT_EQ(order.size(), 7u);
+    ASSERT_EQ(order.size(), 8u);
     EXPECT_EQ(order[0], static_cast<shell::Lang_Window*>(windows->FKombraeFirmWare));
     EXPECT_EQ(order[1], static_cast<shell::Lang_Window*>(windows->FNew_Project));
     EXPECT_EQ(order[2], static_cast<shell::Lang_Window*>(windows->FOpenConf));
     EXPECT_EQ(order[3], static_cast<shell::Lang_Window*>(windows->FSoftOptions));
-    EXPECT_EQ(order[4], static_cast<shell::Lang_Window*>(windows->FSet_PDO_Access));
-    EXPECT_EQ(order[5], static_cast<shell::Lang_Window*>(windows->FSet_SDO_Client_Access));
-    EXPECT_EQ(order[6], static_cast<shell::Lang_Window*>(windows->FSet_SDO_Server_Access));
+    EXPECT_EQ(order[4], static_cast<shell::Lang_Window*>(windows->FParGen));
+    EXPECT_EQ(order[5], static_cast<shell::Lang_Window*>(windows->FSet_PDO_Access));
+    EXPECT_EQ(order[6], static_cast<shell::Lang_Window*>(windows->FSet_SDO_Client_Access));
+    EXPECT_EQ(order[7], static_cast<shell::Lang_Window*>(windows->FSet_SDO_Server_Access));
 
     write("LANGUAGE/Deutsch.lng", "STR0 = Anfang\nSTR15 = Neu\nSTR9 = Keines\n"
                                   "STR100 = Neue Konfiguration\nSTR200 = \xC3\x96"
-                                  "ffnen\nSTR1809 = Sende-PDO\nSTR1811 = COB-ID\n");
+                                  "ffnen\nSTR400 = Kommunikation\nSTR1809 = Sende-PDO\n"
+                                  "STR1811 = COB-ID\n");
     main().Btn_Opz->click();
     // The only language file is the first of the options window's language page.
     boxes.answer(platform::Box_Answer::Yes);
@@ -389,6 +434,7 @@ TEST_F(Registry_Test, ALanguagePickedInTheOptionsRefreshesEveryWindowInOrder) {
     EXPECT_EQ(main().Btn_New->text(), QStringLiteral("Neu"));
     EXPECT_EQ(windows->FNew_Project->windowTitle(), QStringLiteral("Neue Konfiguration"));
     EXPECT_EQ(windows->FOpenConf->windowTitle(), QStringLiteral("\u00D6ffnen"));
+    EXPECT_EQ(windows->FParGen->windowTitle(), QStringLiteral("Kommunikation"));
     EXPECT_EQ(windows->FSet_PDO_Access->PageControl1->tabText(1), QStringLiteral("Sende-PDO"));
     EXPECT_EQ(windows->FSet_PDO_Access->sga->cell(1, 0), QStringLiteral("COB-ID"));
     // The project labels take their texts only when they change.

@@ -45,8 +45,7 @@ TEST_F(Registry_Test, MakesEveryWindowInOrderOnceTheMainWindowHasLoadedTheLangua
     }
     EXPECT_EQ(made, (QStringList{"shell::TFNew_Project", "shell::TFOpenConf", "shell::TFAbout",
                                  "shell::TFSoftOptions", "project::TFParGen",
-                                 "project::TFSet_PDO_Access",
-                                 "project::TFSet_SDO_Client_Access",
+                                 "project::TFSet_PDO_Access", "project::TFSet_SDO_Client_Access",
                                  "project::TFSet_SDO_Server_Access"}));
     EXPECT_EQ(windows->FNew_Project, main().findChild<shell::TFNew_Project*>());
     EXPECT_EQ(windows->FOpenConf, main().findChild<shell::TFOpenConf*>());

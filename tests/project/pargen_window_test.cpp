@@ -674,7 +674,7 @@ TEST_F(ParGen_Window, SetLangTakesTheTextsOfTheLanguageTable) {
     make(4);
     write("Deutsch.lng", "STR400 = Kommunikation\nSTR409 = Normalbetrieb\nSTR410 = Einzeln\n"
                          "STR424 = Zuklappen\nSTR426 = Erstes Byte\n");
-    ASSERT_TRUE(shell::Read_Lang_File(state->Lang, dir.filePath("Deutsch.lng")).isEmpty());
+    ASSERT_FALSE(shell::Read_Lang_File(state->Lang, dir.filePath("Deutsch.lng")));
     window->CB_EtherNetIP_Working_Mode->setCurrentIndex(1);
     window->Set_Lang();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Kommunikation"));

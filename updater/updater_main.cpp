@@ -2,8 +2,8 @@
 #include "platform/qt_message_boxes.h"
 #include "updater/command_line.h"
 #include "updater/file_picker.h"
-#include "updater/tfprogress.h"
-#include "updater/tfupdate.h"
+#include "updater/progress_window.h"
+#include "updater/update_window.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -1,7 +1,7 @@
 // The link thread against the simulated boot loader.
 #include "fast_profile.h"
 #include "sim/bootloader_sim.h"
-#include "updater/arm_ser.h"
+#include "updater/boot_link.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

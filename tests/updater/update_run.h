@@ -4,8 +4,8 @@
 #include "sim/bootloader_sim.h"
 #include "support/scripted_message_boxes.h"
 #include "updater/file_picker.h"
-#include "updater/tfprogress.h"
-#include "updater/tfupdate.h"
+#include "updater/progress_window.h"
+#include "updater/update_window.h"
 
 #include <QColor>
 #include <QTemporaryDir>

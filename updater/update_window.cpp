@@ -1,6 +1,6 @@
-#include "tfupdate.h"
+#include "update_window.h"
 
-#include "updater/tfprogress.h"
+#include "updater/progress_window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/message_boxes.h"
-#include "updater/arm_ser.h"
+#include "updater/boot_link.h"
 #include "updater/command_line.h"
 #include "updater/file_picker.h"
 #include "updater/status_lines.h"

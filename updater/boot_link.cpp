@@ -1,4 +1,4 @@
-#include "arm_ser.h"
+#include "boot_link.h"
 
 #include "updater/block_plan.h"
 #include "updater/serial_channel.h"

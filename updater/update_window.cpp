@@ -1,7 +1,5 @@
 #include "update_window.h"
 
-#include "updater/progress_window.h"
-
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -59,6 +57,7 @@ TFUpdate::TFUpdate(Build_Kind build, Command_Line command, Updater_Profile profi
     layout->addWidget(Panel_Auto);
     layout->addWidget(Panel_Button);
     L_Diagnostic = hidden_label(this, "L_Diagnostic");
+    FProgress = std::make_unique<TFprogress>(profile_.sequence.progress_interval);
 
     sequence_ = std::make_unique<Update_Sequence>(
         build_, Args, profile_.sequence, profile_.readback_folder, [this](const QString& port) {
@@ -80,11 +79,7 @@ TFUpdate::TFUpdate(Build_Kind build, Command_Line command, Updater_Profile profi
     Timer1.start();
 }
 
-TFUpdate::~TFUpdate() {
-    if (FProgress)
-        FProgress->forget();
-    sequence_.reset(); // its steps refer to the link
-}
+TFUpdate::~TFUpdate() = default;
 
 QWidget* TFUpdate::build_status_panel() {
     auto* panel = new QWidget(this);
@@ -208,8 +203,7 @@ bool TFUpdate::FormCreate() {
 }
 
 void TFUpdate::Button2Click() {
-    if (FProgress)
-        FProgress->forget();
+    FProgress->forget();
     Arm_Ser.reset(); // an earlier link ends its operation and lets go of the port first
     Arm_Ser = std::make_unique<Tarm_SER>(build_, CB_ComPort->currentText(), profile_.link);
     Arm_Ser->wait_port_attempt(profile_.sequence.port_open_wait);
@@ -243,7 +237,7 @@ void TFUpdate::service_transfer(bool save, const std::function<int(Tarm_SER&)>& 
     if (file.isEmpty())
         return;
     Arm_Ser->File_Name = file;
-    if (start(*Arm_Ser) == Started && FProgress)
+    if (start(*Arm_Ser) == Started)
         FProgress->watch(Arm_Ser.get());
 }
 
@@ -272,8 +266,7 @@ void TFUpdate::closeEvent(QCloseEvent* event) {
     // window goes.
     if (Arm_Ser)
         Arm_Ser->Stop();
-    if (FProgress)
-        FProgress->close();
+    FProgress->close();
     event->accept();
 }
 

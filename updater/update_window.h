@@ -4,6 +4,7 @@
 #include "updater/boot_link.h"
 #include "updater/command_line.h"
 #include "updater/file_picker.h"
+#include "updater/progress_window.h"
 #include "updater/status_lines.h"
 #include "updater/update_sequence.h"
 #include "updater/updater_profile.h"
@@ -18,10 +19,9 @@
 
 namespace updater {
 
-class TFprogress;
-
 // The updater's window: the status panel of the automatic update, or the service panel
-// when the program is started without arguments.
+// when the program is started without arguments. It owns everything the program shows
+// and runs: the progress window of the service panel, the update sequence and the link.
 class TFUpdate : public QWidget {
     Q_OBJECT
 public:
@@ -32,10 +32,10 @@ public:
     // Chooses the panel from the command line and starts the update; false (after the
     // error box) when there is nothing to do and the program should end.
     bool FormCreate();
-    void set_progress_window(TFprogress* window) { FProgress = window; }
 
     Tarm_SER* link() const { return Arm_Ser.get(); }
     const Update_Sequence& sequence() const { return *sequence_; }
+    TFprogress& progress_window() const { return *FProgress; }
 
     const Command_Line Args; // Com_Port, Do_FW_Write, ..., Firmware_File, Project_Path
     const QString Exe_Folder;
@@ -63,9 +63,11 @@ private:
     const Updater_Profile profile_;
     platform::Message_Boxes& boxes_;
     File_Picker& picker_;
+    // Gone in the reverse order: the progress window and the sequence both look at the
+    // link, so they go before it.
     std::unique_ptr<Tarm_SER> Arm_Ser;
     std::unique_ptr<Update_Sequence> sequence_;
-    TFprogress* FProgress = nullptr;
+    std::unique_ptr<TFprogress> FProgress;
 
     QWidget* Panel_Auto;
     QWidget* Panel_Button;

@@ -2,7 +2,6 @@
 #include "platform/qt_message_boxes.h"
 #include "updater/command_line.h"
 #include "updater/file_picker.h"
-#include "updater/progress_window.h"
 #include "updater/update_window.h"
 
 #include <QApplication>
@@ -32,8 +31,6 @@ int main(int argc, char** argv) {
     updater::TFUpdate FUpdate(this_build, updater::parse_command_line(args), {}, boxes, picker);
     if (!FUpdate.FormCreate())
         return 0;
-    updater::TFprogress FProgress;
-    FUpdate.set_progress_window(&FProgress);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         FUpdate.move(screen->availableGeometry().center() - FUpdate.rect().center());
     FUpdate.show();

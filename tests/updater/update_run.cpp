@@ -52,8 +52,6 @@ bool Update_Run::create_window(const QStringList& args) {
                                                   profile_, boxes, picker);
     if (!window_->FormCreate())
         return false;
-    progress_ = std::make_unique<updater::TFprogress>(profile_.sequence.progress_interval);
-    window_->set_progress_window(progress_.get());
     window_->show();
     return true;
 }

@@ -4,7 +4,6 @@
 #include "sim/bootloader_sim.h"
 #include "support/scripted_message_boxes.h"
 #include "updater/file_picker.h"
-#include "updater/progress_window.h"
 #include "updater/update_window.h"
 
 #include <QColor>
@@ -44,7 +43,7 @@ public:
     // Creates the window as the program does and lets the sequence run to its end.
     bool run(const QStringList& args, std::chrono::milliseconds limit = std::chrono::seconds(60));
     updater::TFUpdate& window() { return *window_; }
-    updater::TFprogress& progress() { return *progress_; }
+    updater::TFprogress& progress() { return window_->progress_window(); }
     bool create_window(const QStringList& args);
 
     std::string text(const char* label) const;
@@ -59,7 +58,6 @@ private:
     QTemporaryDir dir_;
     updater::Build_Kind build_;
     updater::Updater_Profile profile_;
-    std::unique_ptr<updater::TFprogress> progress_;
     std::unique_ptr<updater::TFUpdate> window_; // goes before the simulator
 };
 

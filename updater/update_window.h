@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/file_dialogs.h"
 #include "platform/message_boxes.h"
 #include "updater/boot_link.h"
 #include "updater/command_line.h"
-#include "updater/file_picker.h"
 #include "updater/progress_window.h"
 #include "updater/status_lines.h"
 #include "updater/update_sequence.h"
@@ -26,7 +26,8 @@ class TFUpdate : public QWidget {
     Q_OBJECT
 public:
     TFUpdate(Build_Kind build, Command_Line command, Updater_Profile profile,
-             platform::Message_Boxes& boxes, File_Picker& picker, QWidget* parent = nullptr);
+             platform::Message_Boxes& boxes, platform::File_Dialogs& dialogs,
+             QWidget* parent = nullptr);
     ~TFUpdate() override;
 
     // Chooses the panel from the command line and starts the update; false (after the
@@ -62,7 +63,7 @@ private:
     const Build_Kind build_;
     const Updater_Profile profile_;
     platform::Message_Boxes& boxes_;
-    File_Picker& picker_;
+    platform::File_Dialogs& dialogs_;
     // Gone in the reverse order: the progress window and the sequence both look at the
     // link, so they go before it.
     std::unique_ptr<Tarm_SER> Arm_Ser;
@@ -79,7 +80,6 @@ private:
     QLabel* L_Init_Result;
     QLabel* L_Protection;
     QLabel* L_Diagnostic;
-    QTimer T_Avvio_Auto;
     QTimer Timer1;
 };
 

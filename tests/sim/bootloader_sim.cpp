@@ -322,12 +322,14 @@ std::optional<Fault> Bootloader_Sim::match_fault(const Received_Frame& f) {
 void Bootloader_Sim::handle(const QByteArray& text) {
     if (options_.baud > 0)
         std::this_thread::sleep_until(rx_line_free_);
+    const auto at = steady_clock::now();
     std::optional<Fault> fault;
     Received_Frame f;
     {
         std::lock_guard lock(mutex_);
         if (text == "GO_TO_BOOT") {
-            f = Received_Frame{.text = text, .in_boot_loader = boot_loader_, .well_formed = true};
+            f = Received_Frame{
+                .text = text, .in_boot_loader = boot_loader_, .well_formed = true, .at = at};
             if (options_.build == Sim_Build::Usb) {
                 boot_loader_ = true;
                 ++boot_jumps_;
@@ -337,12 +339,14 @@ void Bootloader_Sim::handle(const QByteArray& text) {
             return;
         }
         f = parse(text);
+        f.at = at;
         if (f.well_formed && boot_loader_) {
             fault = match_fault(f);
             if (fault)
                 f.fault = fault->kind;
         }
         log_.push_back(f);
+        releases_at_receipt_ = releases_; // a release from here on lets its reply go
         changed_.notify_all();
         if (!f.well_formed || !boot_loader_)
             return; // a boot loader stays silent on what it cannot read
@@ -462,9 +466,9 @@ void Bootloader_Sim::deliver(QByteArray reply, const std::optional<Fault>& fault
         break;
     case Fault_Kind::Held_Reply: {
         std::unique_lock lock(mutex_);
-        const quint64 releases = releases_;
         changed_.wait(lock, [&] {
-            return stop_.load() || releases_ != releases || markers_handled_ < markers_sent_;
+            return stop_.load() || releases_ != releases_at_receipt_ ||
+                   markers_handled_ < markers_sent_;
         });
         lock.unlock();
         send(reply);

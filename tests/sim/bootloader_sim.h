@@ -55,6 +55,7 @@ struct Received_Frame {
     int length = 0;
     bool check_ok = true; // write frames: the XOR matched the data
     std::optional<Fault_Kind> fault{};
+    std::chrono::steady_clock::time_point at{}; // when its last character came in
 };
 
 struct Sim_Options {
@@ -138,6 +139,7 @@ private:
     quint64 markers_sent_ = 0;
     quint64 markers_handled_ = 0;
     quint64 releases_ = 0;
+    quint64 releases_at_receipt_ = 0; // of the frame in hand
     std::vector<quint8> program_;
     std::vector<quint8> external_;
     std::vector<Armed_Fault> faults_;

@@ -32,7 +32,10 @@ inline updater::Updater_Profile fast_profile(const QString& readback_folder) {
     updater::Updater_Profile p;
     p.link = fast_link();
     p.sequence.start_delay = 1ms;
-    p.sequence.boot_jump_pause = 5ms;
+    // The converter's own pause: the boot jump gets no answer, and the purge before the
+    // next frame would drop it from the line were the simulator not to have read it by
+    // then, which a loaded machine has been seen to delay past 5 ms.
+    p.sequence.boot_jump_pause = updater::Sequence_Profile{}.boot_jump_pause;
     p.sequence.step_pause = 5ms;
     p.sequence.wait_poll = 2ms;
     p.sequence.progress_interval = 5ms;

@@ -63,14 +63,22 @@ Virtual_Display::Virtual_Display() {
 }
 
 Virtual_Display::~Virtual_Display() {
+    close();
+}
+
+bool Virtual_Display::close() {
     if (connection_)
         xcb_disconnect(connection_);
-    if (server_.state() != QProcess::NotRunning) {
-        server_.terminate();
-        if (!server_.waitForFinished(int(std::chrono::milliseconds(server_start_limit).count())))
-            server_.kill();
+    connection_ = nullptr;
+    if (server_.state() == QProcess::NotRunning)
+        return false;
+    server_.terminate(); // how the server is told to end
+    if (!server_.waitForFinished(int(std::chrono::milliseconds(server_start_limit).count()))) {
+        server_.kill();
         server_.waitForFinished();
+        return false;
     }
+    return server_.exitStatus() == QProcess::NormalExit && server_.exitCode() == 0;
 }
 
 quint32 Virtual_Display::atom(const char* name) {

@@ -29,6 +29,8 @@ public:
     quint32 wait_for_window(const QString& title, std::chrono::milliseconds limit);
     // Sends the window the window manager's close request.
     bool ask_to_close(quint32 window);
+    // Disconnects and ends the server; true when it ended with exit code 0.
+    bool close();
 
 private:
     quint32 find_window(const QString& title);

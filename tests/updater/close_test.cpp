@@ -167,6 +167,7 @@ TEST_P(Updater_Close, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
         break;
     }
     EXPECT_FALSE(has_readback_file(temp));
+    EXPECT_TRUE(display.close());
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Updater_Close, ::testing::ValuesIn(close_cases),

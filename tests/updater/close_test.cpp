@@ -77,12 +77,15 @@ bool has_readback_file(const QString& folder) {
     return !QDir(folder).entryList({QStringLiteral("*.b79")}, QDir::Files).isEmpty();
 }
 
-// Waits for `done` with a generous limit, looking every few milliseconds.
-bool wait_for(const std::function<bool()>& done) {
+// Waits for `done` with a generous limit, looking every few milliseconds, and gives up
+// at once when the program has ended.
+bool wait_for(QProcess& program, const std::function<bool()>& done) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
-        if (t.elapsed() > std::chrono::milliseconds(generous).count())
+        program.waitForFinished(0); // takes note of an end
+        if (program.state() == QProcess::NotRunning ||
+            t.elapsed() > std::chrono::milliseconds(generous).count())
             return false;
         QThread::msleep(5);
     }
@@ -121,23 +124,29 @@ TEST_P(Updater_Close, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
     updater.start(program_path(c.program), args);
     ASSERT_TRUE(updater.waitForStarted()) << updater.errorString().toStdString();
 
-    const quint32 window =
-        display.wait_for_window(QString::fromLatin1(c.program.caption), generous);
-    EXPECT_NE(window, 0u) << "no window titled " << c.program.caption;
+    quint32 window = 0;
+    EXPECT_TRUE(wait_for(updater,
+                         [&] {
+                             window = display.wait_for_window(
+                                 QString::fromLatin1(c.program.caption), 50ms);
+                             return window != 0;
+                         }))
+        << "no window titled " << c.program.caption;
     switch (c.state) {
     case State::Service_Panel:
         break;
     case State::During_Transfer:
-        EXPECT_TRUE(converter.wait_received(0x02, 2, generous));
+        EXPECT_TRUE(wait_for(updater, [&] { return converter.count(0x02) >= 2; }));
         break;
     case State::After_Update:
         // The USB build ends with the reset command; the serial build sends nothing after
         // the project's read-back, whose file is deleted once it has been compared.
         if (c.program.converter == Sim_Build::Usb) {
-            EXPECT_TRUE(converter.wait_received(0x41, 1, generous));
+            EXPECT_TRUE(wait_for(updater, [&] { return converter.count(0x41) >= 1; }));
         } else {
-            EXPECT_TRUE(converter.wait_received(0x03, 1 + 8 + 3, generous));
-            EXPECT_TRUE(wait_for([&] { return !has_readback_file(temp); }));
+            EXPECT_TRUE(wait_for(updater, [&] {
+                return converter.count(0x03) >= 1 + 8 + 3 && !has_readback_file(temp);
+            }));
         }
         break;
     }

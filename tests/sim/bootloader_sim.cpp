@@ -121,6 +121,15 @@ int Bootloader_Sim::count(int command) const {
     return n;
 }
 
+std::vector<quint32> Bootloader_Sim::addresses(int command) const {
+    std::lock_guard lock(mutex_);
+    std::vector<quint32> out;
+    for (const auto& f : log_)
+        if (f.in_boot_loader && f.command == command && (out.empty() || out.back() != f.address))
+            out.push_back(f.address);
+    return out;
+}
+
 int Bootloader_Sim::boot_jumps() const {
     std::lock_guard lock(mutex_);
     return boot_jumps_;
@@ -147,12 +156,15 @@ QByteArray Bootloader_Sim::external_memory(quint32 address, int length) const {
     return slice(external_, address, length);
 }
 
-bool Bootloader_Sim::wait_received(int command, int n, std::chrono::milliseconds limit) const {
+bool Bootloader_Sim::wait_received(int command, int n, std::chrono::milliseconds limit,
+                                   std::optional<quint32> address) const {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, limit, [&] {
         int seen = 0;
         for (const auto& f : log_)
-            seen += f.in_boot_loader && f.command == command ? 1 : 0;
+            seen += f.in_boot_loader && f.command == command && (!address || f.address == *address)
+                        ? 1
+                        : 0;
         return seen >= n;
     });
 }

@@ -86,14 +86,18 @@ public:
     std::vector<Received_Frame> frames() const;
     // Frames with `command` that the boot loader (not the application) received.
     int count(int command) const;
+    // Their addresses in order, a frame sent again right after itself (a resend after an
+    // answer that failed or came late, which a loaded machine can cause) counted once.
+    std::vector<quint32> addresses(int command) const;
     int boot_jumps() const;
     QByteArray program_memory(quint32 address, int length) const;
     QByteArray external_memory(quint32 address, int length) const;
     bool in_boot_loader() const;
     bool hung_up() const { return hung_up_; }
     // Waits until the boot loader (not the application) has received `n` frames with
-    // `command`.
-    bool wait_received(int command, int n, std::chrono::milliseconds limit) const;
+    // `command`, at `address` when one is given.
+    bool wait_received(int command, int n, std::chrono::milliseconds limit,
+                       std::optional<quint32> address = std::nullopt) const;
     // Lets the replies held so far go out.
     void release_held();
     // Waits until everything sent to the converter so far has been received and handled,

@@ -136,7 +136,7 @@ TEST_P(Updater_Close, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
     case State::Service_Panel:
         break;
     case State::During_Transfer:
-        EXPECT_TRUE(wait_for(updater, [&] { return converter.count(0x02) >= 2; }));
+        EXPECT_TRUE(wait_for(updater, [&] { return converter.addresses(0x02).size() >= 2; }));
         break;
     case State::After_Update:
         // The USB build ends with the reset command; the serial build sends nothing after
@@ -145,7 +145,8 @@ TEST_P(Updater_Close, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
             EXPECT_TRUE(wait_for(updater, [&] { return converter.count(0x41) >= 1; }));
         } else {
             EXPECT_TRUE(wait_for(updater, [&] {
-                return converter.count(0x03) >= 1 + 8 + 3 && !has_readback_file(temp);
+                const auto reads = converter.addresses(0x03);
+                return !reads.empty() && reads.back() == 0x24100 && !has_readback_file(temp);
             }));
         }
         break;

@@ -214,7 +214,7 @@ TEST(Update_Window, WriteWithoutReadBackReadsNothingBack) {
     ASSERT_TRUE(run.run(run.args("FW", "NO", "NO", "PR")));
     EXPECT_EQ(run.text("LFirm"), "OK");
     EXPECT_EQ(run.text("LProj"), "Not Used");
-    EXPECT_EQ(run.sim.count(0x03), 1); // the protection word only
+    EXPECT_EQ(run.sim.addresses(0x03), std::vector<quint32>{0x3F000}); // the protection word only
     EXPECT_EQ(run.sim.program_memory(0x4000, firmware_size), firmware);
     EXPECT_EQ(run.sim.count(0x41), 1);
 }
@@ -324,7 +324,10 @@ TEST_P(Service_Panel_Overwrite, ReadIntoAnExistingFileAsksFirst) {
     EXPECT_EQ(run.boxes.shown()[0].kind, test_support::Box_Kind::Confirm);
     EXPECT_EQ(run.boxes.shown()[0].text, "File already exists! Do you want to overwrite the file?");
     ASSERT_TRUE(run.sim.wait_drained(generous));
-    EXPECT_EQ(run.sim.count(0x03), c.replaced ? 1 + 512 : 1); // the protection word first
+    const auto reads = run.sim.addresses(0x03);
+    ASSERT_EQ(reads.size(), c.replaced ? 1u + 512 : 1u);
+    EXPECT_EQ(reads.front(), 0x3F000u); // the protection word first
+    EXPECT_EQ(reads.back(), c.replaced ? 0xFF80u : 0x3F000u);
     EXPECT_EQ(read_file(target),
               c.replaced ? QByteArray(0x10000, '\xFF') : QByteArray("the user's own bytes"));
 }
@@ -354,13 +357,13 @@ TEST(Service_Panel, CancelStopsTheTransferAfterTheBlockInHand) {
     ASSERT_TRUE(write_file(image, random_bytes(8192, 4)));
     run.dialogs.answer(image);
     button(run, "Write program memory")->click();
-    ASSERT_TRUE(run.sim.wait_received(0x02, 3, generous)); // the third block is in hand
+    ASSERT_TRUE(run.sim.wait_received(0x02, 1, generous, 0x4100)); // the third block is in hand
     run.progress().findChild<QPushButton*>("BitBtn1")->click();
     run.sim.release_held();
     ASSERT_TRUE(wait_until([&] { return !run.progress().isVisible(); }, generous));
     EXPECT_EQ(run.window().link()->Result.load(), Link_Result::Cancelled);
     ASSERT_TRUE(run.sim.wait_drained(generous));
-    EXPECT_EQ(run.sim.count(0x02), 3);
+    EXPECT_EQ(run.sim.addresses(0x02), (std::vector<quint32>{0x4000, 0x4080, 0x4100}));
 }
 
 TEST(Update_Window, ClosingDuringATransferStopsIt) {
@@ -370,14 +373,14 @@ TEST(Update_Window, ClosingDuringATransferStopsIt) {
     run.make_firmware(firmware_size);
     ASSERT_TRUE(run.create_window(run.args("FW", "FR", "NO", "NO")));
     // The sequence runs on this thread: the events go on while the test waits.
-    ASSERT_TRUE(wait_until([&] { return run.sim.count(0x02) >= 2; }, generous));
+    ASSERT_TRUE(wait_until([&] { return run.sim.addresses(0x02).size() >= 2; }, generous));
     EXPECT_EQ(run.text("LFirm"), "Write in Progress...");
     run.window().close();
     run.sim.release_held();
     EXPECT_TRUE(wait_until([&] { return run.window().link()->State.load() == Idle; }, generous));
     EXPECT_EQ(run.window().link()->Result.load(), Link_Result::Cancelled);
     ASSERT_TRUE(run.sim.wait_drained(generous));
-    EXPECT_EQ(run.sim.count(0x02), 2);
+    EXPECT_EQ(run.sim.addresses(0x02), (std::vector<quint32>{0x4000, 0x4080}));
 }
 
 struct Full_Bar_Case {

@@ -36,6 +36,9 @@ inline updater::Updater_Profile fast_profile(const QString& readback_folder) {
     updater::Updater_Profile p;
     p.link = fast_link();
     p.sequence.start_delay = 1ms;
+    // Init waits for the port only until the link has tried to open it; a loaded machine
+    // has been seen to take more than 1200 ms to start the link and open the port.
+    p.sequence.port_open_wait = 60s;
     // The converter's own pause: the boot jump gets no answer, and the purge before the
     // next frame would drop it from the line were the simulator not to have read it by
     // then, which a loaded machine has been seen to delay past 5 ms.

@@ -189,6 +189,10 @@ bool Bootloader_Sim::wait_drained(std::chrono::milliseconds limit) {
             mine = ++markers_sent_; // and held replies go out
         }
         changed_.notify_all();
+        const auto withdraw = [this] { // no marker went out: later ones do not wait for it
+            std::lock_guard lock(mutex_);
+            --markers_sent_;
+        };
         for (;;) {
             const ssize_t n = ::write(marker_, &drain_marker, 1);
             if (n == 1)
@@ -201,8 +205,10 @@ bool Bootloader_Sim::wait_drained(std::chrono::milliseconds limit) {
                 pollfd out{marker_, POLLOUT, 0};
                 if (left.count() > 0 && poll(&out, 1, int(left.count())) >= 0)
                     continue;
+                withdraw();
                 return false;
             }
+            withdraw();
             return hung_up_.load(); // the master end is gone: nothing more passes
         }
     }

@@ -102,7 +102,8 @@ public:
     void release_held();
     // Waits until everything sent to the converter so far has been received and handled,
     // held replies included (they are released): a marker goes down the line behind it,
-    // and the simulator's thread reports when it has come to the marker.
+    // and the simulator's thread reports when it has come to the marker. For when the
+    // updater is sending nothing: its purge of the line would drop the marker too.
     bool wait_drained(std::chrono::milliseconds limit);
 
 private:

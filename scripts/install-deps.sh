@@ -11,7 +11,7 @@ packages=(
   libssl-dev
   clang-14 libclang-rt-14-dev
   clang-format
-  xvfb xauth
+  xvfb xauth libxcb1-dev
 )
 
 missing=()

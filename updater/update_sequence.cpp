@@ -40,7 +40,7 @@ void Update_Sequence::conclude(Line line, Line_Status status, const std::functio
 }
 
 void Update_Sequence::after(milliseconds delay, std::function<void()> next) {
-    QTimer::singleShot(delay, this, std::move(next));
+    call_after(this, delay, profile_.clock, std::move(next));
 }
 
 void Update_Sequence::when_idle(std::function<void()> next) {

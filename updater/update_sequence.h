@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updater/arm_ser.h"
+#include "updater/boot_link.h"
 #include "updater/command_line.h"
 #include "updater/status_lines.h"
 #include "updater/updater_profile.h"

@@ -1,9 +1,8 @@
 // The updater program; KOMBRA_UPDATER_USB selects the USB build.
+#include "platform/qt_file_dialogs.h"
 #include "platform/qt_message_boxes.h"
 #include "updater/command_line.h"
-#include "updater/file_picker.h"
-#include "updater/tfprogress.h"
-#include "updater/tfupdate.h"
+#include "updater/update_window.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -28,12 +27,10 @@ int main(int argc, char** argv) {
 
     const QString caption = QString::fromLatin1(updater::traits_of(this_build).caption);
     platform::Qt_Message_Boxes boxes(caption);
-    updater::Qt_File_Picker picker;
-    updater::TFUpdate FUpdate(this_build, updater::parse_command_line(args), {}, boxes, picker);
+    platform::Qt_File_Dialogs dialogs;
+    updater::TFUpdate FUpdate(this_build, updater::parse_command_line(args), {}, boxes, dialogs);
     if (!FUpdate.FormCreate())
         return 0;
-    updater::TFprogress FProgress;
-    FUpdate.set_progress_window(&FProgress);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         FUpdate.move(screen->availableGeometry().center() - FUpdate.rect().center());
     FUpdate.show();

@@ -2,7 +2,7 @@
 // loader paced at 115200 bit/s, and sets the time taken against the time the bytes need
 // on the line.
 #include "sim/bootloader_sim.h"
-#include "updater/arm_ser.h"
+#include "updater/boot_link.h"
 #include "updater/compare_file.h"
 
 #include <QCoreApplication>

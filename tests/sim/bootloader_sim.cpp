@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -47,6 +46,9 @@ QByteArray refusal_of(int command) {
 // Noise that holds neither hex digits nor the dots of an acknowledgement.
 constexpr char noise[] = "GHIJLMNQRSTUVWXYZ#*?!";
 
+// The drain marker: a control character that the updater never sends.
+constexpr char drain_marker = '\x1D';
+
 } // namespace
 
 Bootloader_Sim::Bootloader_Sim(Sim_Options options)
@@ -60,7 +62,8 @@ Bootloader_Sim::Bootloader_Sim(Sim_Options options)
         throw std::runtime_error("no pseudo-terminal name");
     port_ = QString::fromLocal8Bit(name);
     slave_ = ::open(name, O_RDWR | O_NOCTTY);
-    if (slave_ < 0)
+    marker_ = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    if (slave_ < 0 || marker_ < 0)
         throw std::runtime_error("pseudo-terminal slave does not open");
     termios t{};
     tcgetattr(slave_, &t);
@@ -78,11 +81,12 @@ Bootloader_Sim::~Bootloader_Sim() {
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
-    stop_cv_.notify_all();
+    changed_.notify_all();
     const char c = 0;
     [[maybe_unused]] const auto n = ::write(wake_[1], &c, 1);
     thread_.join();
     hang_up();
+    ::close(marker_);
     ::close(wake_[0]);
     ::close(wake_[1]);
 }
@@ -117,6 +121,15 @@ int Bootloader_Sim::count(int command) const {
     return n;
 }
 
+std::vector<quint32> Bootloader_Sim::addresses(int command) const {
+    std::lock_guard lock(mutex_);
+    std::vector<quint32> out;
+    for (const auto& f : log_)
+        if (f.in_boot_loader && f.command == command && (out.empty() || out.back() != f.address))
+            out.push_back(f.address);
+    return out;
+}
+
 int Bootloader_Sim::boot_jumps() const {
     std::lock_guard lock(mutex_);
     return boot_jumps_;
@@ -143,24 +156,72 @@ QByteArray Bootloader_Sim::external_memory(quint32 address, int length) const {
     return slice(external_, address, length);
 }
 
-bool Bootloader_Sim::wait_drained(std::chrono::milliseconds limit) const {
-    const auto deadline = steady_clock::now() + limit;
-    for (;;) {
-        int unread = 0;
-        if (hung_up_ || garbage_ ||
-            (!working_ && ioctl(master_, FIONREAD, &unread) == 0 && unread == 0))
-            return true;
-        if (steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+bool Bootloader_Sim::wait_received(int command, int n, std::chrono::milliseconds limit,
+                                   std::optional<quint32> address) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] {
+        int seen = 0;
+        for (const auto& f : log_)
+            seen += f.in_boot_loader && f.command == command && (!address || f.address == *address)
+                        ? 1
+                        : 0;
+        return seen >= n;
+    });
+}
+
+void Bootloader_Sim::release_held() {
+    {
+        std::lock_guard lock(mutex_);
+        ++releases_;
     }
+    changed_.notify_all();
+}
+
+bool Bootloader_Sim::wait_drained(std::chrono::milliseconds limit) {
+    const auto deadline = steady_clock::now() + limit;
+    quint64 mine = 0;
+    {
+        // Bytes written to the slave end reach the master end in the order written, so
+        // the marker arrives behind everything the updater has sent before this call.
+        std::lock_guard marker_lock(marker_mutex_);
+        {
+            std::lock_guard lock(mutex_);
+            mine = ++markers_sent_; // and held replies go out
+        }
+        changed_.notify_all();
+        const auto withdraw = [this] { // no marker went out: later ones do not wait for it
+            std::lock_guard lock(mutex_);
+            --markers_sent_;
+        };
+        for (;;) {
+            const ssize_t n = ::write(marker_, &drain_marker, 1);
+            if (n == 1)
+                break;
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno == EAGAIN) { // the line is full: wait until it takes more
+                const auto left =
+                    std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now());
+                pollfd out{marker_, POLLOUT, 0};
+                if (left.count() > 0 && poll(&out, 1, int(left.count())) >= 0)
+                    continue;
+                withdraw();
+                return false;
+            }
+            withdraw();
+            return hung_up_.load(); // the master end is gone: nothing more passes
+        }
+    }
+    std::unique_lock lock(mutex_);
+    return changed_.wait_until(lock, deadline,
+                               [&] { return markers_handled_ >= mine || hung_up_.load(); });
 }
 
 // ---- the simulator's thread ----
 
 bool Bootloader_Sim::sleep_for(std::chrono::microseconds d) {
     std::unique_lock lock(mutex_);
-    return !stop_cv_.wait_for(lock, d, [this] { return stop_.load(); });
+    return !changed_.wait_for(lock, d, [this] { return stop_.load(); });
 }
 
 void Bootloader_Sim::run() {
@@ -172,21 +233,48 @@ void Bootloader_Sim::run() {
             return; // woken to stop
         if (garbage_) {
             send_garbage();
-            take_input(); // and ignored
+            take_input(); // and ignored, but for the markers
+            take_markers();
             rx_.clear();
             continue;
         }
-        working_ = true;
         if (fds[0].revents & POLLIN)
             take_input();
-        for (int cr = rx_.indexOf('\r'); cr >= 0 && !hung_up_ && !garbage_;
-             cr = rx_.indexOf('\r')) {
+        while (!hung_up_ && !garbage_) {
+            const auto cr = rx_.indexOf('\r');
+            const auto marker = rx_.indexOf(drain_marker);
+            if (marker >= 0 && (cr < 0 || marker < cr)) {
+                // Every frame before the marker is handled; a frame not yet complete
+                // goes on behind it.
+                rx_.remove(marker, 1);
+                {
+                    std::lock_guard lock(mutex_);
+                    ++markers_handled_;
+                }
+                changed_.notify_all();
+                continue;
+            }
+            if (cr < 0)
+                break;
             const QByteArray frame = rx_.left(cr);
             rx_.remove(0, cr + 1);
             handle(frame);
         }
-        working_ = false;
+        if (garbage_)
+            take_markers();
     }
+}
+
+void Bootloader_Sim::take_markers() {
+    const auto n = rx_.count(drain_marker);
+    if (n == 0)
+        return;
+    rx_.replace(QByteArray(1, drain_marker), QByteArray());
+    {
+        std::lock_guard lock(mutex_);
+        markers_handled_ += quint64(n);
+    }
+    changed_.notify_all();
 }
 
 void Bootloader_Sim::take_input() {
@@ -252,26 +340,32 @@ std::optional<Fault> Bootloader_Sim::match_fault(const Received_Frame& f) {
 void Bootloader_Sim::handle(const QByteArray& text) {
     if (options_.baud > 0)
         std::this_thread::sleep_until(rx_line_free_);
+    const auto at = steady_clock::now();
     std::optional<Fault> fault;
     Received_Frame f;
     {
         std::lock_guard lock(mutex_);
         if (text == "GO_TO_BOOT") {
-            f = Received_Frame{.text = text, .in_boot_loader = boot_loader_, .well_formed = true};
+            f = Received_Frame{
+                .text = text, .in_boot_loader = boot_loader_, .well_formed = true, .at = at};
             if (options_.build == Sim_Build::Usb) {
                 boot_loader_ = true;
                 ++boot_jumps_;
             }
             log_.push_back(f);
+            changed_.notify_all();
             return;
         }
         f = parse(text);
+        f.at = at;
         if (f.well_formed && boot_loader_) {
             fault = match_fault(f);
             if (fault)
                 f.fault = fault->kind;
         }
         log_.push_back(f);
+        releases_at_receipt_ = releases_; // a release from here on lets its reply go
+        changed_.notify_all();
         if (!f.well_formed || !boot_loader_)
             return; // a boot loader stays silent on what it cannot read
     }
@@ -388,6 +482,16 @@ void Bootloader_Sim::deliver(QByteArray reply, const std::optional<Fault>& fault
         if (sleep_for(fault->delay))
             send(reply);
         break;
+    case Fault_Kind::Held_Reply: {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] {
+            return stop_.load() || releases_ != releases_at_receipt_ ||
+                   markers_handled_ < markers_sent_;
+        });
+        lock.unlock();
+        send(reply);
+        break;
+    }
     default:
         send(reply);
     }
@@ -429,7 +533,11 @@ void Bootloader_Sim::hang_up() {
     if (slave_ >= 0)
         ::close(slave_);
     master_ = slave_ = -1;
-    hung_up_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        hung_up_ = true;
+    }
+    changed_.notify_all();
 }
 
 } // namespace sim

@@ -30,6 +30,8 @@ enum class Fault_Kind {
     Flipped_Byte,   // a write stores one byte changed; a read sends one byte changed, in
                     // both cases with an acknowledgement or a check that looks right
     Hang_Up,        // the converter goes away: the pseudo-terminal is closed
+    Held_Reply,     // the reply is held back until release_held() or wait_drained(), and
+                    // nothing after it is handled meanwhile
 };
 
 // A fault hits the frames that match `command` and `address` (when given), from the
@@ -53,6 +55,7 @@ struct Received_Frame {
     int length = 0;
     bool check_ok = true; // write frames: the XOR matched the data
     std::optional<Fault_Kind> fault{};
+    std::chrono::steady_clock::time_point at{}; // when its last character came in
 };
 
 struct Sim_Options {
@@ -83,13 +86,25 @@ public:
     std::vector<Received_Frame> frames() const;
     // Frames with `command` that the boot loader (not the application) received.
     int count(int command) const;
+    // Their addresses in order, a frame sent again right after itself (a resend after an
+    // answer that failed or came late, which a loaded machine can cause) counted once.
+    std::vector<quint32> addresses(int command) const;
     int boot_jumps() const;
     QByteArray program_memory(quint32 address, int length) const;
     QByteArray external_memory(quint32 address, int length) const;
     bool in_boot_loader() const;
     bool hung_up() const { return hung_up_; }
-    // Waits until everything sent to the converter so far has been received and handled.
-    bool wait_drained(std::chrono::milliseconds limit) const;
+    // Waits until the boot loader (not the application) has received `n` frames with
+    // `command`, at `address` when one is given.
+    bool wait_received(int command, int n, std::chrono::milliseconds limit,
+                       std::optional<quint32> address = std::nullopt) const;
+    // Lets the replies held so far go out.
+    void release_held();
+    // Waits until everything sent to the converter so far has been received and handled,
+    // held replies included (they are released): a marker goes down the line behind it,
+    // and the simulator's thread reports when it has come to the marker. For when the
+    // updater is sending nothing: its purge of the line would drop the marker too.
+    bool wait_drained(std::chrono::milliseconds limit);
 
 private:
     struct Armed_Fault {
@@ -108,19 +123,28 @@ private:
     void deliver(QByteArray reply, const std::optional<Fault>& fault);
     void send(const QByteArray& bytes);
     void send_garbage();
+    void take_markers();
     void hang_up();
     bool sleep_for(std::chrono::microseconds d);
     std::vector<quint8>* memory_of(int area);
     QByteArray slice(const std::vector<quint8>& m, quint32 address, int length) const;
 
     const Sim_Options options_;
-    std::atomic<int> master_{-1};
-    int slave_ = -1; // kept open so the line stays up while the updater is not connected
+    // The master end belongs to the simulator's thread alone (and to the constructor and
+    // the destructor, outside that thread's life): no other thread can find it closed.
+    int master_ = -1;
+    int slave_ = -1;  // kept open so the line stays up while the updater is not connected
+    int marker_ = -1; // the slave end again, for the drain markers; open until the end
     int wake_[2] = {-1, -1};
     QString port_;
 
+    std::mutex marker_mutex_; // one marker on the line at a time, in the order counted
     mutable std::mutex mutex_;
-    std::condition_variable stop_cv_;
+    mutable std::condition_variable changed_; // stop, frames, markers, hang-up, release
+    quint64 markers_sent_ = 0;
+    quint64 markers_handled_ = 0;
+    quint64 releases_ = 0;
+    quint64 releases_at_receipt_ = 0; // of the frame in hand
     std::vector<quint8> program_;
     std::vector<quint8> external_;
     std::vector<Armed_Fault> faults_;
@@ -135,7 +159,6 @@ private:
     std::atomic<bool> garbage_{false};
     std::atomic<bool> hung_up_{false};
     std::atomic<bool> stop_{false};
-    std::atomic<bool> working_{false}; // reading or handling input
     std::thread thread_;
 };
 

@@ -12,16 +12,20 @@ namespace updater_test {
 
 using namespace std::chrono_literals;
 
-// The converter's timings shortened so that a test waits tenths of a second where the
-// updater waits seconds; the proportions stay.
+// The converter's timings shortened so that a test waits a second where the updater
+// waits up to eleven, and fewer tries of a failing block.
 inline updater::Link_Profile fast_link() {
     updater::Link_Profile p;
     // The look at the input keeps the converter's interval: a shorter one splits replies
     // into pieces on a loaded machine, and then every block fails.
     p.poll_interval = 10ms;
-    p.ack_silent_polls = 20;
+    // A whole second for an answer: on a loaded machine the simulator has been seen to
+    // answer more than a quarter of a second late, and a protection read that the serial
+    // build tries once must not fail on that.
+    p.ack_silent_polls = 100;
     p.ack_deadline = 3000ms;
-    p.data_polls = 25;
+    p.data_polls = 100;
+    p.block_tries = 4;
     p.read_retry_pause = 1ms;
     p.erase_pause = 1ms;
     p.protection_retry_pause = 5ms;
@@ -32,7 +36,13 @@ inline updater::Updater_Profile fast_profile(const QString& readback_folder) {
     updater::Updater_Profile p;
     p.link = fast_link();
     p.sequence.start_delay = 1ms;
-    p.sequence.boot_jump_pause = 5ms;
+    // Init waits for the port only until the link has tried to open it; a loaded machine
+    // has been seen to take more than 1200 ms to start the link and open the port.
+    p.sequence.port_open_wait = 60s;
+    // The converter's own pause: the boot jump gets no answer, and the purge before the
+    // next frame would drop it from the line were the simulator not to have read it by
+    // then, which a loaded machine has been seen to delay past 5 ms.
+    p.sequence.boot_jump_pause = updater::Sequence_Profile{}.boot_jump_pause;
     p.sequence.step_pause = 5ms;
     p.sequence.wait_poll = 2ms;
     p.sequence.progress_interval = 5ms;

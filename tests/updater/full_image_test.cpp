@@ -16,14 +16,15 @@ TEST(Full_Image, FirmwareFillsItsRangeAndNothingBeyond) {
     EXPECT_EQ(run.text("LFirm"), "OK");
     EXPECT_EQ(run.text("LProj"), "Not Used");
 
-    std::vector<quint32> written;
-    for (const auto& f : run.sim.frames())
-        if (f.command == 0x02)
-            written.push_back(f.address);
+    const std::vector<quint32> written = run.sim.addresses(0x02);
     ASSERT_EQ(written.size(), 1024u);
     for (std::size_t i = 0; i < written.size(); ++i)
         ASSERT_EQ(written[i], 0x4000u + 128u * i);
-    EXPECT_EQ(run.sim.count(0x03), 1 + 1024); // protection word, then the read-back
+    const std::vector<quint32> read = run.sim.addresses(0x03);
+    ASSERT_EQ(read.size(), 1u + 1024); // protection word, then the read-back
+    EXPECT_EQ(read.front(), 0x3F000u);
+    for (std::size_t i = 1; i < read.size(); ++i)
+        ASSERT_EQ(read[i], 0x4000u + 128u * (i - 1));
     EXPECT_EQ(run.sim.program_memory(0x4000, 131072), firmware);
     EXPECT_EQ(run.sim.program_memory(0x24000, 0x4000), QByteArray(0x4000, '\xFF'));
     EXPECT_EQ(run.sim.count(0x41), 1);
@@ -36,7 +37,7 @@ TEST(Full_Image, ProjectImageFillsItsRange) {
     ASSERT_TRUE(run.run(run.args("NO", "NO", "PW", "PR"), std::chrono::minutes(2)));
     EXPECT_EQ(run.text("LFirm"), "Not Used");
     EXPECT_EQ(run.text("LProj"), "OK");
-    EXPECT_EQ(run.sim.count(0x02), 128);
+    EXPECT_EQ(run.sim.addresses(0x02).size(), 128u);
     EXPECT_EQ(run.sim.program_memory(0x24000, 16384), project);
     EXPECT_EQ(run.sim.program_memory(0x28000, 1), QByteArray(1, '\xFF'));
     expect_writes_inside(run.sim, 0, 16384);

@@ -1,13 +1,12 @@
 // The link thread against the simulated boot loader.
 #include "fast_profile.h"
 #include "sim/bootloader_sim.h"
-#include "updater/arm_ser.h"
+#include "updater/boot_link.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -18,6 +17,17 @@ using sim::Fault_Kind;
 
 QByteArray hex_of(const QByteArray& bytes) {
     return bytes.toHex().toUpper();
+}
+
+// Waits that end on an event get this long: far more than any of them takes.
+constexpr auto generous = 30s;
+
+// A converter's acknowledgement that the test holds back is not given up on meanwhile.
+Link_Profile patient_link() {
+    Link_Profile p = fast_link();
+    p.ack_silent_polls = 100000;
+    p.ack_deadline = std::chrono::hours(1);
+    return p;
 }
 
 QByteArray xor_digits(const QByteArray& bytes) {
@@ -32,13 +42,13 @@ protected:
     void open(Build_Kind build, sim::Sim_Options options = {}, Link_Profile profile = fast_link()) {
         sim_ = std::make_unique<sim::Bootloader_Sim>(options);
         link_ = std::make_unique<Tarm_SER>(build, sim_->port(), profile);
-        ASSERT_TRUE(link_->wait_port_attempt(2s));
+        ASSERT_TRUE(link_->wait_port_attempt(generous));
         ASSERT_EQ(link_->Port_Open.load(), 1);
     }
     // Waits for the operation's end and for the simulator to have taken every frame.
     Link_Result finish() {
-        EXPECT_TRUE(link_->wait_idle(30s));
-        EXPECT_TRUE(sim_->wait_drained(5s));
+        EXPECT_TRUE(link_->wait_idle(generous));
+        EXPECT_TRUE(sim_->wait_drained(generous));
         return link_->Result.load();
     }
     QString file(const char* name, const QByteArray& content) {
@@ -50,6 +60,15 @@ protected:
         std::vector<sim::Received_Frame> out;
         for (const auto& f : sim_->frames())
             if (f.command == command)
+                out.push_back(f);
+        return out;
+    }
+    // The same, a frame sent again right after itself (a resend after an answer that
+    // came late on a loaded machine) counted once.
+    std::vector<sim::Received_Frame> blocks_of(int command) const {
+        std::vector<sim::Received_Frame> out;
+        for (const auto& f : frames_of(command))
+            if (out.empty() || out.back().address != f.address)
                 out.push_back(f);
         return out;
     }
@@ -75,7 +94,7 @@ TEST_F(Link, ImageOf200BytesGoesOutInTwoBlocksTheSecondPaddedWithZeros) {
     EXPECT_EQ(finish(), Link_Result::Completed);
     EXPECT_EQ(link_->Block_Count.load(), 2);
 
-    const auto writes = frames_of(0x02);
+    const auto writes = blocks_of(0x02);
     ASSERT_EQ(writes.size(), 2u);
     const QByteArray first = image.left(128);
     const QByteArray second = image.mid(128) + QByteArray(56, '\0');
@@ -96,7 +115,7 @@ TEST_F(Link, WholeFirmwareRangeIsRead) {
     EXPECT_EQ(finish(), Link_Result::Completed);
     EXPECT_EQ(link_->Block_Count.load(), 1024);
     EXPECT_EQ(read_file(link_->File_Name), content);
-    const auto reads = frames_of(0x03);
+    const auto reads = blocks_of(0x03);
     ASSERT_EQ(reads.size(), 1024u);
     EXPECT_EQ(reads.front().text, "00004000030080");
     EXPECT_EQ(reads.back().text, "00023F80030080");
@@ -127,11 +146,12 @@ TEST_F(Link, RefusedOperationsSendNothing) {
 }
 
 TEST_F(Link, StarterWhileBusyChangesNothing) {
-    open(Build_Kind::Serial);
-    sim_->add_fault({.kind = Fault_Kind::Slow_Reply, .command = 0x02, .count = 0, .delay = 20ms});
+    open(Build_Kind::Serial, {}, patient_link());
+    sim_->add_fault({.kind = Fault_Kind::Held_Reply, .command = 0x02, .address = 0x4000});
     link_->File_Name = file("fw.bin", random_bytes(1000, 3));
     qint64 size = 0;
     ASSERT_EQ(link_->Write_Prog_Mem(0, size), Started);
+    ASSERT_TRUE(sim_->wait_received(0x02, 1, generous)); // the first block waits for its answer
     const QString busy_target = dir_.filePath("other.bin");
     link_->File_Name = busy_target; // the link took its file at the start
     EXPECT_EQ(link_->Read_Prog_Mem(0, 0), Busy);
@@ -139,6 +159,7 @@ TEST_F(Link, StarterWhileBusyChangesNothing) {
     EXPECT_FALSE(QFile::exists(busy_target));
     EXPECT_EQ(link_->Start_Addr.load(), 0x4000u);
     EXPECT_EQ(link_->End_Addr.load(), 0x4000u + 999);
+    sim_->release_held();
     EXPECT_EQ(finish(), Link_Result::Completed);
     EXPECT_EQ(link_->Block_Count.load(), 8);
 }
@@ -146,10 +167,15 @@ TEST_F(Link, StarterWhileBusyChangesNothing) {
 TEST_F(Link, SilentConverterEndsEachWaitAfterItsEmptyPolls) {
     Link_Profile profile = fast_link();
     profile.block_tries = 1;
+    profile.ack_deadline = 10 * generous; // the empty polls end the wait, not the deadline
     open(Build_Kind::Serial, {}, profile);
     sim_->add_fault({.kind = Fault_Kind::No_Answer, .count = 0});
     const auto silence = profile.ack_silent_polls * profile.poll_interval;
     const auto data_wait = profile.data_polls * profile.poll_interval;
+    // Bounds that only a wait counting the converter's own polls (11 s of silence, half a
+    // second for a data reply) or the deadline would pass, never a loaded machine.
+    const Link_Profile converter;
+    const auto converter_silence = converter.ack_silent_polls * converter.poll_interval;
 
     link_->File_Name = file("fw.bin", random_bytes(128, 4));
     qint64 size = 0;
@@ -158,7 +184,7 @@ TEST_F(Link, SilentConverterEndsEachWaitAfterItsEmptyPolls) {
     ASSERT_EQ(link_->Write_Prog_Mem(0, size), Started);
     EXPECT_EQ(finish(), Link_Result::Failed);
     EXPECT_GE(t.elapsed(), silence.count());
-    EXPECT_LT(t.elapsed(), 5 * silence.count());
+    EXPECT_LT(t.elapsed(), converter_silence.count());
     EXPECT_TRUE(link_->Error_Flag.load());
 
     link_->File_Name = dir_.filePath("read.bin");
@@ -166,7 +192,7 @@ TEST_F(Link, SilentConverterEndsEachWaitAfterItsEmptyPolls) {
     ASSERT_EQ(link_->Read_Prog_Mem(0, 128), Started);
     EXPECT_EQ(finish(), Link_Result::Failed);
     EXPECT_GE(t.elapsed(), data_wait.count());
-    EXPECT_LT(t.elapsed(), 5 * data_wait.count());
+    EXPECT_LT(t.elapsed(), converter_silence.count());
 }
 
 TEST_F(Link, BlockThatKeepsFailingEndsTheTransferAfterItsTries) {
@@ -190,13 +216,13 @@ TEST_F(Link, FailedBlockIsSentAgain) {
     qint64 size = 0;
     ASSERT_EQ(link_->Write_Prog_Mem(0, size), Started);
     EXPECT_EQ(finish(), Link_Result::Completed);
-    EXPECT_EQ(frames_at(0x02, 0x4000), 2);
+    EXPECT_GE(frames_at(0x02, 0x4000), 2);
     EXPECT_TRUE(link_->Error_Flag.load());
 
     link_->File_Name = dir_.filePath("read.bin");
     ASSERT_EQ(link_->Read_Prog_Mem(0, 256), Started);
     EXPECT_EQ(finish(), Link_Result::Completed);
-    EXPECT_EQ(frames_at(0x03, 0x4080), 2);
+    EXPECT_GE(frames_at(0x03, 0x4080), 2);
     EXPECT_EQ(read_file(link_->File_Name), image);
 }
 
@@ -205,8 +231,8 @@ TEST_F(Link, ProtectionWordIsReadMostSignificantFirst) {
     ASSERT_EQ(link_->Read_Protection(), Started);
     EXPECT_EQ(finish(), Link_Result::Completed);
     EXPECT_EQ(quint32(link_->Prot_Word.load()), 0x12345678u);
-    ASSERT_EQ(frames_of(0x03).size(), 1u);
-    EXPECT_EQ(frames_of(0x03)[0].text, "0003F000030080");
+    ASSERT_EQ(blocks_of(0x03).size(), 1u);
+    EXPECT_EQ(blocks_of(0x03)[0].text, "0003F000030080");
 }
 
 TEST_F(Link, UnansweredProtectionReadTriesEightTimesInTheUsbBuild) {
@@ -255,18 +281,17 @@ TEST_F(Link, LineFullOfNoiseEndsTheTransfer) {
 }
 
 TEST_F(Link, StopEndsTheTransferAfterTheBlockInHand) {
-    open(Build_Kind::Serial);
-    sim_->add_fault({.kind = Fault_Kind::Slow_Reply, .command = 0x02, .count = 0, .delay = 20ms});
+    open(Build_Kind::Serial, {}, patient_link());
+    sim_->add_fault({.kind = Fault_Kind::Held_Reply, .command = 0x02, .address = 0x4100});
     link_->File_Name = file("fw.bin", random_bytes(2000, 10));
     qint64 size = 0;
     ASSERT_EQ(link_->Write_Prog_Mem(0, size), Started);
-    while (link_->Block_Count.load() < 2)
-        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(sim_->wait_received(0x02, 1, generous, 0x4100)); // the third block is in hand
     link_->Stop();
+    sim_->release_held();
     EXPECT_EQ(finish(), Link_Result::Cancelled);
-    const int blocks = link_->Block_Count.load();
-    EXPECT_LT(blocks, 16);
-    EXPECT_EQ(frames_of(0x02).size(), std::size_t(blocks)); // nothing sent after the stop
+    EXPECT_EQ(link_->Block_Count.load(), 3);
+    EXPECT_EQ(blocks_of(0x02).size(), 3u); // nothing sent after the stop
 }
 
 TEST_F(Link, EraseClearsTheExternalMemory) {
@@ -305,6 +330,28 @@ TEST_F(Link, OnlyTheUsbBuildSendsTheResetAndTheBootJump) {
     EXPECT_FALSE(sim_->in_boot_loader()); // restarted into the application
 }
 
+TEST_F(Link, CommandsWithoutAddressesLeaveThoseOfTheTransferBefore) {
+    open(Build_Kind::Usb, {.build = sim::Sim_Build::Usb});
+    ASSERT_EQ(link_->Go_To_Boot(), Started);
+    EXPECT_EQ(finish(), Link_Result::Completed);
+    link_->File_Name = file("fw.bin", random_bytes(200, 12));
+    qint64 size = 0;
+    ASSERT_EQ(link_->Write_Prog_Mem(0, size), Started);
+    EXPECT_EQ(finish(), Link_Result::Completed);
+    const std::function<int(Tarm_SER&)> commands[] = {
+        [](Tarm_SER& l) { return l.Reset_Device(); },
+        [](Tarm_SER& l) { return l.Go_To_Boot(); },
+        [](Tarm_SER& l) { return l.Test_Read(); },
+    };
+    for (const auto& command : commands) {
+        ASSERT_EQ(command(*link_), Started);
+        finish();
+        EXPECT_EQ(link_->Start_Addr.load(), 0x4000u);
+        EXPECT_EQ(link_->End_Addr.load(), 0x40C7u);
+        EXPECT_EQ(link_->Cur_Addr.load(), 0x4100u);
+    }
+}
+
 TEST_F(Link, TestReadSendsItsFixedFrame) {
     open(Build_Kind::Serial);
     ASSERT_EQ(link_->Test_Read(), Started);
@@ -315,10 +362,10 @@ TEST_F(Link, TestReadSendsItsFixedFrame) {
 
 TEST(Link_Port, PortThatDoesNotOpenFailsEveryRequest) {
     Tarm_SER link(Build_Kind::Usb, "/dev/kombra-no-such-port", fast_link());
-    ASSERT_TRUE(link.wait_port_attempt(2s));
+    ASSERT_TRUE(link.wait_port_attempt(generous));
     EXPECT_EQ(link.Port_Open.load(), 0);
     ASSERT_EQ(link.Read_Protection(), Started);
-    ASSERT_TRUE(link.wait_idle(2s));
+    ASSERT_TRUE(link.wait_idle(generous));
     EXPECT_EQ(link.Result.load(), Link_Result::Failed);
 }
 
@@ -328,12 +375,13 @@ TEST(Link_Port, ClosingDuringALongWaitIsPrompt) {
     QElapsedTimer t;
     {
         Tarm_SER link(Build_Kind::Serial, boot_loader.port()); // the converter's 11 s wait
-        ASSERT_TRUE(link.wait_port_attempt(2s));
+        ASSERT_TRUE(link.wait_port_attempt(generous));
         ASSERT_EQ(link.Erase_Ext_Mem(), Started);
-        std::this_thread::sleep_for(50ms);
+        ASSERT_TRUE(boot_loader.wait_received(0x04, 1, generous)); // the wait has begun
         t.start();
     }
-    EXPECT_LT(t.elapsed(), 1000);
+    // Well inside the 11 s that the wait would otherwise last.
+    EXPECT_LT(t.elapsed(), 5000);
 }
 
 } // namespace

@@ -10,25 +10,12 @@
 
 namespace updater_test {
 
-QString Scripted_Picker::next() {
-    ++asked;
-    if (answers.empty()) {
-        ADD_FAILURE() << "unexpected file dialog";
-        return {};
-    }
-    QString a = answers.front();
-    answers.pop_front();
-    return a;
-}
-
-Update_Run::Update_Run(updater::Build_Kind build, sim::Sim_Options options,
-                       updater::Updater_Profile profile)
-    : sim(options), build_(build), profile_(profile) {
+Update_Run::Update_Run(updater::Build_Kind build, sim::Sim_Options options)
+    : sim(options), build_(build) {
+    profile = fast_profile(readback_folder());
     QDir(dir_.path()).mkpath("MASTER");
     QDir(dir_.path()).mkpath("PROJECTS/P1/bin");
     QDir(dir_.path()).mkpath("tmp");
-    if (profile_.readback_folder.isEmpty())
-        profile_ = fast_profile(readback_folder());
 }
 
 QByteArray Update_Run::make_firmware(int size, unsigned seed) {
@@ -49,11 +36,9 @@ QStringList Update_Run::args(const char* fw, const char* fr, const char* pw, con
 
 bool Update_Run::create_window(const QStringList& args) {
     window_ = std::make_unique<updater::TFUpdate>(build_, updater::parse_command_line(args),
-                                                  profile_, boxes, picker);
+                                                  profile, boxes, dialogs);
     if (!window_->FormCreate())
         return false;
-    progress_ = std::make_unique<updater::TFprogress>(profile_.sequence.progress_interval);
-    window_->set_progress_window(progress_.get());
     window_->show();
     return true;
 }
@@ -64,8 +49,7 @@ bool Update_Run::run(const QStringList& args, std::chrono::milliseconds limit) {
     bool finished = false;
     QObject::connect(window_.get(), &updater::TFUpdate::sequence_finished,
                      [&finished] { finished = true; });
-    return wait_until([&finished] { return finished; }, limit) &&
-           sim.wait_drained(std::chrono::seconds(5));
+    return wait_until([&finished] { return finished; }, limit) && sim.wait_drained(generous);
 }
 
 std::string Update_Run::text(const char* label) const {

@@ -2,36 +2,24 @@
 
 #include "fast_profile.h"
 #include "sim/bootloader_sim.h"
+#include "support/scripted_file_dialogs.h"
 #include "support/scripted_message_boxes.h"
-#include "updater/file_picker.h"
-#include "updater/tfprogress.h"
-#include "updater/tfupdate.h"
+#include "updater/update_window.h"
 
 #include <QColor>
 #include <QTemporaryDir>
-#include <deque>
 #include <memory>
 
 namespace updater_test {
 
-// Picks the files a test names, in order; an empty answer is a cancelled dialog.
-class Scripted_Picker final : public updater::File_Picker {
-public:
-    std::deque<QString> answers;
-    int asked = 0;
-    QString save_file(const QString&, const QString&) override { return next(); }
-    QString open_file(const QString&) override { return next(); }
-
-private:
-    QString next();
-};
+// Waits that end on an event get this long: far more than any of them takes.
+constexpr auto generous = std::chrono::seconds(60);
 
 // One run of the real updater window against the simulated boot loader, with its images
 // and its read-back folder in a temporary directory.
 class Update_Run {
 public:
-    explicit Update_Run(updater::Build_Kind build, sim::Sim_Options options = {},
-                        updater::Updater_Profile profile = {});
+    explicit Update_Run(updater::Build_Kind build, sim::Sim_Options options = {});
 
     QByteArray make_firmware(int size, unsigned seed = 1);
     QByteArray make_project(int size, unsigned seed = 2);
@@ -42,9 +30,9 @@ public:
     QStringList args(const char* fw, const char* fr, const char* pw, const char* pr) const;
 
     // Creates the window as the program does and lets the sequence run to its end.
-    bool run(const QStringList& args, std::chrono::milliseconds limit = std::chrono::seconds(60));
+    bool run(const QStringList& args, std::chrono::milliseconds limit = generous);
     updater::TFUpdate& window() { return *window_; }
-    updater::TFprogress& progress() { return *progress_; }
+    updater::TFprogress& progress() { return window_->progress_window(); }
     bool create_window(const QStringList& args);
 
     std::string text(const char* label) const;
@@ -53,13 +41,13 @@ public:
 
     sim::Bootloader_Sim sim;
     test_support::Scripted_Message_Boxes boxes;
-    Scripted_Picker picker;
+    test_support::Scripted_File_Dialogs dialogs;
+    // The fast timings; a test may change them before the window is created.
+    updater::Updater_Profile profile;
 
 private:
     QTemporaryDir dir_;
     updater::Build_Kind build_;
-    updater::Updater_Profile profile_;
-    std::unique_ptr<updater::TFprogress> progress_;
     std::unique_ptr<updater::TFUpdate> window_; // goes before the simulator
 };
 

@@ -1,8 +1,8 @@
 // The updater window, end to end against the simulated boot loader.
 #include "update_run.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -82,10 +82,10 @@ const Fault_Case fault_cases[] = {
     {"slow_data_reply_once", U, CU, 0,
      {{.kind = Fault_Kind::Slow_Reply, .command = 0x03, .address = 0x4080, .delay = 150ms}},
      ok, ok, ok, true, true},
-    // The first protection reply comes after all tries are over; the simulated converter
-    // answers nothing else meanwhile.
+    // The first protection reply is held back until the sequence is over, all tries
+    // included; the simulated converter answers nothing else meanwhile.
     {"protection_reply_after_every_try", U, CU, 0,
-     {{.kind = Fault_Kind::Slow_Reply, .command = 0x03, .address = 0x3F000, .delay = 3000ms}},
+     {{.kind = Fault_Kind::Held_Reply, .command = 0x03, .address = 0x3F000}},
      prot, prot, prot, false, false},
     {"garbage_from_the_third_write", U, CU, 0,
      {{.kind = Fault_Kind::Garbage, .command = 0x02, .occurrence = 3}},
@@ -158,7 +158,7 @@ TEST(Update_Window, LinesShowTheirColours) {
     EXPECT_EQ(run.text("LFirm"), "Not Used");
     EXPECT_EQ(run.colour("LFirm"), QColor(0x80, 0x80, 0x80));
     ASSERT_TRUE(wait_until(
-        [&] { return !run.window().sequence().running() && run.text("LProj") == "OK"; }, 10s));
+        [&] { return !run.window().sequence().running() && run.text("LProj") == "OK"; }, generous));
     EXPECT_EQ(run.colour("LInit"), QColor(0x00, 0xFF, 0x00));
     EXPECT_EQ(run.colour("LProj"), QColor(0x00, 0xFF, 0x00));
     EXPECT_EQ(run.window().windowTitle(), "SW58118-B2 USB Update");
@@ -214,7 +214,7 @@ TEST(Update_Window, WriteWithoutReadBackReadsNothingBack) {
     ASSERT_TRUE(run.run(run.args("FW", "NO", "NO", "PR")));
     EXPECT_EQ(run.text("LFirm"), "OK");
     EXPECT_EQ(run.text("LProj"), "Not Used");
-    EXPECT_EQ(run.sim.count(0x03), 1); // the protection word only
+    EXPECT_EQ(run.sim.addresses(0x03), std::vector<quint32>{0x3F000}); // the protection word only
     EXPECT_EQ(run.sim.program_memory(0x4000, firmware_size), firmware);
     EXPECT_EQ(run.sim.count(0x41), 1);
 }
@@ -270,19 +270,70 @@ void init_service_panel(Update_Run& run) {
     EXPECT_EQ(run.window().findChild<QLabel*>("L_Init_Result")->text(), "Initialized");
 }
 
+// A converter's acknowledgement that the test holds back is not given up on meanwhile.
+void be_patient(Update_Run& run) {
+    run.profile.link.ack_silent_polls = 100000;
+    run.profile.link.ack_deadline = std::chrono::hours(1);
+}
+
 TEST(Service_Panel, ReadProgramMemoryIntoTheChosenFile) {
     Update_Run run(Build_Kind::Serial);
     const QByteArray content = random_bytes(131072, 3);
     run.sim.load_program_memory(0x4000, content);
     init_service_panel(run);
     const QString target = run.readback_folder() + "/program.bin";
-    run.picker.answers.push_back(target);
+    run.dialogs.answer(target);
     button(run, "Read program memory")->click();
     EXPECT_TRUE(run.progress().isVisible());
-    ASSERT_TRUE(wait_until([&] { return !run.progress().isVisible(); }, 20s));
+    ASSERT_TRUE(wait_until([&] { return !run.progress().isVisible(); }, generous));
     EXPECT_EQ(read_file(target), content);
     EXPECT_TRUE(run.boxes.shown().empty());
+    ASSERT_EQ(run.dialogs.shown().size(), 1u);
+    const auto& dialog = run.dialogs.shown()[0];
+    EXPECT_EQ(dialog.kind, test_support::Dialog_Kind::Save);
+    EXPECT_EQ(dialog.request.folder, run.window().Exe_Folder);
+    EXPECT_EQ(dialog.request.default_suffix, "bin");
 }
+
+struct Overwrite_Case {
+    const char* name;
+    platform::Box_Answer answer;
+    bool replaced;
+};
+
+// clang-format off
+const Overwrite_Case overwrite_cases[] = {
+    {"yes_replaces_the_file", platform::Box_Answer::Yes, true},
+    {"no_keeps_the_file",     platform::Box_Answer::No,  false},
+};
+// clang-format on
+
+class Service_Panel_Overwrite : public ::testing::TestWithParam<Overwrite_Case> {};
+
+TEST_P(Service_Panel_Overwrite, ReadIntoAnExistingFileAsksFirst) {
+    const Overwrite_Case& c = GetParam();
+    Update_Run run(Build_Kind::Serial);
+    init_service_panel(run);
+    const QString target = run.readback_folder() + "/pg.bin";
+    ASSERT_TRUE(write_file(target, "the user's own bytes"));
+    run.dialogs.answer(target);
+    run.boxes.answer(c.answer);
+    button(run, "Read ext mem PG")->click();
+    ASSERT_TRUE(wait_until([&] { return !run.progress().isVisible(); }, generous));
+    ASSERT_EQ(run.boxes.shown().size(), 1u);
+    EXPECT_EQ(run.boxes.shown()[0].kind, test_support::Box_Kind::Confirm);
+    EXPECT_EQ(run.boxes.shown()[0].text, "File already exists! Do you want to overwrite the file?");
+    ASSERT_TRUE(run.sim.wait_drained(generous));
+    const auto reads = run.sim.addresses(0x03);
+    ASSERT_EQ(reads.size(), c.replaced ? 1u + 512 : 1u);
+    EXPECT_EQ(reads.front(), 0x3F000u); // the protection word first
+    EXPECT_EQ(reads.back(), c.replaced ? 0xFF80u : 0x3F000u);
+    EXPECT_EQ(read_file(target),
+              c.replaced ? QByteArray(0x10000, '\xFF') : QByteArray("the user's own bytes"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, Service_Panel_Overwrite, ::testing::ValuesIn(overwrite_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Service_Panel, ProtectedConverterGetsTheWarningAndNoDialog) {
     Update_Run run(Build_Kind::Serial, {.protection_word = 0xDEADBEEF});
@@ -292,38 +343,103 @@ TEST(Service_Panel, ProtectedConverterGetsTheWarningAndNoDialog) {
     ASSERT_EQ(run.boxes.shown().size(), 2u);
     EXPECT_EQ(run.boxes.shown()[0].kind, test_support::Box_Kind::Warning);
     EXPECT_EQ(run.boxes.shown()[0].text, "Protection");
-    EXPECT_EQ(run.picker.asked, 0);
+    EXPECT_TRUE(run.dialogs.shown().empty());
     EXPECT_EQ(run.sim.count(0x04), 0);
     EXPECT_EQ(run.window().findChild<QLabel*>("L_Protection")->text(), "NO");
 }
 
-TEST(Service_Panel, CancelStopsTheTransfer) {
+TEST(Service_Panel, CancelStopsTheTransferAfterTheBlockInHand) {
     Update_Run run(Build_Kind::Serial);
-    run.sim.add_fault({.kind = Fault_Kind::Slow_Reply, .command = 0x02, .count = 0, .delay = 10ms});
+    be_patient(run);
+    run.sim.add_fault({.kind = Fault_Kind::Held_Reply, .command = 0x02, .address = 0x4100});
     init_service_panel(run);
     const QString image = run.readback_folder() + "/image.bin";
     ASSERT_TRUE(write_file(image, random_bytes(8192, 4)));
-    run.picker.answers.push_back(image);
+    run.dialogs.answer(image);
     button(run, "Write program memory")->click();
-    ASSERT_TRUE(wait_until([&] { return run.window().link()->Block_Count.load() >= 2; }, 10s));
+    ASSERT_TRUE(run.sim.wait_received(0x02, 1, generous, 0x4100)); // the third block is in hand
     run.progress().findChild<QPushButton*>("BitBtn1")->click();
-    ASSERT_TRUE(wait_until([&] { return !run.progress().isVisible(); }, 10s));
+    run.sim.release_held();
+    ASSERT_TRUE(wait_until([&] { return !run.progress().isVisible(); }, generous));
     EXPECT_EQ(run.window().link()->Result.load(), Link_Result::Cancelled);
-    EXPECT_LT(run.sim.count(0x02), 64);
+    ASSERT_TRUE(run.sim.wait_drained(generous));
+    EXPECT_EQ(run.sim.addresses(0x02), (std::vector<quint32>{0x4000, 0x4080, 0x4100}));
 }
 
-TEST(Update_Window, ClosingDuringATransferLetsGoPromptly) {
+TEST(Update_Window, ClosingDuringATransferStopsIt) {
     Update_Run run(Build_Kind::Serial);
-    run.sim.add_fault(
-        {.kind = Fault_Kind::No_Answer, .command = 0x02, .occurrence = 2, .count = 0});
+    be_patient(run);
+    run.sim.add_fault({.kind = Fault_Kind::Held_Reply, .command = 0x02, .address = 0x4080});
     run.make_firmware(firmware_size);
     ASSERT_TRUE(run.create_window(run.args("FW", "FR", "NO", "NO")));
-    ASSERT_TRUE(wait_until([&] { return run.text("LFirm") == "Write in Progress..."; }, 10s));
-    QElapsedTimer t;
-    t.start();
+    // The sequence runs on this thread: the events go on while the test waits.
+    ASSERT_TRUE(wait_until([&] { return run.sim.addresses(0x02).size() >= 2; }, generous));
+    EXPECT_EQ(run.text("LFirm"), "Write in Progress...");
     run.window().close();
-    EXPECT_TRUE(wait_until([&] { return run.window().link()->State.load() == Idle; }, 5s));
-    EXPECT_LT(t.elapsed(), 2000);
+    run.sim.release_held();
+    EXPECT_TRUE(wait_until([&] { return run.window().link()->State.load() == Idle; }, generous));
+    EXPECT_EQ(run.window().link()->Result.load(), Link_Result::Cancelled);
+    ASSERT_TRUE(run.sim.wait_drained(generous));
+    EXPECT_EQ(run.sim.addresses(0x02), (std::vector<quint32>{0x4000, 0x4080}));
+}
+
+struct Full_Bar_Case {
+    const char* name;
+    Build_Kind build;
+    Sim_Build converter;
+    const char* fw;
+    const char* fr;
+    const char* pw;
+    const char* pr;
+};
+
+// clang-format off
+const Full_Bar_Case full_bar_cases[] = {
+    {"usb_everything",        U, CU, "FW", "FR", "PW", "PR"},
+    {"usb_firmware_only",     U, CU, "FW", "NO", "NO", "NO"},
+    {"serial_everything",     S, CS, "FW", "FR", "PW", "PR"},
+    {"serial_project_only",   S, CS, "NO", "NO", "PW", "NO"},
+};
+// clang-format on
+
+class Update_Bar : public ::testing::TestWithParam<Full_Bar_Case> {};
+
+TEST_P(Update_Bar, IsFullAfterASuccessfulUpdate) {
+    const Full_Bar_Case& c = GetParam();
+    Update_Run run(c.build, {.build = c.converter});
+    run.make_firmware(firmware_size);
+    run.make_project(project_size);
+    ASSERT_TRUE(run.run(run.args(c.fw, c.fr, c.pw, c.pr)));
+    EXPECT_EQ(run.text("LInit"), "OK");
+    EXPECT_EQ(run.sim.count(0x41), c.build == U ? 1 : 0);
+    EXPECT_EQ(run.window().findChild<QProgressBar*>("GPB")->value(), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Update_Bar, ::testing::ValuesIn(full_bar_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Update_Window, PauseAfterTheBootJumpIsNeverShorterThanItsClockSays) {
+    // On a clock that runs at a quarter of the real speed, the 100 ms pause lasts at
+    // least 400 ms of real time; a pause that trusted its timer alone would last 100.
+    // Only a lower bound is checked, with room for the simulator's own reading of the
+    // two frames.
+    static constexpr int slowdown = 4;
+    constexpr auto pause = 100ms;
+    constexpr auto room = 100ms;
+    Update_Run run(Build_Kind::Usb, {.build = CU});
+    const auto origin = std::chrono::steady_clock::now();
+    run.profile.sequence.clock = [origin] {
+        return origin + (std::chrono::steady_clock::now() - origin) / slowdown;
+    };
+    run.profile.sequence.boot_jump_pause = pause;
+    run.make_firmware(firmware_size);
+    ASSERT_TRUE(run.run(run.args("FW", "NO", "NO", "NO")));
+    EXPECT_EQ(run.text("LFirm"), "OK");
+    const auto frames = run.sim.frames();
+    ASSERT_GE(frames.size(), 2u);
+    ASSERT_EQ(frames[0].text, "GO_TO_BOOT");
+    ASSERT_EQ(frames[1].text, "0003F000030080"); // the protection word
+    EXPECT_GE(frames[1].at - frames[0].at, slowdown * pause - room);
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/file_dialogs.h"
 #include "platform/message_boxes.h"
-#include "updater/arm_ser.h"
+#include "updater/boot_link.h"
 #include "updater/command_line.h"
-#include "updater/file_picker.h"
+#include "updater/progress_window.h"
 #include "updater/status_lines.h"
 #include "updater/update_sequence.h"
 #include "updater/updater_profile.h"
@@ -18,24 +19,24 @@
 
 namespace updater {
 
-class TFprogress;
-
 // The updater's window: the status panel of the automatic update, or the service panel
-// when the program is started without arguments.
+// when the program is started without arguments. It owns everything the program shows
+// and runs: the progress window of the service panel, the update sequence and the link.
 class TFUpdate : public QWidget {
     Q_OBJECT
 public:
     TFUpdate(Build_Kind build, Command_Line command, Updater_Profile profile,
-             platform::Message_Boxes& boxes, File_Picker& picker, QWidget* parent = nullptr);
+             platform::Message_Boxes& boxes, platform::File_Dialogs& dialogs,
+             QWidget* parent = nullptr);
     ~TFUpdate() override;
 
     // Chooses the panel from the command line and starts the update; false (after the
     // error box) when there is nothing to do and the program should end.
     bool FormCreate();
-    void set_progress_window(TFprogress* window) { FProgress = window; }
 
     Tarm_SER* link() const { return Arm_Ser.get(); }
     const Update_Sequence& sequence() const { return *sequence_; }
+    TFprogress& progress_window() const { return *FProgress; }
 
     const Command_Line Args; // Com_Port, Do_FW_Write, ..., Firmware_File, Project_Path
     const QString Exe_Folder;
@@ -62,10 +63,12 @@ private:
     const Build_Kind build_;
     const Updater_Profile profile_;
     platform::Message_Boxes& boxes_;
-    File_Picker& picker_;
+    platform::File_Dialogs& dialogs_;
+    // Gone in the reverse order: the progress window and the sequence both look at the
+    // link, so they go before it.
     std::unique_ptr<Tarm_SER> Arm_Ser;
     std::unique_ptr<Update_Sequence> sequence_;
-    TFprogress* FProgress = nullptr;
+    std::unique_ptr<TFprogress> FProgress;
 
     QWidget* Panel_Auto;
     QWidget* Panel_Button;
@@ -77,7 +80,6 @@ private:
     QLabel* L_Init_Result;
     QLabel* L_Protection;
     QLabel* L_Diagnostic;
-    QTimer T_Avvio_Auto;
     QTimer Timer1;
 };
 

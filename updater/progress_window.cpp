@@ -1,4 +1,4 @@
-#include "tfprogress.h"
+#include "progress_window.h"
 
 #include "updater/status_lines.h"
 

@@ -1,9 +1,8 @@
-#include "tfupdate.h"
-
-#include "updater/tfprogress.h"
+#include "update_window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -46,10 +45,10 @@ QLabel* hidden_label(QWidget* parent, const char* name) {
 } // namespace
 
 TFUpdate::TFUpdate(Build_Kind build, Command_Line command, Updater_Profile profile,
-                   platform::Message_Boxes& boxes, File_Picker& picker, QWidget* parent)
+                   platform::Message_Boxes& boxes, platform::File_Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), Args(std::move(command)),
       Exe_Folder(QCoreApplication::applicationDirPath() + QLatin1Char('/')), build_(build),
-      profile_(std::move(profile)), boxes_(boxes), picker_(picker) {
+      profile_(std::move(profile)), boxes_(boxes), dialogs_(dialogs) {
     setObjectName(QStringLiteral("FUpdate"));
     setWindowTitle(QString::fromLatin1(traits_of(build_).caption));
     auto* layout = new QVBoxLayout(this);
@@ -59,6 +58,7 @@ TFUpdate::TFUpdate(Build_Kind build, Command_Line command, Updater_Profile profi
     layout->addWidget(Panel_Auto);
     layout->addWidget(Panel_Button);
     L_Diagnostic = hidden_label(this, "L_Diagnostic");
+    FProgress = std::make_unique<TFprogress>(profile_.sequence.progress_interval);
 
     sequence_ = std::make_unique<Update_Sequence>(
         build_, Args, profile_.sequence, profile_.readback_folder, [this](const QString& port) {
@@ -72,19 +72,12 @@ TFUpdate::TFUpdate(Build_Kind build, Command_Line command, Updater_Profile profi
             [this](bool ok) { Prot_OK = ok; });
     connect(sequence_.get(), &Update_Sequence::finished, this, &TFUpdate::sequence_finished);
 
-    T_Avvio_Auto.setSingleShot(true);
-    T_Avvio_Auto.setInterval(profile_.sequence.start_delay);
-    connect(&T_Avvio_Auto, &QTimer::timeout, sequence_.get(), &Update_Sequence::start);
     Timer1.setInterval(profile_.sequence.diagnostic_interval);
     connect(&Timer1, &QTimer::timeout, this, &TFUpdate::Timer1Timer);
     Timer1.start();
 }
 
-TFUpdate::~TFUpdate() {
-    if (FProgress)
-        FProgress->forget();
-    sequence_.reset(); // its steps refer to the link
-}
+TFUpdate::~TFUpdate() = default;
 
 QWidget* TFUpdate::build_status_panel() {
     auto* panel = new QWidget(this);
@@ -198,7 +191,9 @@ bool TFUpdate::FormCreate() {
                                  Args.Do_FW_Write ? Line_Status::Waiting : Line_Status::Not_Used));
         show_look(LProj, look_of(Line::Project,
                                  Args.Do_PJ_Write ? Line_Status::Waiting : Line_Status::Not_Used));
-        T_Avvio_Auto.start();
+        // T_Avvio_Auto: the window is on screen before the update starts.
+        call_after(sequence_.get(), profile_.sequence.start_delay, profile_.sequence.clock,
+                   [this] { sequence_->start(); });
         return true;
     case Start_Mode::Nothing_To_Do:
         break;
@@ -208,8 +203,7 @@ bool TFUpdate::FormCreate() {
 }
 
 void TFUpdate::Button2Click() {
-    if (FProgress)
-        FProgress->forget();
+    FProgress->forget();
     Arm_Ser.reset(); // an earlier link ends its operation and lets go of the port first
     Arm_Ser = std::make_unique<Tarm_SER>(build_, CB_ComPort->currentText(), profile_.link);
     Arm_Ser->wait_port_attempt(profile_.sequence.port_open_wait);
@@ -238,12 +232,20 @@ bool TFUpdate::service_protection_ok() {
 void TFUpdate::service_transfer(bool save, const std::function<int(Tarm_SER&)>& start) {
     if (!service_protection_ok())
         return;
-    const QString file =
-        save ? picker_.save_file(Exe_Folder, QStringLiteral("bin")) : picker_.open_file(Exe_Folder);
+    platform::File_Dialog_Request request{.folder = Exe_Folder};
+    if (save)
+        request.default_suffix = QStringLiteral("bin");
+    const QString file = save ? dialogs_.save_file(request) : dialogs_.open_file(request);
     if (file.isEmpty())
         return;
+    // The read empties the file it goes into: one the user already has is only replaced
+    // when the user says so.
+    if (save && QFileInfo::exists(file) &&
+        boxes_.confirm(QStringLiteral("File already exists! Do you want to overwrite the file?")) !=
+            platform::Box_Answer::Yes)
+        return;
     Arm_Ser->File_Name = file;
-    if (start(*Arm_Ser) == Started && FProgress)
+    if (start(*Arm_Ser) == Started)
         FProgress->watch(Arm_Ser.get());
 }
 
@@ -272,8 +274,7 @@ void TFUpdate::closeEvent(QCloseEvent* event) {
     // window goes.
     if (Arm_Ser)
         Arm_Ser->Stop();
-    if (FProgress)
-        FProgress->close();
+    FProgress->close();
     event->accept();
 }
 

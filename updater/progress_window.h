@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updater/arm_ser.h"
+#include "updater/boot_link.h"
 
 #include <QProgressBar>
 #include <QTimer>

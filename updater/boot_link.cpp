@@ -1,4 +1,4 @@
-#include "arm_ser.h"
+#include "boot_link.h"
 
 #include "updater/block_plan.h"
 #include "updater/serial_channel.h"
@@ -8,6 +8,16 @@
 namespace updater {
 
 using std::chrono::steady_clock;
+
+namespace {
+
+// The reset, the boot jump and the test read have no addresses of their own: the window
+// keeps showing the progress of the transfer before them.
+bool moves_addresses(int state) {
+    return state != Reset && state != Boot_Jump && state != Test_Read_Frame;
+}
+
+} // namespace
 
 Tarm_SER::Tarm_SER(Build_Kind build, QString port_name, Link_Profile profile)
     : Port_Name(std::move(port_name)), build_(build), profile_(profile) {
@@ -34,9 +44,11 @@ int Tarm_SER::start(Operation op) {
         Error_Flag = false;
         Block_Count = 0;
         Result = Link_Result::None;
-        Start_Addr = op.first;
-        End_Addr = op.last;
-        Cur_Addr = op.first;
+        if (moves_addresses(op.state)) {
+            Start_Addr = op.first;
+            End_Addr = op.last;
+            Cur_Addr = op.first;
+        }
         const int state = op.state;
         pending_ = std::move(op);
         State = state; // last: the operation's fields are in place before it starts

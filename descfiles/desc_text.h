@@ -21,7 +21,4 @@ QString hex(unsigned long long x, int digits);
 // The lines, each ended by CR LF, as one text.
 QString crlf_text(const QStringList& lines);
 
-// Replaces the file at `path` whole; a failed save leaves the old file as it was.
-std::optional<platform::File_Error> write_whole_file(const QString& path, const QByteArray& bytes);
-
 } // namespace descfiles

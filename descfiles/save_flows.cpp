@@ -4,6 +4,7 @@
 #include "descfiles/eds_file.h"
 #include "descfiles/gsd_file.h"
 #include "descfiles/gsdml_file.h"
+#include "platform/file_access.h"
 #include "platform/file_names.h"
 
 #include <QFileInfo>
@@ -29,7 +30,7 @@ std::optional<QString> save(const Save_Services& services, const QString& path,
     if (question != 0 && QFileInfo::exists(path) &&
         services.boxes.confirm(services.texts.text(question)) != platform::Box_Answer::Yes)
         return std::nullopt;
-    if (auto error = write_whole_file(path, bytes)) {
+    if (auto error = platform::save_whole_file(path, bytes)) {
         services.boxes.error(error->text());
         return std::nullopt;
     }

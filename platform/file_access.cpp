@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -93,6 +94,18 @@ std::optional<File_Error> read_regular_file(const QString& path, qint64 max_byte
         bytes.clear();
         return too_large(path, max_bytes);
     }
+    return std::nullopt;
+}
+
+std::optional<File_Error> save_whole_file(const QString& path, const QByteArray& bytes,
+                                          std::optional<QFileDevice::Permissions> permissions) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return File_Error{.file = path, .message = file.errorString()};
+    if (permissions && !file.setPermissions(*permissions))
+        return File_Error{.file = path, .message = file.errorString()};
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return File_Error{.file = path, .message = file.errorString()};
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/file_error.h"
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <optional>
 
@@ -17,6 +18,13 @@ bool is_regular_file(const QString& path);
 // file is never opened in a way that could block.
 std::optional<File_Error> read_regular_file(const QString& path, qint64 max_bytes,
                                             QByteArray& bytes);
+
+// Writes a whole file through a temporary file and a rename, so a failed save leaves the
+// old file as it was. Without `permissions` the file keeps those of the file it replaces,
+// or gets the default.
+std::optional<File_Error>
+save_whole_file(const QString& path, const QByteArray& bytes,
+                std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
 // Keeps a file the program could not read before a new one takes its place: renames it
 // to the first free name of path + ".bad", ".bad1", ".bad2" ..., never replacing a file

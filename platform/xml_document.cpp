@@ -2,7 +2,6 @@
 
 #include "platform/file_access.h"
 
-#include <QSaveFile>
 #include <sstream>
 
 namespace platform {
@@ -26,19 +25,6 @@ void line_and_column(const QByteArray& bytes, std::ptrdiff_t offset, int& line, 
 
 std::string to_std(const QString& s) {
     return s.toStdString();
-}
-
-// Without permissions the file keeps those of the file it replaces, or gets the default.
-std::optional<File_Error> save_bytes(const QString& path, const QByteArray& bytes,
-                                     std::optional<QFileDevice::Permissions> permissions) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return File_Error{.file = path, .message = file.errorString()};
-    if (permissions && !file.setPermissions(*permissions))
-        return File_Error{.file = path, .message = file.errorString()};
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return File_Error{.file = path, .message = file.errorString()};
-    return std::nullopt;
 }
 
 } // namespace
@@ -83,11 +69,11 @@ QByteArray Xml_Document::to_bytes() const {
 }
 
 std::optional<File_Error> Xml_Document::save_file(const QString& path) const {
-    return save_bytes(path, to_bytes(), std::nullopt);
+    return save_whole_file(path, to_bytes(), std::nullopt);
 }
 
 std::optional<File_Error> Xml_Document::save_private_file(const QString& path) const {
-    return save_bytes(path, to_bytes(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return save_whole_file(path, to_bytes(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 pugi::xml_node Xml_Document::root() const {

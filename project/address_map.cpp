@@ -1,8 +1,7 @@
 #include "address_map.h"
 
+#include "platform/file_access.h"
 #include "platform/text_codec.h"
-
-#include <QSaveFile>
 
 namespace project {
 namespace {
@@ -89,12 +88,7 @@ QString address_map_file_name(const QString& chosen) {
 
 std::optional<platform::File_Error> write_address_map(const QString& path, const Node_List& nodes) {
     const QByteArray bytes = platform::encode_cp1252(address_map_text(nodes));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return platform::File_Error{.file = path, .message = file.errorString()};
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return platform::File_Error{.file = path, .message = file.errorString()};
-    return std::nullopt;
+    return platform::save_whole_file(path, bytes);
 }
 
 } // namespace project

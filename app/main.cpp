@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     platform::Qt_File_Dialogs file_dialogs;
     platform::Qt_Url_Opener urls;
     platform::Detached_Program_Runner programs;
-    const shell::Window_Services services{boxes, file_dialogs, urls, programs};
+    platform::Icmp_Ping ping;
+    const shell::Window_Services services{boxes, file_dialogs, urls, programs, ping};
 
     const QString maker_url = shell::built_in_maker_url();
     shell::Http_Version_Checker version_checker(state.Converter_Type, maker_url);

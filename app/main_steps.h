@@ -34,8 +34,10 @@ public:
     virtual void Show_SDO_Client_Access(const QString& File_SDO_Client) = 0;
     virtual void Show_PDO_Access(const QString& File_PDO) = 0;
     virtual void Build_EDS_File() = 0;
-    // Compiles the project and writes its bank files; false when the update must stop.
-    virtual bool Compile_Bin() = 0;
+    // Compiles the project and writes its bank files, checking bank.bin against the
+    // project range when the update goes through a serial or USB updater; false (after
+    // showing why) when the update must stop.
+    virtual bool Compile_Bin(bool serial_update) = 0;
     virtual void Show_Boot(int Form_Type) = 0;
     virtual void Show_ScanDecode(int XML_Code_Dev, const QString& FileName_MBus, int Form_Type) = 0;
 

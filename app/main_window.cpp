@@ -347,13 +347,14 @@ void TFKombraeFirmWare::Open_Project_Accepted(const QString& Name_Conf) {
 }
 
 void TFKombraeFirmWare::Update_Device() {
-    if (!steps_.Compile_Bin())
-        return;
+    // The path first: the serial updaters take a smaller bank.bin.
     const Update_Path path = Choose_Update_Path(state_);
     if (path.error) {
         services_.boxes.error(path.error->text());
         return;
     }
+    if (!steps_.Compile_Bin(path.Form_Type == Boot_Form_Serial))
+        return;
     steps_.Show_Boot(path.Form_Type);
 }
 

@@ -1,6 +1,8 @@
 #include "window_registry.h"
 
 #include "app/main_window.h"
+#include "compiler/bank_files.h"
+#include "compiler/update_dialog.h"
 #include "platform/caption_text.h"
 #include "project/canopen_windows.h"
 #include "project/pargen_window.h"
@@ -25,6 +27,7 @@ void Window_Registry::Create_Windows(const QString& program_folder) {
     main_window_ =
         std::make_unique<TFKombraeFirmWare>(state_, *this, services_, maker_, program_folder);
     FKombraeFirmWare = main_window_.get();
+    FBoot = new compiler::TFBoot(state_, services_, serial_ports_, FKombraeFirmWare);
     FNew_Project = new TFNew_Project(state_, services_.boxes, FKombraeFirmWare);
     FOpenConf = new TFOpenConf(state_, FKombraeFirmWare);
     FAbout = new TFAbout(state_, services_.urls, maker_.url, FKombraeFirmWare);
@@ -55,8 +58,8 @@ std::vector<Lang_Window*> Window_Registry::Lang_Windows() const {
     // SDO client, SDO server, PROFINET file name: those that exist.
     std::vector<Lang_Window*> windows;
     for (Lang_Window* window : std::initializer_list<Lang_Window*>{
-             FKombraeFirmWare, FNew_Project, FOpenConf, FSoftOptions, FParGen, FSet_PDO_Access,
-             FSet_SDO_Client_Access, FSet_SDO_Server_Access}) {
+             FKombraeFirmWare, FBoot, FNew_Project, FOpenConf, FSoftOptions, FParGen,
+             FSet_PDO_Access, FSet_SDO_Client_Access, FSet_SDO_Server_Access}) {
         if (window)
             windows.push_back(window);
     }
@@ -106,13 +109,17 @@ void Window_Registry::Build_EDS_File() {
     Not_Available(state_.text(40));
 }
 
-bool Window_Registry::Compile_Bin() {
-    Not_Available(state_.text(17));
-    return false;
+bool Window_Registry::Compile_Bin(bool serial_update) {
+    const auto error =
+        compiler::Compile_Bin(state_.Converter_Type, state_.Path_Project, serial_update);
+    if (error)
+        services_.boxes.error(error->text());
+    return !error;
 }
 
-void Window_Registry::Show_Boot(int) {
-    Not_Available(state_.text(17));
+void Window_Registry::Show_Boot(int Form_Type) {
+    FBoot->Form_Type = Form_Type;
+    FBoot->open();
 }
 
 void Window_Registry::Show_ScanDecode(int, const QString&, int) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/main_steps.h"
+#include "platform/serial_ports.h"
 #include "shell/lang_window.h"
 #include "shell/maker_links.h"
 #include "shell/program_state.h"
@@ -16,6 +17,10 @@ class TFOpenConf;
 class TFAbout;
 class TFSoftOptions;
 } // namespace shell
+
+namespace compiler {
+class TFBoot;
+} // namespace compiler
 
 namespace project {
 class TFParGen;
@@ -57,6 +62,7 @@ public:
     // For the program block, which shows the main window, and for tests. Windows never
     // reach each other through these.
     TFKombraeFirmWare* FKombraeFirmWare = nullptr;
+    compiler::TFBoot* FBoot = nullptr;
     shell::TFNew_Project* FNew_Project = nullptr;
     shell::TFOpenConf* FOpenConf = nullptr;
     shell::TFAbout* FAbout = nullptr;
@@ -78,7 +84,7 @@ public:
     void Show_SDO_Client_Access(const QString& File_SDO_Client) override;
     void Show_PDO_Access(const QString& File_PDO) override;
     void Build_EDS_File() override;
-    bool Compile_Bin() override;
+    bool Compile_Bin(bool serial_update) override;
     void Show_Boot(int Form_Type) override;
     void Show_ScanDecode(int XML_Code_Dev, const QString& FileName_MBus, int Form_Type) override;
 
@@ -92,6 +98,7 @@ private:
     const shell::Window_Services services_;
     const shell::Maker_Site maker_;
     std::unique_ptr<TFKombraeFirmWare> main_window_;
+    platform::Qt_Serial_Port_Lister serial_ports_; // the update dialog's port list
 };
 
 } // namespace app

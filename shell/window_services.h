@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/file_dialogs.h"
+#include "platform/icmp_ping.h"
 #include "platform/message_boxes.h"
 #include "platform/program_runner.h"
 #include "platform/url_opener.h"
@@ -15,6 +16,7 @@ struct Window_Services {
     platform::File_Dialogs& file_dialogs;
     platform::Url_Opener& urls;
     platform::Program_Runner& programs;
+    platform::Echo_Pinger& ping;
 };
 
 } // namespace shell

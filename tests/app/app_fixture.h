@@ -70,8 +70,9 @@ public:
         access_file = File_PDO;
     }
     void Build_EDS_File() override { calls.push_back("Build_EDS_File"); }
-    bool Compile_Bin() override {
+    bool Compile_Bin(bool serial_update) override {
         calls.push_back("Compile_Bin");
+        compile_serial = serial_update;
         return compile_ok;
     }
     void Show_Boot(int Form_Type) override {
@@ -88,6 +89,7 @@ public:
 
     std::vector<std::string> calls;
     bool compile_ok = true;
+    bool compile_serial = false;
     QString access_file; // the file handed to the last access-table editor
     QString pargen_file;
     QString pargen_network_file;

@@ -79,6 +79,15 @@ public:
     }
 };
 
+class No_Ping final : public platform::Echo_Pinger {
+public:
+    platform::Ping_Result echo(const QString& address, const QByteArray&, quint16,
+                               std::chrono::milliseconds) override {
+        std::fprintf(stderr, "unexpected echo request: %s\n", qPrintable(address));
+        return {platform::Ping_Outcome::Socket_Error, 0, QStringLiteral("not sent")};
+    }
+};
+
 bool save(QWidget* window, const QString& file) {
     QApplication::processEvents();
     const bool ok = window->grab().save(file);
@@ -122,8 +131,9 @@ bool render_type(int type, const QString& out_folder) {
     No_File_Dialogs file_dialogs;
     No_Urls urls;
     No_Programs programs;
+    No_Ping ping;
     Silent_Version_Checker checker;
-    const shell::Window_Services services{boxes, file_dialogs, urls, programs};
+    const shell::Window_Services services{boxes, file_dialogs, urls, programs, ping};
     app::Window_Registry windows(state, services, {"https://www.example.com", checker});
     windows.Create_Windows(program_folder.path());
 

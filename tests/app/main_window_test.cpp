@@ -427,6 +427,7 @@ TEST_P(Update_Step, ChoosesTheUpdateDialogLayout) {
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ(steps.calls, (std::vector<std::string>{"Compile_Bin", "Show_Boot"}));
     EXPECT_EQ(steps.boot_form_type, GetParam().form_type);
+    EXPECT_EQ(steps.compile_serial, GetParam().form_type == 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Main_Window, Update_Step, ::testing::ValuesIn(update_cases));
@@ -439,7 +440,7 @@ TEST_F(Main_Window_Test, ParGenThatIsNotXmlStopsTheUpdateWithItsError) {
     main().Btn_CreateBin->click();
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_TRUE(boxes.shown()[0].text.contains("ParGen.xml"));
-    EXPECT_EQ(steps.calls, std::vector<std::string>{"Compile_Bin"});
+    EXPECT_TRUE(steps.calls.empty()); // the path is chosen before anything is compiled
 }
 
 // ---- New and open -------------------------------------------------------------------

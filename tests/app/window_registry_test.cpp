@@ -3,6 +3,7 @@
 #include "support/files.h"
 #include "support/qt_printers.h"
 
+#include "compiler/update_dialog.h"
 #include "platform/data_grid.h"
 #include "project/canopen_windows.h"
 #include "project/pargen_window.h"
@@ -43,10 +44,11 @@ TEST_F(Registry_Test, MakesEveryWindowInOrderOnceTheMainWindowHasLoadedTheLangua
         if (widget && widget->isWindow())
             made << QString::fromLatin1(widget->metaObject()->className());
     }
-    EXPECT_EQ(made, (QStringList{"shell::TFNew_Project", "shell::TFOpenConf", "shell::TFAbout",
-                                 "shell::TFSoftOptions", "project::TFParGen",
+    EXPECT_EQ(made, (QStringList{"compiler::TFBoot", "shell::TFNew_Project", "shell::TFOpenConf",
+                                 "shell::TFAbout", "shell::TFSoftOptions", "project::TFParGen",
                                  "project::TFSet_PDO_Access", "project::TFSet_SDO_Client_Access",
                                  "project::TFSet_SDO_Server_Access"}));
+    EXPECT_EQ(windows->FBoot, main().findChild<compiler::TFBoot*>());
     EXPECT_EQ(windows->FNew_Project, main().findChild<shell::TFNew_Project*>());
     EXPECT_EQ(windows->FOpenConf, main().findChild<shell::TFOpenConf*>());
     EXPECT_EQ(windows->FAbout, main().findChild<shell::TFAbout*>());
@@ -142,7 +144,6 @@ const Missing_Case missing_cases[] = {
     {3, "Btn_PROFIBUS_GSD",       "PROFIBUS GSD"},
     {5, "Btn_PROFINET_XML",       "PROFINET XML"},
     {6, "Btn_CANopen_EDS",        "EDS File"},
-    {6, "Btn_CreateBin",          "Update Device"},
     {6, "Btn_ScanDecode",         "Scan & Decode"},
 };
 // clang-format on
@@ -162,6 +163,35 @@ TEST_P(Step_Not_Built, SaysSo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, Step_Not_Built, ::testing::ValuesIn(missing_cases));
+
+TEST_F(Registry_Test, UpdateStepWithACompileErrorShowsItAndNoDialog) {
+    make_project("P");
+    write_settings("P", false, false);
+    start(6);
+    main().Btn_CreateBin->click();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, Box_Kind::Error);
+    EXPECT_TRUE(boxes.shown()[0].text.contains("CANopen")) << boxes.shown()[0].text.toStdString();
+    EXPECT_FALSE(windows->FBoot->isVisible());
+}
+
+TEST_F(Registry_Test, UpdateStepCompilesAndOpensTheDialogInItsLayout) {
+    make_project("P");
+    write_settings("P", false, false);
+    write("PROJECTS/P/M_Bus.xml", "<M-Bus_Network></M-Bus_Network>");
+    start(2);
+    main().Btn_CreateBin->click();
+    EXPECT_TRUE(boxes.shown().empty());
+    // An empty network of the EtherNet/IP model: bank.bin is Par_Boot, the marker and
+    // an 8-byte header.
+    EXPECT_EQ(QFileInfo(path("PROJECTS/P/bin/bank.bin")).size(), 2048 + 1 + 8);
+    ASSERT_TRUE(windows->FBoot->isVisible());
+    EXPECT_EQ(windows->FBoot->Form_Type, 1);
+    EXPECT_EQ(windows->FBoot->windowTitle(), QStringLiteral("Update Device by Ethernet (UDP)"));
+    EXPECT_TRUE(windows->FBoot->P_IP_Address->isVisible());
+    windows->FBoot->Btn_Cancel->click();
+    EXPECT_FALSE(windows->FBoot->isVisible());
+}
 
 struct Editor_Case {
     const char* button;
@@ -405,15 +435,16 @@ TEST_F(Registry_Test, OptionsCancelWritesNothing) {
 TEST_F(Registry_Test, ALanguagePickedInTheOptionsRefreshesEveryWindowInOrder) {
     start(3);
     std::vector<shell::Lang_Window*> order = windows->Lang_Windows();
-    ASSERT_EQ(order.size(), 8u);
+    ASSERT_EQ(order.size(), 9u);
     EXPECT_EQ(order[0], static_cast<shell::Lang_Window*>(windows->FKombraeFirmWare));
-    EXPECT_EQ(order[1], static_cast<shell::Lang_Window*>(windows->FNew_Project));
-    EXPECT_EQ(order[2], static_cast<shell::Lang_Window*>(windows->FOpenConf));
-    EXPECT_EQ(order[3], static_cast<shell::Lang_Window*>(windows->FSoftOptions));
-    EXPECT_EQ(order[4], static_cast<shell::Lang_Window*>(windows->FParGen));
-    EXPECT_EQ(order[5], static_cast<shell::Lang_Window*>(windows->FSet_PDO_Access));
-    EXPECT_EQ(order[6], static_cast<shell::Lang_Window*>(windows->FSet_SDO_Client_Access));
-    EXPECT_EQ(order[7], static_cast<shell::Lang_Window*>(windows->FSet_SDO_Server_Access));
+    EXPECT_EQ(order[1], static_cast<shell::Lang_Window*>(windows->FBoot));
+    EXPECT_EQ(order[2], static_cast<shell::Lang_Window*>(windows->FNew_Project));
+    EXPECT_EQ(order[3], static_cast<shell::Lang_Window*>(windows->FOpenConf));
+    EXPECT_EQ(order[4], static_cast<shell::Lang_Window*>(windows->FSoftOptions));
+    EXPECT_EQ(order[5], static_cast<shell::Lang_Window*>(windows->FParGen));
+    EXPECT_EQ(order[6], static_cast<shell::Lang_Window*>(windows->FSet_PDO_Access));
+    EXPECT_EQ(order[7], static_cast<shell::Lang_Window*>(windows->FSet_SDO_Client_Access));
+    EXPECT_EQ(order[8], static_cast<shell::Lang_Window*>(windows->FSet_SDO_Server_Access));
 
     write("LANGUAGE/Deutsch.lng", "STR0 = Anfang\nSTR15 = Neu\nSTR9 = Keines\n"
                                   "STR100 = Neue Konfiguration\nSTR200 = \xC3\x96"

@@ -5,12 +5,13 @@
 #include "support/recording_url_opener.h"
 #include "support/scripted_file_dialogs.h"
 #include "support/scripted_message_boxes.h"
+#include "support/scripted_pinger.h"
 
 namespace test_support {
 
 // The window services as a test scripts them: boxes and file dialogs answered from
 // queues, opened addresses and started programs recorded. `services` is what a window
-// or the registry takes.
+// or the registry takes. Echo requests are answered from a queue.
 struct Scripted_Window_Services {
     Scripted_Window_Services() = default;
     Scripted_Window_Services(const Scripted_Window_Services&) = delete;
@@ -25,7 +26,8 @@ struct Scripted_Window_Services {
     Scripted_File_Dialogs file_dialogs;
     Recording_Url_Opener urls;
     Recording_Program_Runner programs;
-    const shell::Window_Services services{boxes, file_dialogs, urls, programs};
+    Scripted_Pinger ping;
+    const shell::Window_Services services{boxes, file_dialogs, urls, programs, ping};
 };
 
 } // namespace test_support

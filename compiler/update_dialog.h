@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/serial_ports.h"
+#include "shell/lang_window.h"
+#include "shell/program_state.h"
+#include "shell/window_services.h"
+
+#include <QDialog>
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace compiler {
+
+// The modal update dialog: over a serial or USB port (Form_Type 0) it starts the
+// converter type's updater with the chosen port and options; over Ethernet (Form_Type
+// 1) it checks that the converter answers echo requests, writes the job file and starts
+// the Ethernet updater. It closes only through Cancel or its close box.
+class TFBoot final : public QDialog, public shell::Lang_Window {
+    Q_OBJECT
+public:
+    TFBoot(shell::Program_State& state, const shell::Window_Services& services,
+           platform::Serial_Port_Lister& ports, QWidget* parent = nullptr);
+
+    void Set_Lang() override;
+    void update_ComPort();
+    void Btn_UpdateClick();
+
+    int Form_Type = 0;
+    int ping_res = 0;
+
+    QFrame* P_Title = nullptr;
+    QLabel* L_SW_Code = nullptr;
+    QLabel* L_SW_Desc = nullptr;
+    QFrame* P_Serial = nullptr;
+    QLabel* L_COM_Port = nullptr;
+    QComboBox* CB_COM_Port = nullptr; // items show the port's name, their data its device path
+    QPushButton* Btn_COM_List = nullptr;
+    QFrame* P_IP_Address = nullptr;
+    QLabel* L_IP_Address = nullptr;
+    std::array<QLineEdit*, 4> E_IP{}; // E_IP1 to E_IP4
+    QFrame* P_Options = nullptr;
+    QLabel* L_Update_Option = nullptr;
+    QComboBox* CB_Update_Options = nullptr;
+    QCheckBox* CB_Update_Option_Read_Back = nullptr;
+    QFrame* P_Eth_Search = nullptr;
+    QLabel* L_List_Device = nullptr;
+    QPushButton* Btn_Search = nullptr;
+    QTableWidget* ACG_List_Devices = nullptr;
+    QCheckBox* CB_Find_All_QXR = nullptr;
+    QFrame* P_Button = nullptr;
+    QPushButton* Btn_Cancel = nullptr;
+    QPushButton* Btn_Update = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build_form();
+    void update_serial();
+    void update_ethernet();
+    void set_busy(bool busy);
+
+    shell::Program_State& state_;
+    const shell::Window_Services services_;
+    platform::Serial_Port_Lister& ports_;
+};
+
+} // namespace compiler

@@ -1,0 +1,342 @@
+// The update dialog: both layouts, the checks before anything starts, the echo check,
+// and the whole road from a compiled project to the boot loader or the Ethernet updater.
+#include "compiler/bank_files.h"
+#include "compiler/update_dialog.h"
+#include "platform/detached_program_runner.h"
+#include "platform/paths.h"
+#include "sim/bootloader_sim.h"
+#include "support/files.h"
+#include "support/gui_events.h"
+#include "support/project_xml.h"
+#include "support/scripted_window_services.h"
+#include "updater/command_line.h"
+#include "updater/fast_profile.h"
+#include "updater/tfprogress.h"
+#include "updater/tfupdate.h"
+#include "updater/update_run.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+namespace {
+
+using namespace std::chrono_literals;
+using compiler::TFBoot;
+using test_support::Box_Kind;
+
+class Listed_Ports final : public platform::Serial_Port_Lister {
+public:
+    QStringList paths;
+    QStringList device_paths() override { return paths; }
+};
+
+class Update_Dialog : public ::testing::Test {
+protected:
+    explicit Update_Dialog(int type = 3) : state_(type) {}
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        state_.Path_Exe = dir_.path();
+        state_.Path_Master = dir_.filePath("MASTER");
+        state_.Path_Project = dir_.filePath("PROJECTS/P1");
+        state_.SW_Code = QStringLiteral("SW58118");
+        shell::Set_Files(state_);
+        shell::Set_Default_Lang(state_.Lang);
+        ASSERT_TRUE(QDir().mkpath(state_.Path_Master));
+        ASSERT_TRUE(QDir().mkpath(state_.Path_Project + "/bin"));
+        ports_.paths = {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB1")};
+    }
+    TFBoot& dialog(int Form_Type) {
+        if (!dialog_)
+            dialog_ = std::make_unique<TFBoot>(state_, services_.services, ports_);
+        dialog_->Form_Type = Form_Type;
+        dialog_->show();
+        return *dialog_;
+    }
+    void set_ip(TFBoot& d, std::array<const char*, 4> octets) {
+        for (int i = 0; i < 4; ++i)
+            d.E_IP[i]->setText(QString::fromLatin1(octets[i]));
+    }
+    QString job_path() const { return dir_.filePath("Netload_Update.xml"); }
+
+    QTemporaryDir dir_;
+    shell::Program_State state_;
+    test_support::Scripted_Window_Services services_;
+    Listed_Ports ports_;
+    std::unique_ptr<TFBoot> dialog_;
+};
+
+TEST_F(Update_Dialog, SerialLayoutShowsPortsAndRestoresTheLastChoice) {
+    state_.Update_Option = 2;
+    state_.Read_Back = false;
+    TFBoot& d = dialog(0);
+    EXPECT_EQ(d.windowTitle(), "Update Device by Serial");
+    EXPECT_EQ(d.L_SW_Desc->text(), "Update Device Using the Serial Port");
+    EXPECT_TRUE(d.P_Serial->isVisible());
+    EXPECT_TRUE(d.P_Options->isVisible());
+    EXPECT_FALSE(d.P_IP_Address->isVisible());
+    EXPECT_FALSE(d.P_Eth_Search->isVisible());
+    EXPECT_EQ(d.width(), 449);
+    EXPECT_EQ(d.height(), 69 + 51 + 72 + 40);
+    ASSERT_EQ(d.CB_COM_Port->count(), 2);
+    EXPECT_EQ(d.CB_COM_Port->itemText(0), "ttyS0");
+    EXPECT_EQ(d.CB_COM_Port->itemData(1).toString(), "/dev/ttyUSB1");
+    EXPECT_EQ(d.CB_Update_Options->currentIndex(), 2);
+    EXPECT_FALSE(d.CB_Update_Option_Read_Back->isChecked());
+    EXPECT_EQ(d.CB_Update_Options->itemText(0), "Firmware + Configuration");
+
+    // Shown again: Set_Lang resets the list, the last choice comes back.
+    d.hide();
+    TFBoot& again = dialog(0);
+    EXPECT_EQ(again.CB_Update_Options->currentIndex(), 2);
+    EXPECT_FALSE(again.CB_Update_Option_Read_Back->isChecked());
+
+    ports_.paths.clear();
+    test_support::click(*d.Btn_COM_List);
+    EXPECT_EQ(d.CB_COM_Port->count(), 0);
+    EXPECT_EQ(d.CB_COM_Port->currentIndex(), -1);
+}
+
+TEST_F(Update_Dialog, EthernetLayoutTakesTheStoredAddress) {
+    state_.IP_Address = QStringLiteral("10.20.30.40");
+    TFBoot& d = dialog(1);
+    EXPECT_EQ(d.windowTitle(), "Update Device by Ethernet (UDP)");
+    EXPECT_TRUE(d.P_IP_Address->isVisible());
+    EXPECT_FALSE(d.P_Serial->isVisible());
+    EXPECT_FALSE(d.P_Eth_Search->isVisible());
+    EXPECT_EQ(d.height(), 69 + 49 + 72 + 40);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(d.E_IP[i]->text(), QString::number((i + 1) * 10));
+}
+
+TEST_F(Update_Dialog, DotMovesToTheNextOctetAndNeverLandsInAnEdit) {
+    TFBoot& d = dialog(1);
+    for (QLineEdit* edit : d.E_IP)
+        edit->clear();
+    QLineEdit* target = qobject_cast<QLineEdit*>(d.focusWidget());
+    ASSERT_EQ(target, d.E_IP[0]); // the first octet has the focus when shown
+    for (const QChar c : QStringLiteral("192.168.2.205.")) {
+        test_support::press_key(target, c == u'.' ? Qt::Key_Period : Qt::Key(c.unicode()), c);
+        // The edit that has the dialog's focus takes the next key.
+        target = qobject_cast<QLineEdit*>(d.focusWidget());
+        ASSERT_NE(target, nullptr);
+    }
+    EXPECT_EQ(d.E_IP[0]->text(), "192");
+    EXPECT_EQ(d.E_IP[1]->text(), "168");
+    EXPECT_EQ(d.E_IP[2]->text(), "2");
+    EXPECT_EQ(d.E_IP[3]->text(), "205");
+}
+
+TEST_F(Update_Dialog, SerialUpdateStartsTheUpdaterWithItsArgumentList) {
+    ASSERT_TRUE(test_support::write_file(state_.File_ParGen,
+                                         "<Par_Gen><Hardware_Type>1</Hardware_Type></Par_Gen>"));
+    ASSERT_TRUE(test_support::write_file(state_.Path_Master + "/sim58118-B2.sim", "fw"));
+    ASSERT_TRUE(test_support::write_file(state_.Path_Project + "/bin/bank.bin", "pj"));
+    TFBoot& d = dialog(0);
+    d.CB_COM_Port->setCurrentIndex(1);
+    d.CB_Update_Options->setCurrentIndex(1);
+    d.CB_Update_Option_Read_Back->setChecked(true);
+    test_support::click(*d.Btn_Update);
+    ASSERT_EQ(services_.programs.started.size(), 1u);
+    EXPECT_EQ(services_.programs.started[0].program, dir_.filePath("USB_58118_Update"));
+    EXPECT_EQ(
+        services_.programs.started[0].arguments,
+        (QStringList{"/dev/ttyUSB1", "FW", "FR", "NO", "NO",
+                     state_.Path_Master + "/sim58118-B2.sim", state_.Path_Project + "/bin/"}));
+    EXPECT_EQ(state_.Update_Option, 1);
+    EXPECT_TRUE(state_.Read_Back);
+    EXPECT_TRUE(d.Btn_Update->isEnabled());
+    EXPECT_TRUE(d.isVisible()); // the dialog stays open
+}
+
+TEST_F(Update_Dialog, SerialUpdateRefusesWhatCannotWork) {
+    TFBoot& d = dialog(0);
+    ports_.paths.clear();
+    d.update_ComPort();
+    test_support::click(*d.Btn_Update);
+    ASSERT_EQ(services_.boxes.shown().size(), 1u);
+    EXPECT_EQ(services_.boxes.shown()[0].kind, Box_Kind::Error);
+    EXPECT_EQ(services_.boxes.shown()[0].text, "No COM port is chosen for the update.");
+
+    ports_.paths = {QStringLiteral("/dev/ttyS0")};
+    d.update_ComPort();
+    test_support::click(*d.Btn_Update); // no firmware image
+    ASSERT_EQ(services_.boxes.shown().size(), 2u);
+    EXPECT_EQ(services_.boxes.shown()[1].text,
+              "The firmware image " + state_.Path_Master + "/sim58118.sim does not exist.");
+    EXPECT_TRUE(services_.programs.started.empty());
+}
+
+// clang-format off
+struct Echo_Case {
+    std::array<const char*, 4> octets;
+    std::vector<platform::Ping_Result> answers;
+    const char* box;     // nullptr: no box
+    bool started;
+    int echoes;
+};
+// clang-format on
+
+TEST_F(Update_Dialog, EthernetUpdateAfterTheEchoCheck) {
+    using platform::Ping_Outcome;
+    const platform::Ping_Result reply{Ping_Outcome::Reply, 12, {}};
+    const platform::Ping_Result broken{Ping_Outcome::Socket_Error, 0, "Operation not permitted"};
+    // clang-format off
+    const Echo_Case cases[] = {
+        {{"192", "168", "002", "205"}, {reply, reply}, nullptr,                          true,  2},
+        {{"192", "168", "2", "205"},   {},             "Device Not Found!",               false, 13},
+        {{"192", "168", "2", "256"},   {},             "Error!!! Check the Ip Address",  false, 0},
+        {{"192", "168", "", "205"},    {},             "Error!!! Check the Ip Address",  false, 0},
+        {{"192", "168", "2", "205"},   {broken},
+         "No echo request can be sent to 192.168.2.205: Operation not permitted",        false, 1},
+    };
+    // clang-format on
+    for (const Echo_Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.octets[2] << "." << c.octets[3] << " " << c.answers.size());
+        QFile::remove(job_path());
+        services_.boxes.clear();
+        services_.programs.started.clear();
+        services_.ping.sent.clear();
+        services_.ping.answers.assign(c.answers.begin(), c.answers.end());
+        state_.IP_Address = QStringLiteral("10.0.0.1");
+        state_.Update_Option = 0;
+        TFBoot& d = dialog(1);
+        set_ip(d, c.octets);
+        d.CB_Update_Options->setCurrentIndex(2);
+        d.CB_Update_Option_Read_Back->setChecked(false);
+        test_support::click(*d.Btn_Update);
+
+        EXPECT_EQ(int(services_.ping.sent.size()), c.echoes);
+        if (c.box) {
+            ASSERT_EQ(services_.boxes.shown().size(), 1u);
+            EXPECT_EQ(services_.boxes.shown()[0].text, c.box);
+        } else {
+            EXPECT_TRUE(services_.boxes.shown().empty());
+        }
+        EXPECT_EQ(services_.programs.started.size(), c.started ? 1u : 0u);
+        EXPECT_EQ(QFile::exists(job_path()), c.started);
+        if (c.started) {
+            EXPECT_EQ(services_.programs.started[0].program, dir_.filePath("Netload_Update"));
+            EXPECT_TRUE(services_.programs.started[0].arguments.isEmpty());
+            EXPECT_EQ(state_.IP_Address, "192.168.2.205");
+            EXPECT_EQ(state_.Update_Option, 2);
+            EXPECT_FALSE(state_.Read_Back);
+            const QByteArray job = test_support::read_file(job_path());
+            EXPECT_TRUE(job.contains("<IP_Address_Dev>192.168.2.205</IP_Address_Dev>"));
+        } else {
+            EXPECT_EQ(state_.IP_Address, "10.0.0.1");
+            EXPECT_EQ(state_.Update_Option, 0);
+        }
+        EXPECT_TRUE(d.Btn_Update->isEnabled());
+        d.hide();
+    }
+}
+
+// The Ethernet road with the real echo to 127.0.0.1 and the recording stand-in for the
+// Ethernet updater, started as a program and run to its end.
+TEST_F(Update_Dialog, EthernetRoadWritesTheJobAndStartsTheUpdater) {
+    platform::Icmp_Ping ping;
+    if (ping.echo("127.0.0.1", "probe", 0, 10s).outcome == platform::Ping_Outcome::Socket_Error)
+        GTEST_SKIP() << "no ICMP socket can be opened on this machine (ping_group_range, "
+                        "CAP_NET_RAW): the echo check cannot run";
+    ASSERT_TRUE(QFile::copy(RECORDING_UPDATER, dir_.filePath("Netload_Update")));
+    platform::Detached_Program_Runner runner;
+    const shell::Window_Services services{services_.boxes, services_.file_dialogs, services_.urls,
+                                          runner, ping};
+    TFBoot d(state_, services, ports_);
+    d.Form_Type = 1;
+    d.show();
+    set_ip(d, {"127", "0", "0", "1"});
+    d.CB_Update_Options->setCurrentIndex(0);
+    d.CB_Update_Option_Read_Back->setChecked(true);
+    test_support::click(*d.Btn_Update);
+    EXPECT_TRUE(services_.boxes.shown().empty());
+
+    const QByteArray record = test_support::read_file(dir_.filePath("Netload_Update.record"));
+    const QByteArray job = test_support::read_file(job_path());
+    ASSERT_FALSE(job.isEmpty());
+    EXPECT_EQ(record, "args 0\njob\n" + job);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(job.constData(), size_t(job.size())));
+    EXPECT_STREQ(doc.child("Netload_Update").child("IP_Address_Dev").text().get(), "127.0.0.1");
+    EXPECT_STREQ(doc.child("Netload_Update").child("Title").text().get(),
+                 "Korvex - SW58118 Netload Update");
+}
+
+// Runs the serial updater's own window in this process with the argument list the
+// dialog gives it, against the simulated boot loader, to the end of its sequence.
+class In_Process_Updater final : public platform::Program_Runner {
+public:
+    explicit In_Process_Updater(QString readback) : readback_(std::move(readback)) {}
+    platform::Run_Result start_and_wait(const QString& program, const QStringList& arguments,
+                                        std::chrono::milliseconds) override {
+        started_program = program;
+        started_arguments = arguments;
+        updater::TFprogress progress(5ms); // outlives the window that uses it
+        updater::TFUpdate window(updater::Build_Kind::Serial,
+                                 updater::parse_command_line(arguments),
+                                 updater_test::fast_profile(readback_), boxes, picker);
+        if (!window.FormCreate())
+            return {platform::Run_Outcome::Ended, 1, {}};
+        window.set_progress_window(&progress);
+        window.show();
+        bool finished = false;
+        QObject::connect(&window, &updater::TFUpdate::sequence_finished,
+                         [&finished] { finished = true; });
+        ended = updater_test::wait_until([&finished] { return finished; }, 120s);
+        return {platform::Run_Outcome::Ended, 1, {}};
+    }
+    QString started_program;
+    QStringList started_arguments;
+    bool ended = false;
+    test_support::Scripted_Message_Boxes boxes;
+    updater_test::Scripted_Picker picker;
+
+private:
+    QString readback_;
+};
+
+TEST_F(Update_Dialog, SerialRoadFromCompileToProgramMemory) {
+    using namespace compiler_test;
+    ASSERT_TRUE(QDir().mkpath(dir_.filePath("tmp")));
+    ASSERT_TRUE(test_support::write_file(
+        state_.File_ParGen, pargen_xml(merged(Required_Items, {{"Hardware_Type", "0"}}))));
+    ASSERT_TRUE(test_support::write_file(
+        state_.File_MBus, mbus_xml({node({{"ID_Primary", "5"}}, {variable(), variable()})})));
+    ASSERT_FALSE(compiler::Compile_Bin(3, state_.Path_Project, true).has_value());
+    const QByteArray bank = test_support::read_file(state_.Path_Project + "/bin/bank.bin");
+    ASSERT_FALSE(bank.isEmpty());
+    const QByteArray firmware(3000, '\x5A');
+    ASSERT_TRUE(test_support::write_file(state_.Path_Master + "/sim58118.sim", firmware));
+
+    sim::Bootloader_Sim sim;
+    ports_.paths = {sim.port()};
+    In_Process_Updater runner(dir_.filePath("tmp"));
+    const shell::Window_Services services{services_.boxes, services_.file_dialogs, services_.urls,
+                                          runner, services_.ping};
+    TFBoot d(state_, services, ports_);
+    d.Form_Type = 0;
+    d.show();
+    d.CB_Update_Options->setCurrentIndex(0);
+    d.CB_Update_Option_Read_Back->setChecked(true);
+    test_support::click(*d.Btn_Update);
+
+    EXPECT_TRUE(services_.boxes.shown().empty());
+    EXPECT_EQ(runner.started_program, dir_.filePath("Ser_58118_Update"));
+    ASSERT_TRUE(runner.ended);
+    ASSERT_TRUE(sim.wait_drained(10s));
+    EXPECT_EQ(sim.program_memory(0x4000, int(firmware.size())), firmware);
+    EXPECT_EQ(sim.program_memory(0x24000, int(bank.size())), bank);
+    EXPECT_TRUE(runner.boxes.shown().empty());
+}
+
+} // namespace

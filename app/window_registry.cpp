@@ -27,7 +27,6 @@ void Window_Registry::Create_Windows(const QString& program_folder) {
     main_window_ =
         std::make_unique<TFKombraeFirmWare>(state_, *this, services_, maker_, program_folder);
     FKombraeFirmWare = main_window_.get();
-    FBoot = new compiler::TFBoot(state_, services_, serial_ports_, FKombraeFirmWare);
     FNew_Project = new TFNew_Project(state_, services_.boxes, FKombraeFirmWare);
     FOpenConf = new TFOpenConf(state_, FKombraeFirmWare);
     FAbout = new TFAbout(state_, services_.urls, maker_.url, FKombraeFirmWare);
@@ -35,6 +34,7 @@ void Window_Registry::Create_Windows(const QString& program_folder) {
         state_, services_.boxes, services_.urls, maker_.version_checker,
         [this] { FKombraeFirmWare->Change_Language(); }, maker_.url, FKombraeFirmWare);
     FParGen = new project::TFParGen(state_, services_.boxes, FKombraeFirmWare);
+    FBoot = new compiler::TFBoot(state_, services_, serial_ports_, FKombraeFirmWare);
     FSet_PDO_Access = new project::TFSet_PDO_Access(state_, services_.boxes, FKombraeFirmWare);
     FSet_SDO_Client_Access =
         new project::TFSet_SDO_Client_Access(state_, services_.boxes, FKombraeFirmWare);

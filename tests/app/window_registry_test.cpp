@@ -44,8 +44,8 @@ TEST_F(Registry_Test, MakesEveryWindowInOrderOnceTheMainWindowHasLoadedTheLangua
         if (widget && widget->isWindow())
             made << QString::fromLatin1(widget->metaObject()->className());
     }
-    EXPECT_EQ(made, (QStringList{"compiler::TFBoot", "shell::TFNew_Project", "shell::TFOpenConf",
-                                 "shell::TFAbout", "shell::TFSoftOptions", "project::TFParGen",
+    EXPECT_EQ(made, (QStringList{"shell::TFNew_Project", "shell::TFOpenConf", "shell::TFAbout",
+                                 "shell::TFSoftOptions", "project::TFParGen", "compiler::TFBoot",
                                  "project::TFSet_PDO_Access", "project::TFSet_SDO_Client_Access",
                                  "project::TFSet_SDO_Server_Access"}));
     EXPECT_EQ(windows->FBoot, main().findChild<compiler::TFBoot*>());

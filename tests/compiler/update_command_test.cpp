@@ -37,10 +37,11 @@ protected:
         in.Path_Project = path("PROJECTS/P1");
         in.File_ParGen = path("PROJECTS/P1/ParGen.xml");
         QFile::remove(in.File_ParGen);
-        if (hardware_type)
+        if (hardware_type) {
             EXPECT_TRUE(test_support::write_file(in.File_ParGen,
                                                  QByteArray("<ParGen><Hardware_Type>") +
                                                      hardware_type + "</Hardware_Type></ParGen>"));
+        }
         return in;
     }
 

@@ -8,12 +8,12 @@
 #include "support/files.h"
 #include "support/gui_events.h"
 #include "support/project_xml.h"
+#include "support/scripted_file_dialogs.h"
 #include "support/scripted_window_services.h"
 #include "updater/command_line.h"
 #include "updater/fast_profile.h"
-#include "updater/tfprogress.h"
-#include "updater/tfupdate.h"
 #include "updater/update_run.h"
+#include "updater/update_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -281,13 +281,11 @@ public:
                                         std::chrono::milliseconds) override {
         started_program = program;
         started_arguments = arguments;
-        updater::TFprogress progress(5ms); // outlives the window that uses it
         updater::TFUpdate window(updater::Build_Kind::Serial,
                                  updater::parse_command_line(arguments),
-                                 updater_test::fast_profile(readback_), boxes, picker);
+                                 updater_test::fast_profile(readback_), boxes, dialogs);
         if (!window.FormCreate())
             return {platform::Run_Outcome::Ended, 1, {}};
-        window.set_progress_window(&progress);
         window.show();
         bool finished = false;
         QObject::connect(&window, &updater::TFUpdate::sequence_finished,
@@ -299,7 +297,7 @@ public:
     QStringList started_arguments;
     bool ended = false;
     test_support::Scripted_Message_Boxes boxes;
-    updater_test::Scripted_Picker picker;
+    test_support::Scripted_File_Dialogs dialogs;
 
 private:
     QString readback_;

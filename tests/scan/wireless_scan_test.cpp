@@ -3,7 +3,9 @@
 #include "support/hex.h"
 #include "support/meter_frames.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace scan;
 using namespace scan_test;
@@ -17,6 +19,18 @@ constexpr std::int32_t Telit_Listening = 134, RadioCrafts_Listening = 320;
 const AES_Key Key_A{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
                     0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
 const AES_Key Key_B{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
+// The engine listens as soon as it has sent the module's last command, which may still be
+// on its way to the simulated module: wait until the module has taken it.
+bool sim_listens(const Rig& rig) {
+    const auto limit = std::chrono::steady_clock::now() + 60s;
+    while (!rig.sim->listening()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
 
 sim::Converter_Options converter(sim::Radio_Module module, std::vector<Bytes> telegrams = {}) {
     return {.wireless_port = Wireless, .module = module, .telegrams = std::move(telegrams)};
@@ -84,7 +98,7 @@ TEST_P(Telit_Setup, SendsTheModesCommandsThenListens) {
     Rig rig(converter(sim::Radio_Module::Telit));
     ASSERT_TRUE(rig.start_wireless(c.mode, c.channel));
     ASSERT_TRUE(rig.engine->wait_for_step(Telit_Listening, 60s));
-    EXPECT_TRUE(rig.sim->listening());
+    EXPECT_TRUE(sim_listens(rig));
     rig.engine->Stop_Scan();
     ASSERT_TRUE(rig.finished());
     EXPECT_EQ(rig.engine->FResult(), 1);
@@ -114,7 +128,7 @@ TEST(WirelessScan, TelitKeyLoadWritesTheMetersRegistersAndListensAgain) {
     const std::size_t before = rig.sent_to(Wireless).size();
     ASSERT_TRUE(rig.engine->Insert_Wireless_Key(0, Key_A));
     ASSERT_TRUE(rig.engine->wait_for_step(Telit_Listening, 60s));
-    EXPECT_TRUE(rig.sim->listening());
+    EXPECT_TRUE(sim_listens(rig));
 
     const auto sent = texts(rig.sent_to(Wireless));
     // clang-format off
@@ -196,7 +210,7 @@ TEST_P(RadioCrafts_Setup, NeedsTheWholeMemoryDump) {
     ASSERT_TRUE(rig.start_wireless(Mode_C));
     if (c.listens) {
         ASSERT_TRUE(rig.engine->wait_for_step(RadioCrafts_Listening, 60s));
-        EXPECT_TRUE(rig.sim->listening());
+        EXPECT_TRUE(sim_listens(rig));
         EXPECT_EQ(rig.sim->radiocrafts_configuration(), Rc_Config_C);
         rig.engine->Stop_Scan();
     }

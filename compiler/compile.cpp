@@ -10,7 +10,7 @@ platform::File_Error folder_error(const QString& folder, const QString& message)
     return platform::File_Error{.file = folder, .message = message};
 }
 
-Images images_of(int type, Compile_State& s) {
+Images images_of(int type, Compile_State& s, const QString& project_folder) {
     Images out;
     switch (type) {
     case 1:
@@ -25,6 +25,13 @@ Images images_of(int type, Compile_State& s) {
         Compile_PROFIBUS(s);
         out = {s.Image_A, s.Image_B, s.Image_C};
         break;
+    case 6: {
+        const CANopen_Files files(project_folder);
+        Compile_CANopen(s, files);
+        out.bank1 = s.Image_C;
+        out.bank2 = s.Image_A;
+        break;
+    }
     default: // 4 and 5
         Compile_wMBus(s);
         out.bank1 = s.Image_C;
@@ -38,11 +45,6 @@ Images images_of(int type, Compile_State& s) {
 } // namespace
 
 Compile_Result compile(int converter_type, const QString& project_folder) {
-    if (converter_type == 6)
-        return {std::nullopt,
-                folder_error(project_folder,
-                             QStringLiteral("the images of the CANopen model (converter type 6) "
-                                            "are not built by this version"))};
     if (converter_type < 1 || converter_type > 6)
         return {std::nullopt,
                 folder_error(project_folder,
@@ -51,7 +53,7 @@ Compile_Result compile(int converter_type, const QString& project_folder) {
         const Project_File pargen(platform::join_path({project_folder, ParGen_File_Name}));
         const Project_File mbus(platform::join_path({project_folder, MBus_File_Name}));
         Compile_State state(converter_type, pargen, mbus);
-        return {images_of(converter_type, state), std::nullopt};
+        return {images_of(converter_type, state, project_folder), std::nullopt};
     } catch (const platform::File_Failure& failure) {
         return {std::nullopt, failure.error()};
     }

@@ -23,8 +23,9 @@ struct Compile_Result {
     std::optional<platform::File_Error> error;
 };
 
-// Compiles the project in `project_folder` (its ParGen.xml and M_Bus.xml) into the
-// images of `converter_type`. Reads nothing but the two files and writes nothing; the
+// Compiles the project in `project_folder` (its ParGen.xml and M_Bus.xml, and for the
+// CANopen model its three access files) into the images of `converter_type`. Reads
+// nothing but those files and writes nothing; the
 // error names the file and the element, attribute, node or variable that stopped it.
 Compile_Result compile(int converter_type, const QString& project_folder);
 

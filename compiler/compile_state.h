@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compiler/canopen_tables.h"
 #include "compiler/network_reader.h"
 #include "compiler/par_blocks.h"
 #include "compiler/project_files.h"
@@ -25,13 +26,15 @@ struct Compile_State {
     QByteArray Image_B;
     QByteArray Image_C;
     std::vector<Key_Entry> wMBus_Keys; // the wireless models' key table, entries in use
+    CANopen_Tables CANopen;            // the CANopen model's access tables
 };
 
 // The compile of each converter type, leaving its images in the state's buffers.
-void Compile_DeviceNet(Compile_State& s);  // type 1
-void Compile_EtherNetIP(Compile_State& s); // type 2
-void Compile_PROFIBUS(Compile_State& s);   // type 3
-void Compile_wMBus(Compile_State& s);      // types 4 and 5
+void Compile_DeviceNet(Compile_State& s);                           // type 1
+void Compile_EtherNetIP(Compile_State& s);                          // type 2
+void Compile_PROFIBUS(Compile_State& s);                            // type 3
+void Compile_wMBus(Compile_State& s);                               // types 4 and 5
+void Compile_CANopen(Compile_State& s, const CANopen_Files& files); // type 6
 
 // The wired table image of types 1 to 3 (mode 1: the image after the application block,
 // mode 0: the image behind the boot block).

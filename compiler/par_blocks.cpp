@@ -112,6 +112,16 @@ void Init_Par_Boot(TPar_Boot& block) {
     load_defaults(block, Boot_Defaults);
 }
 
+void Set_Second_Line(TPar_App& block) {
+    block.set32(App::Serial_2_Bit_Rate, 19200);
+    block.set8(App::Serial_2_Parity, 0);
+    block.set8(App::Serial_2_Stop_Bits, 1);
+    block.set8(App::Serial_2_Data_Bits, 8);
+    block.set8(App::Radio_Setup, 3);
+    block.set8(App::Radio_Setup + 1, 5);
+    block.set8(App::Radio_Setup + 2, 5);
+}
+
 qsizetype Save_Par_App(const TPar_App& block, QByteArray& buffer, qsizetype position) {
     return save_block(block, Block_Data_Size, buffer, position);
 }

@@ -46,6 +46,12 @@ constexpr std::size_t Port_1 = 54;
 constexpr std::size_t Port_2 = 56;
 constexpr std::size_t Table_Marker = 59;
 constexpr std::size_t Station_Name = 344;
+// The CANopen model's CAN settings; its access tables' counts and addresses are 32-bit
+// words from 420 and 472.
+constexpr std::size_t Can_Node_ID = 404;
+constexpr std::size_t Can_Start_Flags = 408;
+constexpr std::size_t Can_Start_Delay = 412;
+constexpr std::size_t Can_SDO_Timeout = 416;
 constexpr std::size_t Station_Name_Size = 16;
 constexpr std::size_t Fieldbus_Bytes_1 = 360;
 constexpr std::size_t Fieldbus_Bytes_2 = 364;
@@ -57,7 +63,9 @@ constexpr std::size_t MBus_Bit_Rate = 508;
 constexpr std::size_t Serial_2_Parity = 522;
 constexpr std::size_t MBus_Parity = 523;
 constexpr std::size_t Serial_2_Stop_Bits = 528;
+constexpr std::size_t MBus_Stop_Bits = 529;
 constexpr std::size_t Serial_2_Data_Bits = 534;
+constexpr std::size_t MBus_Data_Bits = 535;
 constexpr std::size_t Key_Count = 564;
 constexpr std::size_t Radio_Mode = 568;
 constexpr std::size_t Radio_Channel = 582;
@@ -93,6 +101,10 @@ constexpr std::uint32_t Default_Appendix_Address = Bank1_Address + Block_Size;
 void Init_Par_App(TPar_App& block);
 void Init_Par_CANopen(TPar_App& block); // as Init_Par_App, but the table marker is 1
 void Init_Par_Boot(TPar_Boot& block);
+
+// The second serial line of the wireless and CANopen models (19200 bit/s, no parity,
+// stop-bit code 1, 8 data bits) and the three radio set-up bytes 3, 5, 5.
+void Set_Second_Line(TPar_App& block);
 
 // Write the block at `position` of `buffer` (grown when shorter), its data bytes and then
 // their sum; return position + 2048.

@@ -21,14 +21,41 @@ int dimension_size(const TVariabile& v) {
 
 constexpr std::uint32_t Max_Image_Address = 0xFFFF;
 
-void write_node_record(QByteArray& image, const TNodo& n, const TAdd_Nodo& add,
-                       const Table_Shape& shape) {
+// The fields that every node record starts with.
+void write_node_head(QByteArray& image, const TNodo& n) {
     put8(image, n.ID_Type);
     put32_msb_first(image, n.ID);
     put16(image, static_cast<std::uint32_t>(n.Vars.size()));
     put32(image, n.Add);
     put8(image, n.SND_NKE);
     put8(image, n.Reset_App);
+}
+
+// The CANopen model's node record: the node's flags in one option byte, the variables'
+// start address where the manufacturer data would begin, no signal strength.
+void write_canopen_node_record(QByteArray& image, const TNodo& n, const TAdd_Nodo& add) {
+    write_node_head(image, n);
+    put8(image, (n.Node_State == 1 ? 1u : 0u) | (n.Ident_Num == 1 ? 2u : 0u) |
+                    (n.BCDtoINT_IN == 1 ? 4u : 0u));
+    put16(image, add.Add_NS);
+    put16(image, add.Add_IN);
+    put8(image, n.Swap_IN);
+    put8(image, n.Var_Type);
+    put8(image, n.Cut_After);
+    put8(image, 0); // MSD_Length
+    put8(image, 0); // MSD_Offset
+    put16(image, add.Add_Start_Var);
+    put16(image, 0); // Add_RSSI
+    put16(image, 0); // Access_Number
+}
+
+void write_node_record(QByteArray& image, const TNodo& n, const TAdd_Nodo& add,
+                       const Table_Shape& shape) {
+    if (shape.node_record == CANopen_Node_Record) {
+        write_canopen_node_record(image, n, add);
+        return;
+    }
+    write_node_head(image, n);
     put8(image, n.Node_State);
     put16(image, add.Add_NS);
     put8(image, n.Ident_Num);

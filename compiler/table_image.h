@@ -93,9 +93,11 @@ struct Address_Plan {
 void Assign_Addresses(std::vector<TNodo>& nodes, std::vector<TAdd_Nodo>& adds,
                       const Address_Plan& plan, const Project_File& mbus);
 
+constexpr int CANopen_Node_Record = 29;
+
 // Record sizes of a table image.
 struct Table_Shape {
-    int node_record = 23; // 23, or 26 with the signal strength
+    int node_record = 23; // 23, 26 with the signal strength, 29 in the CANopen model
     int var_record = 26;  // 26, or 28 for the PROFIBUS model
 };
 

@@ -78,14 +78,7 @@ void put_trailer(Compile_State& s, const ParGen_Values& pargen, std::size_t wire
     const bool listed = mode >= 0 && mode < std::int32_t(std::size(Radio_Modes));
     s.Par_App.set8(App::Radio_Mode, listed ? Radio_Modes[mode] : Radio_Modes[0]);
     s.Par_App.set8(App::Radio_Channel, pargen.number_or("wMBus_Radio_Channel", 0));
-    // The radio module's serial line.
-    s.Par_App.set32(App::Serial_2_Bit_Rate, 19200);
-    s.Par_App.set8(App::Serial_2_Parity, 0);
-    s.Par_App.set8(App::Serial_2_Stop_Bits, 1);
-    s.Par_App.set8(App::Serial_2_Data_Bits, 8);
-    s.Par_App.set8(App::Radio_Setup, 3);
-    s.Par_App.set8(App::Radio_Setup + 1, 5);
-    s.Par_App.set8(App::Radio_Setup + 2, 5);
+    Set_Second_Line(s.Par_App); // the radio module's serial line
 }
 
 } // namespace

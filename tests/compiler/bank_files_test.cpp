@@ -54,6 +54,19 @@ TEST(Bank_Files, FilesTheTypeDoesNotWriteStayAsTheyWere) {
     EXPECT_EQ(test_support::read_file(project.bin("bank1.bin")).size(), 3072);
 }
 
+TEST(Bank_Files, CANopenModelWritesItsBlockAndTablesAndItsNodeImage) {
+    Project_Folder project;
+    ASSERT_TRUE(project.write_mbus(mbus_xml(meters(2))));
+    ASSERT_TRUE(QDir(project.path()).mkpath("bin"));
+    ASSERT_TRUE(test_support::write_file(project.bin("bank.bin"), "from a type 2 compile"));
+    ASSERT_FALSE(compiler::Compile_Bin(6, project.path(), false).has_value());
+    EXPECT_EQ(test_support::read_file(project.bin("bank.bin")), "from a type 2 compile");
+    // 2048 bytes of block and 1792 entries of 32 bytes.
+    EXPECT_EQ(test_support::read_file(project.bin("bank1.bin")).size(), 59392);
+    // Marker and header (13), two 29-byte nodes, four 26-byte variables, no trailer.
+    EXPECT_EQ(test_support::read_file(project.bin("bank2.bin")).size(), 13 + 2 * 29 + 4 * 26);
+}
+
 TEST(Bank_Files, KeyFileIsReadableByItsOwnerOnly) {
     const auto owner_only = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     for (int type : {4, 5}) {

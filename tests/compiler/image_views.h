@@ -33,11 +33,12 @@ constexpr Image_View PROFIBUS_First      {"PROFIBUS_1",      3, Bank::Bank2, 1, 
 constexpr Image_View PROFIBUS_Own        {"PROFIBUS_own",    3, Bank::Bank,  0,    Table_Kind::PROFIBUS, Trailer_Kind::PROFIBUS};
 constexpr Image_View Wireless_EtherNetIP {"wMBus_EtherNetIP",4, Bank::Bank2, 1,    Table_Kind::Wireless, Trailer_Kind::Wireless};
 constexpr Image_View Wireless_PROFINET   {"wMBus_PROFINET",  5, Bank::Bank2, 1,    Table_Kind::Wireless, Trailer_Kind::Wireless};
+constexpr Image_View CANopen_Image       {"CANopen",         6, Bank::Bank2, 1,    Table_Kind::CANopen,  Trailer_Kind::CANopen};
 // clang-format on
 
-constexpr Image_View All_Table_Images[] = {DeviceNet_Image,  EtherNetIP_First, EtherNetIP_Second,
-                                           PROFIBUS_First,   PROFIBUS_Own,     Wireless_EtherNetIP,
-                                           Wireless_PROFINET};
+constexpr Image_View All_Table_Images[] = {DeviceNet_Image,   EtherNetIP_First, EtherNetIP_Second,
+                                           PROFIBUS_First,    PROFIBUS_Own,     Wireless_EtherNetIP,
+                                           Wireless_PROFINET, CANopen_Image};
 
 inline const std::optional<QByteArray>& bank_of(const compiler::Images& images, Bank bank) {
     return bank == Bank::Bank ? images.bank : bank == Bank::Bank1 ? images.bank1 : images.bank2;

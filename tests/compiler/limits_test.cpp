@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, Unreadable, ::testing::ValuesIn(unreadable_case
 
 TEST(Limits, ConverterTypesWithoutACompile) {
     Project_Folder project;
-    for (int type : {0, 6, 7}) {
+    for (int type : {0, 7, -1}) {
         const Old_Banks old(project);
         const auto error = compiler::Compile_Bin(type, project.path(), false);
         ASSERT_TRUE(error.has_value()) << type;
@@ -237,7 +237,7 @@ TEST(Limits, ConverterTypesWithoutACompile) {
         EXPECT_FALSE(error->message.isEmpty());
         old.expect_untouched();
     }
-    EXPECT_TRUE(compile_error(6, project.path()).message.contains("CANopen"));
+    EXPECT_TRUE(compile_error(7, project.path()).message.contains("7"));
 }
 
 } // namespace

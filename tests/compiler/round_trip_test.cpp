@@ -15,11 +15,12 @@ using namespace compiler_test;
 constexpr int Projects_Per_Type = 300;
 
 // Which reading rules an image follows.
-enum class Pass { Ethernet, PROFIBUS, Wireless };
+enum class Pass { Ethernet, PROFIBUS, Wireless, CANopen };
 
 Pass pass_of(const Image_View& view) {
     return view.kind == Table_Kind::PROFIBUS   ? Pass::PROFIBUS
            : view.kind == Table_Kind::Wireless ? Pass::Wireless
+           : view.kind == Table_Kind::CANopen  ? Pass::CANopen
                                                : Pass::Ethernet;
 }
 
@@ -29,7 +30,8 @@ struct Taken_Node {
 };
 
 // The nodes an image holds: those the pass takes with at least one enabled variable,
-// the wired ones first.
+// the wired ones first (the CANopen image reads every meter as a wired one, in file
+// order).
 std::vector<Taken_Node> taken_nodes(const Gen_Project& p, Pass pass) {
     std::vector<Taken_Node> wired;
     std::vector<Taken_Node> wireless;
@@ -50,7 +52,7 @@ std::vector<Taken_Node> taken_nodes(const Gen_Project& p, Pass pass) {
             if (v.enable == "1")
                 t.variables.push_back(&v);
         if (!t.variables.empty())
-            (n.wireless ? wireless : wired).push_back(std::move(t));
+            (n.wireless && pass != Pass::CANopen ? wireless : wired).push_back(std::move(t));
     }
     wired.insert(wired.end(), wireless.begin(), wireless.end());
     return wired;
@@ -96,12 +98,14 @@ void check_variable(Pass pass, const Gen_Variable& g, const bank_reader::Variabl
     EXPECT_EQ(v.position, g.position);
 }
 
-void check_node(const Gen_Node& g, const bank_reader::Node& n, bool wireless_image) {
+void check_node(const Gen_Node& g, const bank_reader::Node& n, Pass pass) {
+    const bool wireless_image = pass == Pass::Wireless;
+    const bool wireless = g.wireless && pass != Pass::CANopen;
     EXPECT_EQ(n.id, g.address);
-    EXPECT_EQ(n.id_type, g.wireless ? 0 : g.id_type);
-    EXPECT_EQ(n.snd_nke, g.snd_nke && !g.wireless ? 1 : 0);
-    EXPECT_EQ(n.reset_app, g.reset_app && !g.wireless ? 1 : 0);
-    EXPECT_EQ(n.cut_after, g.wireless ? 0 : g.cut_after + 1);
+    EXPECT_EQ(n.id_type, wireless ? 0 : g.id_type);
+    EXPECT_EQ(n.snd_nke, g.snd_nke && !wireless ? 1 : 0);
+    EXPECT_EQ(n.reset_app, g.reset_app && !wireless ? 1 : 0);
+    EXPECT_EQ(n.cut_after, wireless ? 0 : g.cut_after + 1);
     EXPECT_EQ(n.node_state, g.node_state ? 1 : 0);
     EXPECT_EQ(n.ident_num, g.ident_num ? 1 : 0);
     EXPECT_EQ(n.bcd_to_int_in, g.bcd_in ? 1 : 0);
@@ -110,6 +114,13 @@ void check_node(const Gen_Node& g, const bank_reader::Node& n, bool wireless_ima
     if (wireless_image) {
         EXPECT_EQ(n.rssi, g.wireless && g.rssi ? 1 : 0);
     }
+    if (pass == Pass::CANopen) {
+        EXPECT_EQ(n.options >> 3, 0);
+        EXPECT_EQ(n.msd_length, 0);
+        EXPECT_EQ(n.msd_offset, 0);
+        EXPECT_EQ(n.add_rssi, 0);
+        EXPECT_EQ(n.access_number, 0);
+    }
 }
 
 // Every mapped item (node-state byte, identification number, signal strength, values,
@@ -117,7 +128,8 @@ void check_node(const Gen_Node& g, const bank_reader::Node& n, bool wireless_ima
 // working mode 1 each node starts there again.
 void check_addresses(const Gen_Project& p, Pass pass, const std::vector<Taken_Node>& taken,
                      const bank_reader::Table& t) {
-    const std::int64_t mode = p.value("Working_mode", 0);
+    // The CANopen model has no working mode.
+    const std::int64_t mode = pass == Pass::CANopen ? 0 : p.value("Working_mode", 0);
     std::uint32_t first = mode == 1 ? 4 : 0;
     if (pass == Pass::PROFIBUS && p.value("Enable_TX", 0) != 0)
         first += 2;
@@ -134,6 +146,9 @@ void check_addresses(const Gen_Project& p, Pass pass, const std::vector<Taken_No
         if (pass == Pass::Wireless) {
             EXPECT_EQ(n.add_rssi, next) << "node " << i;
             next += g.wireless && g.rssi ? 2 : 0;
+        }
+        if (pass == Pass::CANopen) {
+            EXPECT_EQ(n.add_msd, next) << "node " << i;
         }
         for (std::size_t k = 0; k < taken[i].variables.size(); ++k) {
             const Gen_Variable& v = *taken[i].variables[k];
@@ -153,6 +168,13 @@ std::map<std::string, std::uint32_t> expected_trailer(const Gen_Project& p, Trai
     const auto v = [&](const char* name, std::int64_t fallback) {
         return std::uint32_t(p.value(name, fallback));
     };
+    if (kind == Trailer_Kind::CANopen) {
+        return {{"Nonzero_Reserved", 0},
+                {"Meter_Req_Delay", v("Meter_Req_Delay", -1)},
+                {"Node_Count", std::uint32_t(node_records)},
+                {"Zero", 0},
+                {"NS_Error_Code", v("Meter_NS_Error_Code", 0)}};
+    }
     const bool own_profibus = kind == Trailer_Kind::PROFIBUS;
     if (kind != Trailer_Kind::DeviceNet && !own_profibus) {
         const std::string prefix = p.type == 5 ? "PROFINET_" : "Eth_";
@@ -241,6 +263,45 @@ QByteArray expected_app_block(const Gen_Project& p, std::size_t keys) {
     return b.bytes();
 }
 
+constexpr std::uint32_t CAN_Bit_Rates[] = {10000,  20000,  50000,  100000,  125000,
+                                           250000, 500000, 800000, 1000000, 1000000};
+constexpr std::uint8_t CANopen_Parity_Codes[] = {0, 2, 1};
+
+QByteArray expected_canopen_block(const Gen_Project& p, std::size_t wireless_meters) {
+    Expected_Block b = Expected_Block::canopen_defaults();
+    const std::uint32_t table_addresses[] = {0x68800, 0x6C800, 0x70800, 0x72800, 0x74800, 0x75800};
+    for (int t = 0; t < 6; ++t)
+        b.u32(472 + 4 * t, table_addresses[t]);
+    b.u32(504, 19200).u8(522, 0).u8(528, 1).u8(534, 8).u8(584, 3).u8(585, 5).u8(586, 5);
+    b.u8(564, std::uint32_t(wireless_meters));
+    if (!p.pargen)
+        return b.bytes();
+    const std::uint32_t can_rate = CAN_Bit_Rates[p.value("CAN_BAUD", 8)];
+    b.u32(0, can_rate).u32(4, can_rate);
+    set_ethernet(b, 40, p, "Eth_");
+    if (p.value("Eth_EN_GAT", 0) != 1)
+        b.octets(48, {255, 255, 255, 255});
+    b.u16(54, 10001).u16(56, 10001);
+    b.u32(404, p.value("CAN_ID_DEV", 1));
+    b.u32(408, p.value("CAN_SET_OPE", 0) | p.value("CAN_NET_OPE", 0) << 1);
+    b.u32(412, p.value("CAN_DELAY", 10) * 1000).u32(416, p.value("CAN_SDO_TIMEOUT", 10000));
+    b.u32(508, Bit_Rates[p.value("Meter_Baud", -1)]);
+    b.u8(523, CANopen_Parity_Codes[p.value("Meter_Par", -1)]);
+    b.u8(529, 0).u8(535, 8);
+    return b.bytes();
+}
+
+// A generated project has no access files: every entry of the six tables is empty.
+void check_empty_canopen_tables(const compiler::Images& images) {
+    const auto tables = bank_reader::read_canopen_tables(images.bank1.value_or(QByteArray()), 2048);
+    ASSERT_TRUE(tables.has_value());
+    bank_reader::CANopen_Entry empty;
+    empty.addresses.fill(0xFFFF);
+    for (const auto& table : *tables)
+        for (const bank_reader::CANopen_Entry& e : table)
+            ASSERT_EQ(e, empty);
+}
+
 QByteArray expected_boot_block(const Gen_Project& p) {
     Expected_Block b = Expected_Block::boot_defaults().u16(58, 128);
     if (!p.pargen)
@@ -292,13 +353,20 @@ void check_project(const Gen_Project& p, const compiler::Images& images) {
         std::size_t wired = 0;
         for (std::size_t i = 0; i < taken.size(); ++i) {
             SCOPED_TRACE("node " + std::to_string(i));
-            check_node(*taken[i].node, t.nodes[i], pass == Pass::Wireless);
+            check_node(*taken[i].node, t.nodes[i], pass);
             ASSERT_EQ(t.nodes[i].variables.size(), taken[i].variables.size());
             for (std::size_t k = 0; k < taken[i].variables.size(); ++k)
                 check_variable(pass, *taken[i].variables[k], t.nodes[i].variables[k]);
             wired += taken[i].node->wireless ? 0 : 1;
         }
         keys = taken.size() - wired;
+        if (pass == Pass::CANopen) {
+            EXPECT_EQ(t.trailer, expected_trailer(p, view.trailer, taken.size()));
+            check_addresses(p, pass, taken, t);
+            EXPECT_EQ(images.bank1->left(2048), expected_canopen_block(p, keys));
+            check_empty_canopen_tables(images);
+            continue;
+        }
         EXPECT_EQ(t.wired_count, wired);
         check_addresses(p, pass, taken, t);
         EXPECT_EQ(t.trailer, expected_trailer(p, view.trailer, wired));
@@ -308,7 +376,7 @@ void check_project(const Gen_Project& p, const compiler::Images& images) {
     if (p.type == 2) {
         EXPECT_EQ(images.bank->left(2048), expected_boot_block(p));
     }
-    if (p.type >= 2) {
+    if (p.type >= 2 && p.type <= 5) {
         EXPECT_EQ(images.bank1->left(2048), expected_app_block(p, keys));
     }
 }
@@ -333,7 +401,7 @@ TEST_P(Round_Trip, GeneratedProjects) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Round_Trip, Round_Trip, ::testing::Values(1, 2, 3, 4, 5),
+INSTANTIATE_TEST_SUITE_P(Round_Trip, Round_Trip, ::testing::Values(1, 2, 3, 4, 5, 6),
                          [](const auto& info) { return "type_" + std::to_string(info.param); });
 
 } // namespace

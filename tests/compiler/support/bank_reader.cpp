@@ -72,6 +72,10 @@ const std::vector<Field> PROFIBUS_Trailer = {
     {"PROFI_ID", 1}, {"PROFI_NB_IN", 1}, {"PROFI_GSD", 1}, {"Meter_Baud", 1}, {"Meter_Par", 1},
     {"Meter_Req_Delay", 2}, {"Node_Count", 1}, {"Enable_TX", 1}, {"PROFI_NB_OUT", 1},
     {"Working_mode", 1}, {"NS_Error_Code", 1}};
+// 19 reserved bytes, counted by how many are not 0.
+const std::vector<Field> CANopen_Trailer = {
+    {"Nonzero_Reserved", 19}, {"Meter_Req_Delay", 4}, {"Node_Count", 1}, {"Zero", 1},
+    {"NS_Error_Code", 1}};
 // clang-format on
 
 std::vector<Field> trailer_fields(Trailer_Kind kind) {
@@ -89,11 +93,21 @@ std::vector<Field> trailer_fields(Trailer_Kind kind) {
         return join(Ethernet_Part, PROFIBUS_Ethernet_Tail);
     case Trailer_Kind::PROFIBUS:
         return PROFIBUS_Trailer;
+    case Trailer_Kind::CANopen:
+        return CANopen_Trailer;
     }
     return {};
 }
 
-Node read_node(Cursor& c, bool with_rssi) {
+std::uint32_t nonzero_bytes(Cursor& c, int count) {
+    std::uint32_t nonzero = 0;
+    for (int i = 0; i < count; ++i)
+        nonzero += c.u8() != 0 ? 1 : 0;
+    return nonzero;
+}
+
+// The fields that every node record starts with.
+Node read_node_head(Cursor& c) {
     Node n;
     n.id_type = c.u8();
     n.id = c.u32_msb_first();
@@ -101,6 +115,33 @@ Node read_node(Cursor& c, bool with_rssi) {
     n.first_variable = c.u32();
     n.snd_nke = c.u8();
     n.reset_app = c.u8();
+    return n;
+}
+
+Node read_canopen_node(Cursor& c) {
+    Node n = read_node_head(c);
+    n.options = c.u8();
+    n.node_state = n.options & 1;
+    n.ident_num = n.options >> 1 & 1;
+    n.bcd_to_int_in = n.options >> 2 & 1;
+    n.add_ns = c.u16();
+    n.add_in = c.u16();
+    n.swap_in = c.u8();
+    n.var_type = c.u8();
+    n.cut_after = c.u8();
+    n.msd_length = c.u8();
+    n.msd_offset = c.u8();
+    n.add_msd = c.u16();
+    n.add_rssi = c.u16();
+    n.access_number = c.u16();
+    return n;
+}
+
+Node read_node(Cursor& c, Table_Kind kind) {
+    if (kind == Table_Kind::CANopen)
+        return read_canopen_node(c);
+    const bool with_rssi = kind == Table_Kind::Wireless;
+    Node n = read_node_head(c);
     n.node_state = c.u8();
     n.add_ns = c.u16();
     n.ident_num = c.u8();
@@ -171,16 +212,19 @@ Table_Result read_table(const QByteArray& image, int header_at, Table_Kind kind,
                         Trailer_Kind trailer_kind) {
     const bool profibus = kind == Table_Kind::PROFIBUS;
     const bool wireless = kind == Table_Kind::Wireless;
-    const int node_size = wireless ? 26 : 23;
+    const bool canopen = kind == Table_Kind::CANopen;
+    const int node_size = canopen ? 29 : wireless ? 26 : 23;
     const int var_size = profibus ? 28 : 26;
     Table t;
     Cursor header(image, header_at);
     t.node_table = header.u32();
     t.trailer_offset = header.u32();
-    if (wireless)
+    if (wireless || canopen)
         t.wireless_table = header.u32();
     if (!header.ok())
         return {std::nullopt, "the image is shorter than its header"};
+    if (canopen && t.wireless_table != 0)
+        return {std::nullopt, "the header's third word is not 0"};
     if (t.node_table != std::uint32_t(header.at()) || t.trailer_offset < t.node_table ||
         t.trailer_offset > std::uint32_t(image.size()))
         return {std::nullopt, "the header's offsets do not fit the image"};
@@ -189,7 +233,7 @@ Table_Result read_table(const QByteArray& image, int header_at, Table_Kind kind,
     std::uint32_t variable_table = t.trailer_offset;
     if (t.node_table < t.trailer_offset) {
         Cursor first(image, int(t.node_table));
-        variable_table = read_node(first, wireless).first_variable;
+        variable_table = read_node(first, kind).first_variable;
         if (!first.ok() || variable_table < t.node_table || variable_table > t.trailer_offset ||
             (variable_table - t.node_table) % node_size != 0)
             return {std::nullopt, "the first node's variable offset does not fit the image"};
@@ -206,7 +250,7 @@ Table_Result read_table(const QByteArray& image, int header_at, Table_Kind kind,
     Cursor nodes(image, int(t.node_table));
     std::uint32_t expected_first = variable_table;
     for (std::size_t i = 0; i < node_count; ++i) {
-        Node n = read_node(nodes, wireless);
+        Node n = read_node(nodes, kind);
         if (!nodes.ok())
             return {std::nullopt, "a node record runs past the image"};
         if (n.first_variable != expected_first)
@@ -238,7 +282,10 @@ Table_Result read_table(const QByteArray& image, int header_at, Table_Kind kind,
     if (int(t.trailer_offset) < image.size()) {
         Cursor c(image, int(t.trailer_offset));
         for (const Field& f : trailer_fields(trailer_kind))
-            t.trailer[f.name] = f.width == 1 ? c.u8() : f.width == 2 ? c.u16() : c.u32();
+            t.trailer[f.name] = f.width == 1   ? c.u8()
+                                : f.width == 2 ? c.u16()
+                                : f.width == 4 ? c.u32()
+                                               : nonzero_bytes(c, f.width);
         if (!c.ok() || c.at() != image.size())
             return {std::nullopt, "the trailer does not end the image"};
     }
@@ -264,6 +311,34 @@ std::optional<std::vector<Key_Entry>> read_key_table(const QByteArray& image, in
         entries.push_back(e);
     }
     return entries;
+}
+
+std::optional<std::array<std::vector<CANopen_Entry>, 6>>
+read_canopen_tables(const QByteArray& image, int offset) {
+    constexpr int entries[] = {512, 512, 256, 256, 128, 128};
+    if (offset < 0 || image.size() != offset + 1792 * 32)
+        return std::nullopt;
+    std::array<std::vector<CANopen_Entry>, 6> tables;
+    Cursor c(image, offset);
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        for (int i = 0; i < entries[t]; ++i) {
+            CANopen_Entry e;
+            e.cob_id = c.u32();
+            e.index = c.u16();
+            e.sub_index = c.u8();
+            e.device_id = c.u8();
+            e.time = c.u32();
+            for (auto& a : e.addresses)
+                a = c.u16();
+            e.size = c.u8();
+            e.send_mode = c.u8();
+            e.reserved = c.u16();
+            tables[t].push_back(e);
+        }
+    }
+    if (!c.ok())
+        return std::nullopt;
+    return tables;
 }
 
 } // namespace bank_reader

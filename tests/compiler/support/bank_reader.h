@@ -64,6 +64,12 @@ struct Node {
     std::uint8_t cut_after = 0;
     std::uint8_t rssi = 0;      // 26-byte node records
     std::uint16_t add_rssi = 0; // 26-byte node records
+    // 29-byte node records: the flags above come from the option byte, then these.
+    std::uint8_t options = 0;
+    std::uint8_t msd_length = 0;
+    std::uint8_t msd_offset = 0;
+    std::uint16_t add_msd = 0;
+    std::uint16_t access_number = 0;
     std::vector<Variable> variables;
 };
 
@@ -71,22 +77,24 @@ enum class Table_Kind {
     Wired,    // header at 0 or after a marker; 23-byte nodes, 26-byte variables
     PROFIBUS, // header at 0; 23-byte nodes, 28-byte variables
     Wireless, // marker, three header fields; 26-byte nodes, 26-byte variables
+    CANopen,  // marker, three header fields (the third 0); 29-byte nodes, 26-byte variables
 };
 
 // Trailer layouts: DeviceNet, EtherNet/IP first and second pass, PROFIBUS first pass,
-// PROFIBUS own image, the two wireless models.
-enum class Trailer_Kind { DeviceNet, EtherNetIP, PROFIBUS_Ethernet, PROFIBUS, Wireless };
+// PROFIBUS own image, the two wireless models, the CANopen model.
+enum class Trailer_Kind { DeviceNet, EtherNetIP, PROFIBUS_Ethernet, PROFIBUS, Wireless, CANopen };
 
 struct Table {
     std::uint32_t node_table = 0;
     std::uint32_t trailer_offset = 0;
-    std::uint32_t wireless_table = 0; // wireless images only
+    std::uint32_t wireless_table = 0; // wireless images only; the CANopen image's third word
     std::vector<Node> nodes;          // wired nodes first
     std::size_t wired_count = 0;
     // The trailer's fields by name (IP1..IP4, SM1..., GAT1..., EN_GAT, Port, Bytes_Out,
     // Meter_Baud, Meter_Par, Meter_Req_Delay, Node_Count, Working_mode, NS_Error_Code,
     // DN_ID, DN_BAUD, DN_NB_IN, PROFI_ID, PROFI_NB_IN, PROFI_GSD, Enable_TX,
-    // PROFI_NB_OUT); empty when the image ends at the trailer offset.
+    // PROFI_NB_OUT, Nonzero_Reserved: how many of the CANopen trailer's 19 leading bytes
+    // are not 0); empty when the image ends at the trailer offset.
     std::map<std::string, std::uint32_t> trailer;
 };
 
@@ -111,5 +119,24 @@ struct Key_Entry {
 
 // The 32 entries of the key table at `offset`; nullopt when the image is too short.
 std::optional<std::vector<Key_Entry>> read_key_table(const QByteArray& image, int offset);
+
+// One 32-byte entry of the CANopen model's access tables.
+struct CANopen_Entry {
+    std::uint32_t cob_id = 0;
+    std::uint16_t index = 0;
+    std::uint8_t sub_index = 0;
+    std::uint8_t device_id = 0;
+    std::uint32_t time = 0;
+    std::array<std::uint16_t, 8> addresses{};
+    std::uint8_t size = 0;
+    std::uint8_t send_mode = 0;
+    std::uint16_t reserved = 0;
+    bool operator==(const CANopen_Entry&) const = default;
+};
+
+// The six tables behind the CANopen block (512, 512, 256, 256, 128 and 128 entries from
+// `offset`); nullopt unless the image ends with them.
+std::optional<std::array<std::vector<CANopen_Entry>, 6>>
+read_canopen_tables(const QByteArray& image, int offset);
 
 } // namespace bank_reader

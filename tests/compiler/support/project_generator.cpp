@@ -53,6 +53,15 @@ const std::vector<Element> DeviceNet_Elements = {
 const std::vector<Element> PROFIBUS_Elements = {
     {"PROFI_ID", 0, 126, true}, {"PROFI_NB_IN", 0, 244, true}, {"PROFI_GSD", 0, 1, true},
     {"Enable_TX", 0, 1, false}, {"PROFI_NB_OUT", 0, 244, false}, {"Hardware_Type", 0, 2, false}};
+// The CANopen model requires every Ethernet item, the gateway as well when it is enabled.
+const std::vector<Element> CANopen_Ethernet_Elements = {
+    {"IP1", 0, 255, true}, {"IP2", 0, 255, true}, {"IP3", 0, 255, true}, {"IP4", 0, 255, true},
+    {"SM1", 0, 255, true}, {"SM2", 0, 255, true}, {"SM3", 0, 255, true}, {"SM4", 0, 255, true},
+    {"GAT1", 0, 255, true}, {"GAT2", 0, 255, true}, {"GAT3", 0, 255, true}, {"GAT4", 0, 255, true},
+    {"EN_GAT", 0, 2, true}};
+const std::vector<Element> CAN_Elements = {
+    {"CAN_BAUD", 0, 9, false}, {"CAN_ID_DEV", 1, 127, false}, {"CAN_DELAY", 0, 60, false},
+    {"CAN_SDO_TIMEOUT", 0, 60000, false}};
 const std::vector<Element> Wireless_Elements = {
     {"Sel_Dev_MBus_Present", 0, 1, false}, {"wMBus_Mode", 0, 4, false},
     {"wMBus_Radio_Channel", 0, 8, false}};
@@ -147,7 +156,7 @@ Gen_Node random_node(Random& r, int type, int variables, bool enabled_only, Test
     n.enable_node = enabled_only ? QStringLiteral("1")
                                  : r.pick<QString>({"1", "1", "1", "1", "0", "2", Missing});
     const bool wireless_model = type == 4 || type == 5;
-    n.wireless = wireless_model && !enabled_only && r.chance(40);
+    n.wireless = (wireless_model || type == 6) && !enabled_only && r.chance(40);
     Attributes a = {{"Enable_Node", n.enable_node},
                     {"Descrizione", QStringLiteral("meter \"%1\"").arg(variables)}};
     address_xml(r, n, a);
@@ -187,6 +196,9 @@ Gen_Node random_node(Random& r, int type, int variables, bool enabled_only, Test
         }
         a.push_back({"wMBus_RSSI", r.flag(n.rssi)});
     }
+    // The CANopen model reads a wireless meter's wired attributes only.
+    if (type == 6)
+        a.push_back({"MBus_Type", n.wireless ? "0" : "1"});
     xml.attributes = merged({}, a);
     for (int i = 0; i < variables; ++i) {
         n.variables.push_back(random_variable(r, enabled_only));
@@ -208,6 +220,18 @@ void add_pargen(Random& r, Gen_Project& p, Attributes& xml) {
     case 2:
         add_elements(r, xml, values, Ethernet_Elements, QStringLiteral("Eth_"));
         add_elements(r, xml, values, {{"Eth_NumByte_OUT", 0, 496, false}});
+        break;
+    case 6:
+        add_elements(r, xml, values, CANopen_Ethernet_Elements, QStringLiteral("Eth_"));
+        add_elements(r, xml, values, CAN_Elements);
+        // Compared as texts: written plainly.
+        for (const char* name : {"CAN_SET_OPE", "CAN_NET_OPE"}) {
+            if (r.chance(15))
+                continue;
+            const bool on = r.chance(50);
+            values[QString::fromLatin1(name)] = on ? 1 : 0;
+            xml.push_back({QString::fromLatin1(name), r.flag(on)});
+        }
         break;
     default:
         add_elements(r, xml, values, Wireless_Elements);

@@ -38,6 +38,17 @@ QByteArray mbus_xml(const std::vector<Test_Node>& nodes) {
     return out + "</M-Bus_Network><!--SW_VERSION = 3.007-->";
 }
 
+QByteArray access_xml(const QString& root, const std::vector<Test_Group>& groups) {
+    QByteArray out = '<' + root.toUtf8() + '>';
+    for (const Test_Group& g : groups) {
+        out += '<' + g.name.toUtf8() + '>';
+        for (const Attributes& row : g.rows)
+            out += "<row" + attribute_list(row) + "/>";
+        out += "</" + g.name.toUtf8() + '>';
+    }
+    return out + "</" + root.toUtf8() + "><!--SW_VERSION = 3.007-->";
+}
+
 Attributes merged(Attributes base, const Attributes& overrides) {
     for (const auto& [name, value] : overrides) {
         auto it = std::find_if(base.begin(), base.end(),
@@ -73,6 +84,10 @@ bool Project_Folder::write_pargen(const QByteArray& xml) const {
 
 bool Project_Folder::write_mbus(const QByteArray& xml) const {
     return test_support::write_file(dir_.filePath(QStringLiteral("M_Bus.xml")), xml);
+}
+
+bool Project_Folder::write_file(const QString& name, const QByteArray& contents) const {
+    return test_support::write_file(dir_.filePath(name), contents);
 }
 
 } // namespace compiler_test

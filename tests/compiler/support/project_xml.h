@@ -23,6 +23,14 @@ struct Test_Node {
 // <M-Bus_Network><Nodo ...><Variabile .../>...</Nodo>...</M-Bus_Network>
 QByteArray mbus_xml(const std::vector<Test_Node>& nodes);
 
+// An access file of the CANopen model: <root><group><row .../>...</group>...</root> and
+// its version comment, the groups in the order given.
+struct Test_Group {
+    QString name;
+    std::vector<Attributes> rows;
+};
+QByteArray access_xml(const QString& root, const std::vector<Test_Group>& groups);
+
 // An override value that removes the attribute or element.
 inline const QString Missing = QStringLiteral("\x01missing");
 // `base` with each of `overrides` replacing the item of its name or added after them.
@@ -49,6 +57,7 @@ public:
     QString bin(const char* name) const; // path()/bin/name
     bool write_pargen(const QByteArray& xml) const;
     bool write_mbus(const QByteArray& xml) const;
+    bool write_file(const QString& name, const QByteArray& contents) const;
 
 private:
     QTemporaryDir dir_;

@@ -1,0 +1,165 @@
+// The CANopen model: its parameter block, its node and variable table image, and the
+// access tables behind the block.
+#include "compiler/canopen_tables.h"
+#include "compiler/compile_state.h"
+#include "compiler/image_bytes.h"
+#include "compiler/pargen_settings.h"
+#include "compiler/table_image.h"
+
+namespace compiler {
+namespace {
+
+constexpr std::uint8_t Table_Marker = 128;
+constexpr std::uint32_t Node_Table = 13;
+constexpr std::uint16_t Ethernet_Port = 10001;
+
+std::uint32_t can_bit_rate(std::optional<std::int32_t> index) {
+    static constexpr std::uint32_t rates[] = {10000,  20000,  50000,  100000,
+                                              125000, 250000, 500000, 800000};
+    if (!index || *index < 0 || *index >= std::int32_t(std::size(rates)))
+        return 1000000;
+    return rates[*index];
+}
+
+// This model's parity codes: none 0, odd 1, even 2.
+std::uint8_t canopen_parity(std::int32_t index) {
+    return static_cast<std::uint8_t>(index == 1 ? 2 : index == 2 ? 1 : index);
+}
+
+void require_whole_number(const Project_File& mbus, Attribute_Reader& a, const char* name, int node,
+                          int variable) {
+    if (!a.int32(name))
+        mbus.fail(variable_place(node, variable), QString::fromUtf8(name),
+                  not_a_number_message(a.text(name)));
+}
+
+// The wireless meters that have an enabled variable; checks the numbers of every
+// enabled variable of the nodes taken.
+std::uint32_t count_wireless_nodes(const Project_File& mbus) {
+    std::uint32_t count = 0;
+    if (!mbus.exists())
+        return count;
+    int node_index = 0;
+    for (const pugi::xml_node& node : mbus.root().children()) {
+        if (node.type() != pugi::node_element)
+            continue;
+        ++node_index;
+        Attribute_Reader n(node);
+        if (n.int32("Enable_Node").value_or(1) != 1)
+            continue;
+        const bool wireless = n.int32("MBus_Type").value_or(1) != 1;
+        bool mapped = false;
+        int var_index = 0;
+        for (const pugi::xml_node& var : node.children()) {
+            if (var.type() != pugi::node_element)
+                continue;
+            ++var_index;
+            Attribute_Reader v(var);
+            if (!v.is("Enable", "1"))
+                continue;
+            for (const char* name : {"Type", "Fun_Field", "Dim"})
+                require_whole_number(mbus, v, name, node_index, var_index);
+            // A network written by the scan has no Scale: it reads as 0.
+            if (v.text("Scale"))
+                require_whole_number(mbus, v, "Scale", node_index, var_index);
+            mapped = true;
+        }
+        if (wireless && mapped)
+            ++count;
+    }
+    return count;
+}
+
+void check_pargen(const ParGen_Values& pargen) {
+    if (!pargen.exists())
+        return;
+    for (const char* name : {"Eth_IP1", "Eth_IP2", "Eth_IP3", "Eth_IP4", "Eth_SM1", "Eth_SM2",
+                             "Eth_SM3", "Eth_SM4", "Meter_Baud", "Meter_Par", "Meter_Req_Delay"})
+        pargen.required(name);
+    // The editor checks the gateway only when it is enabled.
+    if (pargen.required("Eth_EN_GAT") == 1)
+        for (const char* name : {"Eth_GAT1", "Eth_GAT2", "Eth_GAT3", "Eth_GAT4"})
+            pargen.required(name);
+}
+
+// The first pass: the block fields that do not depend on the second.
+void Build_CANopen_Nodes(Compile_State& s) {
+    s.Par_App.set8(App::Key_Count, count_wireless_nodes(s.mbus));
+    check_pargen(ParGen_Values(s.pargen));
+    Set_Second_Line(s.Par_App);
+}
+
+std::array<std::uint8_t, 4> octets(const ParGen_Values& pargen, const char* group) {
+    std::array<std::uint8_t, 4> out{};
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const QByteArray name = QByteArray("Eth_") + group + QByteArray::number(qsizetype(i + 1));
+        out[i] = static_cast<std::uint8_t>(pargen.required(name.constData()));
+    }
+    return out;
+}
+
+void set_block_from_pargen(TPar_App& b, const ParGen_Values& pargen) {
+    const std::uint32_t bit_rate = can_bit_rate(pargen.number("CAN_BAUD"));
+    b.set32(App::Can_Bit_Rate, bit_rate);
+    b.set32(App::Can_Bit_Rate_2, bit_rate);
+    b.set_octets(App::Dev_IP, octets(pargen, "IP"));
+    b.set_octets(App::Dev_Mask, octets(pargen, "SM"));
+    b.set_octets(App::Dev_Gateway, pargen.required("Eth_EN_GAT") == 1
+                                       ? octets(pargen, "GAT")
+                                       : std::array<std::uint8_t, 4>{255, 255, 255, 255});
+    b.set16(App::Port_1, Ethernet_Port);
+    b.set16(App::Port_2, Ethernet_Port);
+    b.set32(App::Can_Node_ID, static_cast<std::uint32_t>(pargen.number_or("CAN_ID_DEV", 1)));
+    const auto is_one = [&](const char* name) { return pargen.text(name) == QStringLiteral("1"); };
+    b.set32(App::Can_Start_Flags,
+            (is_one("CAN_SET_OPE") ? 1u : 0u) | (is_one("CAN_NET_OPE") ? 2u : 0u));
+    b.set32(App::Can_Start_Delay,
+            static_cast<std::uint32_t>(pargen.number_or("CAN_DELAY", 10)) * 1000u);
+    b.set32(App::Can_SDO_Timeout,
+            static_cast<std::uint32_t>(pargen.number_or("CAN_SDO_TIMEOUT", 10000)));
+    b.set32(App::MBus_Bit_Rate, MBus_Bit_Rate(pargen.required("Meter_Baud")));
+    b.set8(App::MBus_Parity, canopen_parity(pargen.required("Meter_Par")));
+    b.set8(App::MBus_Stop_Bits, 0);
+    b.set8(App::MBus_Data_Bits, 8);
+}
+
+// The second pass: the node and variable table image from position 0 of Image_A, and
+// the block fields of ParGen.xml.
+void Save_CANopen_MBus_Tables(Compile_State& s) {
+    QByteArray& a = s.Image_A;
+    a.clear();
+    put8(a, Table_Marker);
+    put32(a, Node_Table);
+    put32(a, 0); // the trailer's offset, once known
+    put32(a, 0);
+    Network net = Read_Network(s.mbus, {.rules = Network_Rules::Ethernet});
+    const std::uint32_t trailer = Append_Tables(
+        a, net.nodes, {.start = 0}, {.node_record = CANopen_Node_Record, .var_record = 26}, s.mbus);
+    patch32(a, 5, trailer);
+
+    const ParGen_Values pargen(s.pargen);
+    if (!pargen.exists())
+        return;
+    set_block_from_pargen(s.Par_App, pargen);
+    a.append(19, '\0');
+    put32(a, static_cast<std::uint32_t>(pargen.required("Meter_Req_Delay")));
+    put8(a, static_cast<std::uint32_t>(net.nodes.size()));
+    put8(a, 0);
+    put8(a, pargen.number_or("Meter_NS_Error_Code", 0));
+    Check_Image_Size(a.size(), s.mbus);
+}
+
+} // namespace
+
+void Compile_CANopen(Compile_State& s, const CANopen_Files& files) {
+    Init_Par_CANopen(s.Par_App);
+    Init_CANopen_Tables(s.CANopen, s.Par_App);
+    Read_CANopen_Tables(s.CANopen, s.Par_App, files);
+    Build_CANopen_Nodes(s);
+    Save_CANopen_MBus_Tables(s);
+    s.Image_C.clear();
+    const qsizetype tables_at = Save_Par_App(s.Par_App, s.Image_C, 0);
+    Save_CANopen_Tables(s.CANopen, s.Image_C, tables_at);
+}
+
+} // namespace compiler

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 
 namespace project {
 namespace {
@@ -19,14 +20,14 @@ constexpr int title_height = 50;
 QLineEdit* make_edit(QWidget* parent, const char* name, int x, int y) {
     auto* edit = new QLineEdit(QStringLiteral("1"), parent);
     edit->setObjectName(QLatin1String(name));
-    edit->setGeometry(x, y, 100, 22);
+    edit->setGeometry(x, y, 95, 22);
     return edit;
 }
 
 QRadioButton* make_radio(QWidget* parent, const char* name, int y) {
     auto* radio = new QRadioButton(parent);
     radio->setObjectName(QLatin1String(name));
-    radio->setGeometry(12, y, 125, 22);
+    radio->setGeometry(12, y, 140, 22);
     return radio;
 }
 
@@ -44,11 +45,11 @@ TFNewIDNode::TFNewIDNode(shell::Program_State& state, platform::Message_Boxes& b
     Label1 = shell::make_plain_label(this, "Label1", 12, 58, 240, 20);
     RB_ID_Primary = make_radio(this, "RB_ID_Primary", 84);
     RB_ID_Primary->setChecked(true);
-    E_New_Node_ID_Pri = make_edit(this, "E_New_Node_ID_Pri", 145, 84);
+    E_New_Node_ID_Pri = make_edit(this, "E_New_Node_ID_Pri", 158, 84);
     RB_ID_Secondary = make_radio(this, "RB_ID_Secondary", 112);
-    E_New_Node_ID_Sec = make_edit(this, "E_New_Node_ID_Sec", 145, 112);
-    L_wMBus_Add = shell::make_plain_label(this, "L_wMBus_Add", 12, 86, 125, 20);
-    E_wMBus_Add = make_edit(this, "E_wMBus_Add", 145, 84);
+    E_New_Node_ID_Sec = make_edit(this, "E_New_Node_ID_Sec", 158, 112);
+    L_wMBus_Add = shell::make_plain_label(this, "L_wMBus_Add", 12, 86, 140, 20);
+    E_wMBus_Add = make_edit(this, "E_wMBus_Add", 158, 84);
     Btn_OK = new QPushButton(this);
     Btn_OK->setObjectName(QStringLiteral("Btn_OK"));
     Btn_OK->setGeometry(40, 152, 85, 28);
@@ -95,12 +96,17 @@ std::optional<New_Node_ID_Form> TFNewIDNode::Ask(const New_Node_ID_Form& offer,
                                                  const Node_List& nodes) {
     set_form(offer);
     nodes_ = &nodes;
-    FormShow();
     const int result = exec();
     nodes_ = nullptr;
     if (result != QDialog::Accepted)
         return std::nullopt;
     return form();
+}
+
+void TFNewIDNode::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TFNewIDNode::FormShow() {

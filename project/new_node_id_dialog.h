@@ -53,6 +53,9 @@ public:
     QPushButton* Btn_OK;
     QPushButton* Btn_Cancel;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void FormShow();
 

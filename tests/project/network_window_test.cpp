@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -448,6 +449,82 @@ TEST_F(Network_Editor, UnreadableNetworkIsKeptAsideBeforeItIsReplaced) {
     e.Btn_OK->click();
     EXPECT_FALSE(e.isVisible());
     EXPECT_EQ(read_file(path("M_Bus.xml.bad")), "<M-Bus_Network><Nodo");
+}
+
+struct Var_Case {
+    const char* name;
+    int dimension;
+    const char* length;
+    const char* tariff;
+    const char* position;
+    const char* message; // nullptr: the variable is added
+};
+
+// clang-format off
+const Var_Case var_cases[] = {
+    {"good",               0, "0",   "0",        "1",   nullptr},
+    {"tariff 20 bits",     0, "0",   "0xFFFFF",  "1",   nullptr},
+    {"tariff 21 bits",     0, "0",   "0x100000", "1",   "Error!! Tariff must be between 0x00000 and 0xFFFFF "},
+    {"length unchecked",   2, "192", "0",        "1",   nullptr},
+    {"length too long",    7, "192", "0",        "1",   "Error!! Length (Variable Len) must be between 0 and 191 "},
+    {"length 191",         7, "191", "0",        "1",   nullptr},
+    {"position 0",         0, "0",   "0",        "0",   "Error!! Variable position must be between 1 and 100 "},
+    {"position 101",       0, "0",   "0",        "101", "Error!! Variable position must be between 1 and 100 "},
+    {"position 100",       0, "0",   "0",        "100", nullptr},
+};
+// clang-format on
+
+TEST_F(Network_Editor, VariableChecks) {
+    TFMeter_Bus& e = show(1, one_node);
+    select(node(0));
+    for (const Var_Case& c : var_cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = e.Nodi_List[0].Var_List.size();
+        e.E_New_Var_Desc->setText(c.name);
+        e.CB_Var_Dim->setCurrentIndex(c.dimension);
+        EXPECT_EQ(e.E_Length->isEnabled(), c.dimension == 7);
+        e.E_Length->setText(c.length);
+        e.E_Tariff->setText(c.tariff);
+        e.E_Position->setText(c.position);
+        e.btn_Add_Var->click();
+        if (c.message) {
+            EXPECT_EQ(take_boxes(), QStringList{c.message});
+            EXPECT_EQ(e.Nodi_List[0].Var_List.size(), before);
+        } else {
+            EXPECT_EQ(take_boxes(), QStringList{});
+            ASSERT_EQ(e.Nodi_List[0].Var_List.size(), before + 1);
+            EXPECT_EQ(node(0)->child(static_cast<int>(before))->text(0),
+                      QStringLiteral("VAR - ") + c.name);
+        }
+    }
+}
+
+TEST_F(Network_Editor, RightClickKeepsTheSelection) {
+    TFMeter_Bus& e = show(6, one_node);
+    select(node(0));
+    QWidget* viewport = e.TW->viewport();
+    const QPoint variable = e.TW->visualItemRect(node(0)->child(0)).center();
+    QTest::mousePress(viewport, Qt::RightButton, {}, variable);
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, variable);
+    EXPECT_EQ(e.TW->currentItem(), node(0));
+    EXPECT_EQ(e.Selection.IND_NODO, 0);
+    EXPECT_EQ(e.Selection.IND_VAR, -1);
+}
+
+TEST_F(Network_Editor, NewNodeIdDialogShowsTheAddressItAsks) {
+    show(5);
+    for (const int form_type : {1, 2}) {
+        SCOPED_TRACE(form_type);
+        project::New_Node_ID_Form form;
+        form.Form_Type = form_type;
+        dialog->set_form(form);
+        dialog->show();
+        EXPECT_EQ(dialog->RB_ID_Primary->isVisible(), form_type == 1);
+        EXPECT_EQ(dialog->E_New_Node_ID_Sec->isVisible(), form_type == 1);
+        EXPECT_EQ(dialog->E_wMBus_Add->isVisible(), form_type == 2);
+        EXPECT_EQ(dialog->L_wMBus_Add->isVisible(), form_type == 2);
+        dialog->hide();
+    }
 }
 
 } // namespace

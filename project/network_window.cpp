@@ -6,6 +6,7 @@
 #include "project/new_node_id_dialog.h"
 #include "shell/widget_texts.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,6 +75,8 @@ TFMeter_Bus::TFMeter_Bus(shell::Program_State& state, const shell::Window_Servic
     // FormCreate: both clipboards empty, wide lists, the Nodes tab laid out for the type.
     widen_drop_down(CB_Var_ToD, 30);
     widen_drop_down(CB_VIFE, 65);
+    for (QComboBox* combo : {CB_Var_ToD, CB_VIFE})
+        combo->view()->window()->installEventFilter(this);
     Nodes_Move_Elements();
     Sposta_Oggetti_Var(Var_List_By_Type);
     show_key(false);
@@ -508,6 +511,15 @@ void TFMeter_Bus::show_key(bool shown) {
 }
 
 bool TFMeter_Bus::eventFilter(QObject* watched, QEvent* event) {
+    // The widened lists of the two wide combos open with their right edge on the combo's.
+    for (QComboBox* combo : {CB_Var_ToD, CB_VIFE}) {
+        QWidget* list = combo->view()->window();
+        if (watched == list && event->type() == QEvent::Show) {
+            const int right = combo->mapToGlobal(QPoint(combo->width(), 0)).x();
+            if (list->geometry().right() + 1 != right)
+                list->move(right - list->width(), list->y());
+        }
+    }
     // A right click opens the popup menu on the current selection without changing it.
     if (watched == TW->viewport()) {
         if (event->type() == QEvent::MouseButtonPress &&

@@ -6,6 +6,7 @@
 #include "support/qt_printers.h"
 #include "support/scripted_window_services.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -524,6 +525,22 @@ TEST_F(Network_Editor, NewNodeIdDialogShowsTheAddressItAsks) {
         EXPECT_EQ(dialog->E_wMBus_Add->isVisible(), form_type == 2);
         EXPECT_EQ(dialog->L_wMBus_Add->isVisible(), form_type == 2);
         dialog->hide();
+    }
+}
+
+TEST_F(Network_Editor, WideListsOpenAlignedToTheirCombosRightEdge) {
+    TFMeter_Bus& e = show(6);
+    e.PageControl1->setCurrentWidget(e.TS_Variables);
+    for (QComboBox* combo : {e.CB_Var_ToD, e.CB_VIFE}) {
+        SCOPED_TRACE(combo->objectName().toStdString());
+        combo->showPopup();
+        QWidget* list = combo->view()->window();
+        ASSERT_TRUE(list->isVisible());
+        // The VIFE texts need more than the combo, so its list is moved left to line up.
+        if (combo == e.CB_VIFE)
+            EXPECT_GT(list->width(), combo->width());
+        EXPECT_EQ(list->geometry().right(), combo->mapToGlobal(QPoint(combo->width() - 1, 0)).x());
+        combo->hidePopup();
     }
 }
 

@@ -238,6 +238,19 @@ TEST_F(Network_Editor, WirelessNodeChecks) {
     }
 }
 
+TEST_F(Network_Editor, LabelsHaveRoomForTheirTexts) {
+    TFMeter_Bus& e = show(5);
+    for (const int mbus_type : {1, 0}) {
+        e.CB_MBus_Type->setCurrentIndex(mbus_type);
+        shell_test::expect_labels_fit(e);
+    }
+    e.PageControl1->setCurrentWidget(e.TS_Variables);
+    shell_test::expect_labels_fit(e);
+    dialog->show();
+    shell_test::expect_labels_fit(*dialog);
+    dialog->hide();
+}
+
 TEST_F(Network_Editor, KeyEditsAreMaskedUntilShown) {
     TFMeter_Bus& e = show(5);
     EXPECT_EQ(e.E_wMBus_K[0]->echoMode(), QLineEdit::Password);

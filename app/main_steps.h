@@ -26,7 +26,10 @@ public:
     // The communication parameters of the open project; its automatic byte count reads
     // the project's network.
     virtual void Show_ParGen(const QString& File_ParGen, const QString& File_MBus) = 0;
-    virtual void Show_Meter_Bus() = 0;
+    // The M-Bus network editor of the open project: its network, the budget its
+    // parameters give, and the project folder for import and export.
+    virtual void Show_Meter_Bus(const QString& File_ParGen, const QString& File_MBus,
+                                const QString& Path_Project) = 0;
     virtual void Build_GSD_File() = 0;
     virtual void PROFINET_XML() = 0;
     // The CANopen access-table editors, each with the path of its file.

@@ -305,7 +305,7 @@ void TFKombraeFirmWare::Btn_Click(QAbstractButton* sender) {
     else if (sender == Btn_Prm_Gen)
         steps_.Show_ParGen(state_.File_ParGen, state_.File_MBus);
     else if (sender == Btn_MBus)
-        steps_.Show_Meter_Bus();
+        steps_.Show_Meter_Bus(state_.File_ParGen, state_.File_MBus, state_.Path_Project);
     else if (sender == Btn_PROFIBUS_GSD)
         steps_.Build_GSD_File();
     else if (sender == Btn_PROFINET_XML)

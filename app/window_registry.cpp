@@ -5,6 +5,8 @@
 #include "compiler/update_dialog.h"
 #include "platform/caption_text.h"
 #include "project/canopen_windows.h"
+#include "project/network_window.h"
+#include "project/new_node_id_dialog.h"
 #include "project/pargen_window.h"
 #include "shell/about_window.h"
 #include "shell/new_project_dialog.h"
@@ -34,6 +36,10 @@ void Window_Registry::Create_Windows(const QString& program_folder) {
         state_, services_.boxes, services_.urls, maker_.version_checker,
         [this] { FKombraeFirmWare->Change_Language(); }, maker_.url, FKombraeFirmWare);
     FParGen = new project::TFParGen(state_, services_.boxes, FKombraeFirmWare);
+    // The network editor takes its new-node-ID dialog when it is made, so the dialog
+    // comes first.
+    FNewIDNode = new project::TFNewIDNode(state_, services_.boxes, FKombraeFirmWare);
+    FMeter_Bus = new project::TFMeter_Bus(state_, services_, *FNewIDNode, FKombraeFirmWare);
     FBoot = new compiler::TFBoot(state_, services_, serial_ports_, FKombraeFirmWare);
     FSet_PDO_Access = new project::TFSet_PDO_Access(state_, services_.boxes, FKombraeFirmWare);
     FSet_SDO_Client_Access =
@@ -58,8 +64,8 @@ std::vector<Lang_Window*> Window_Registry::Lang_Windows() const {
     // SDO client, SDO server, PROFINET file name: those that exist.
     std::vector<Lang_Window*> windows;
     for (Lang_Window* window : std::initializer_list<Lang_Window*>{
-             FKombraeFirmWare, FBoot, FNew_Project, FOpenConf, FSoftOptions, FParGen,
-             FSet_PDO_Access, FSet_SDO_Client_Access, FSet_SDO_Server_Access}) {
+             FKombraeFirmWare, FBoot, FNew_Project, FOpenConf, FSoftOptions, FParGen, FMeter_Bus,
+             FNewIDNode, FSet_PDO_Access, FSet_SDO_Client_Access, FSet_SDO_Server_Access}) {
         if (window)
             windows.push_back(window);
     }
@@ -87,8 +93,9 @@ void Window_Registry::Show_SoftOptions() {
 void Window_Registry::Show_ParGen(const QString& File_ParGen, const QString& File_MBus) {
     FParGen->Show_ParGen(File_ParGen, File_MBus);
 }
-void Window_Registry::Show_Meter_Bus() {
-    Not_Available(state_.text(21));
+void Window_Registry::Show_Meter_Bus(const QString& File_ParGen, const QString& File_MBus,
+                                     const QString& Path_Project) {
+    FMeter_Bus->Show_Meter_Bus(File_ParGen, File_MBus, Path_Project);
 }
 void Window_Registry::Build_GSD_File() {
     Not_Available(state_.text(30));

@@ -24,6 +24,8 @@ class TFBoot;
 
 namespace project {
 class TFParGen;
+class TFMeter_Bus;
+class TFNewIDNode;
 class TFSet_PDO_Access;
 class TFSet_SDO_Client_Access;
 class TFSet_SDO_Server_Access;
@@ -68,6 +70,8 @@ public:
     shell::TFAbout* FAbout = nullptr;
     shell::TFSoftOptions* FSoftOptions = nullptr;
     project::TFParGen* FParGen = nullptr;
+    project::TFMeter_Bus* FMeter_Bus = nullptr;
+    project::TFNewIDNode* FNewIDNode = nullptr;
     project::TFSet_PDO_Access* FSet_PDO_Access = nullptr;
     project::TFSet_SDO_Client_Access* FSet_SDO_Client_Access = nullptr;
     project::TFSet_SDO_Server_Access* FSet_SDO_Server_Access = nullptr;
@@ -77,7 +81,8 @@ public:
     void Show_About() override;
     void Show_SoftOptions() override;
     void Show_ParGen(const QString& File_ParGen, const QString& File_MBus) override;
-    void Show_Meter_Bus() override;
+    void Show_Meter_Bus(const QString& File_ParGen, const QString& File_MBus,
+                        const QString& Path_Project) override;
     void Build_GSD_File() override;
     void PROFINET_XML() override;
     void Show_SDO_Server_Access(const QString& File_SDO_Server) override;

@@ -9,6 +9,7 @@
 
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -54,7 +55,11 @@ public:
         pargen_file = File_ParGen;
         pargen_network_file = File_MBus;
     }
-    void Show_Meter_Bus() override { calls.push_back("Show_Meter_Bus"); }
+    void Show_Meter_Bus(const QString& File_ParGen, const QString& File_MBus,
+                        const QString& Path_Project) override {
+        calls.push_back("Show_Meter_Bus");
+        network_files = {File_ParGen, File_MBus, Path_Project};
+    }
     void Build_GSD_File() override { calls.push_back("Build_GSD_File"); }
     void PROFINET_XML() override { calls.push_back("PROFINET_XML"); }
     void Show_SDO_Server_Access(const QString& File_SDO_Server) override {
@@ -92,6 +97,7 @@ public:
     bool compile_serial = false;
     QString access_file; // the file handed to the last access-table editor
     QString pargen_file;
+    QStringList network_files; // the parameters, the network, the project folder
     QString pargen_network_file;
     int boot_form_type = -1;
     int scan_code_dev = -1;

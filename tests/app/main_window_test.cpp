@@ -323,6 +323,16 @@ TEST_F(Main_Window_Test, CommunicationStepIsHandedTheProjectsFiles) {
     EXPECT_EQ(steps.pargen_network_file, path("PROJECTS/P/M_Bus.xml"));
 }
 
+TEST_F(Main_Window_Test, NetworkStepIsHandedTheProjectsFiles) {
+    make_project("P");
+    write_settings("P", false, false);
+    start(4);
+    main().Btn_MBus->click();
+    EXPECT_EQ(steps.calls, std::vector<std::string>{"Show_Meter_Bus"});
+    EXPECT_EQ(steps.network_files, (QStringList{path("PROJECTS/P/ParGen.xml"),
+                                                path("PROJECTS/P/M_Bus.xml"), path("PROJECTS/P")}));
+}
+
 // clang-format off
 const Step_Case steps_without_project[] = {
     {3, "Btn_New",  "Show_New_Project"},

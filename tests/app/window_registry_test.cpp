@@ -6,6 +6,8 @@
 #include "compiler/update_dialog.h"
 #include "platform/data_grid.h"
 #include "project/canopen_windows.h"
+#include "project/network_window.h"
+#include "project/new_node_id_dialog.h"
 #include "project/pargen_window.h"
 #include "shell/about_window.h"
 #include "shell/new_project_dialog.h"
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <ostream>
 
@@ -45,7 +48,8 @@ TEST_F(Registry_Test, MakesEveryWindowInOrderOnceTheMainWindowHasLoadedTheLangua
             made << QString::fromLatin1(widget->metaObject()->className());
     }
     EXPECT_EQ(made, (QStringList{"shell::TFNew_Project", "shell::TFOpenConf", "shell::TFAbout",
-                                 "shell::TFSoftOptions", "project::TFParGen", "compiler::TFBoot",
+                                 "shell::TFSoftOptions", "project::TFParGen",
+                                 "project::TFNewIDNode", "project::TFMeter_Bus", "compiler::TFBoot",
                                  "project::TFSet_PDO_Access", "project::TFSet_SDO_Client_Access",
                                  "project::TFSet_SDO_Server_Access"}));
     EXPECT_EQ(windows->FBoot, main().findChild<compiler::TFBoot*>());
@@ -140,7 +144,6 @@ std::ostream& operator<<(std::ostream& out, const Missing_Case& c) {
 
 // clang-format off
 const Missing_Case missing_cases[] = {
-    {6, "Btn_MBus",               "M-Bus Access"},
     {3, "Btn_PROFIBUS_GSD",       "PROFIBUS GSD"},
     {5, "Btn_PROFINET_XML",       "PROFINET XML"},
     {6, "Btn_CANopen_EDS",        "EDS File"},
@@ -276,6 +279,37 @@ TEST_F(Registry_Test, CommunicationStepCountsTheProjectsNetwork) {
     EXPECT_FALSE(editor.isVisible());
     EXPECT_FALSE(QFileInfo::exists(path("PROJECTS/P/ParGen.xml")));
 }
+
+// ---- M-Bus network ------------------------------------------------------------------
+
+class Network_Step : public Registry_Test, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Network_Step, EditsTheNetworkOfTheOpenProject) {
+    make_project("P");
+    write_settings("P", false, false);
+    write("PROJECTS/P/M_Bus.xml",
+          "<M-Bus_Network><Nodo Descrizione=\"Boiler\" ID_Primary=\"7\" Node_State=\"1\">"
+          "<Variabile Desc=\"Energy\" Type=\"0\" Fun_Field=\"0\" Dim=\"0\"/></Nodo>"
+          "</M-Bus_Network>");
+    start(GetParam());
+    main().Btn_MBus->click();
+    project::TFMeter_Bus& editor = *windows->FMeter_Bus;
+    ASSERT_TRUE(editor.isVisible());
+    ASSERT_EQ(editor.NODE_ORIG->childCount(), 1);
+    EXPECT_EQ(editor.NODE_ORIG->child(0)->text(0), QStringLiteral("ID 7 - Boiler"));
+    EXPECT_EQ(editor.NODE_ORIG->child(0)->child(0)->text(0), QStringLiteral("VAR - Energy"));
+    editor.NODE_ORIG->child(0)->setSelected(true);
+    editor.E_New_Node_Desc->setText("Boiler 2");
+    editor.btn_Add_Node->click();
+    editor.Btn_OK->click();
+    EXPECT_FALSE(editor.isVisible());
+    const QByteArray written = read_file(path("PROJECTS/P/M_Bus.xml"));
+    EXPECT_TRUE(written.contains("Descrizione=\"Boiler 2\"")) << written.constData();
+    EXPECT_TRUE(written.contains("Desc=\"Energy\"")) << written.constData();
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, Network_Step, ::testing::Range(1, 7));
 
 // ---- New and open -------------------------------------------------------------------
 
@@ -435,21 +469,24 @@ TEST_F(Registry_Test, OptionsCancelWritesNothing) {
 TEST_F(Registry_Test, ALanguagePickedInTheOptionsRefreshesEveryWindowInOrder) {
     start(3);
     std::vector<shell::Lang_Window*> order = windows->Lang_Windows();
-    ASSERT_EQ(order.size(), 9u);
+    ASSERT_EQ(order.size(), 11u);
     EXPECT_EQ(order[0], static_cast<shell::Lang_Window*>(windows->FKombraeFirmWare));
     EXPECT_EQ(order[1], static_cast<shell::Lang_Window*>(windows->FBoot));
     EXPECT_EQ(order[2], static_cast<shell::Lang_Window*>(windows->FNew_Project));
     EXPECT_EQ(order[3], static_cast<shell::Lang_Window*>(windows->FOpenConf));
     EXPECT_EQ(order[4], static_cast<shell::Lang_Window*>(windows->FSoftOptions));
     EXPECT_EQ(order[5], static_cast<shell::Lang_Window*>(windows->FParGen));
-    EXPECT_EQ(order[6], static_cast<shell::Lang_Window*>(windows->FSet_PDO_Access));
-    EXPECT_EQ(order[7], static_cast<shell::Lang_Window*>(windows->FSet_SDO_Client_Access));
-    EXPECT_EQ(order[8], static_cast<shell::Lang_Window*>(windows->FSet_SDO_Server_Access));
+    EXPECT_EQ(order[6], static_cast<shell::Lang_Window*>(windows->FMeter_Bus));
+    EXPECT_EQ(order[7], static_cast<shell::Lang_Window*>(windows->FNewIDNode));
+    EXPECT_EQ(order[8], static_cast<shell::Lang_Window*>(windows->FSet_PDO_Access));
+    EXPECT_EQ(order[9], static_cast<shell::Lang_Window*>(windows->FSet_SDO_Client_Access));
+    EXPECT_EQ(order[10], static_cast<shell::Lang_Window*>(windows->FSet_SDO_Server_Access));
 
     write("LANGUAGE/Deutsch.lng", "STR0 = Anfang\nSTR15 = Neu\nSTR9 = Keines\n"
                                   "STR100 = Neue Konfiguration\nSTR200 = \xC3\x96"
                                   "ffnen\nSTR400 = Kommunikation\nSTR1809 = Sende-PDO\n"
-                                  "STR1811 = COB-ID\n");
+                                  "STR1811 = COB-ID\n"
+                                  "STR500 = M-Bus-Netz\nSTR1100 = Neue Knotenadresse\n");
     main().Btn_Opz->click();
     // The only language file is the first of the options window's language page.
     boxes.answer(platform::Box_Answer::Yes);
@@ -465,6 +502,8 @@ TEST_F(Registry_Test, ALanguagePickedInTheOptionsRefreshesEveryWindowInOrder) {
     EXPECT_EQ(windows->FNew_Project->windowTitle(), QStringLiteral("Neue Konfiguration"));
     EXPECT_EQ(windows->FOpenConf->windowTitle(), QStringLiteral("\u00D6ffnen"));
     EXPECT_EQ(windows->FParGen->windowTitle(), QStringLiteral("Kommunikation"));
+    EXPECT_EQ(windows->FMeter_Bus->windowTitle(), QStringLiteral("M-Bus-Netz"));
+    EXPECT_EQ(windows->FNewIDNode->windowTitle(), QStringLiteral("Neue Knotenadresse"));
     EXPECT_EQ(windows->FSet_PDO_Access->PageControl1->tabText(1), QStringLiteral("Sende-PDO"));
     EXPECT_EQ(windows->FSet_PDO_Access->sga->cell(1, 0), QStringLiteral("COB-ID"));
     // The project labels take their texts only when they change.

@@ -1,0 +1,560 @@
+#include "project/network_window.h"
+
+#include "project/new_node_id_dialog.h"
+#include "shell/prepared_state.h"
+#include "support/files.h"
+#include "support/qt_printers.h"
+#include "support/scripted_window_services.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using platform::Box_Answer;
+using project::TFMeter_Bus;
+using test_support::Box_Kind;
+using test_support::read_file;
+using test_support::write_file;
+
+// A wired node at primary address 5 with node state, identification number and one
+// enabled 32-bit variable "E" with a scale byte.
+const QByteArray one_node =
+    "<M-Bus_Network><Nodo Descrizione=\"A\" ID_Primary=\"5\" ID_Secondary=\"9\" "
+    "Node_State=\"1\" Ident_Num=\"1\"><Variabile Enable=\"1\" Desc=\"E\" Type=\"0\" "
+    "Fun_Field=\"0\" Dim=\"2\" Scale=\"1\"/></Nodo></M-Bus_Network>";
+
+class Network_Editor : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override {
+        editor.reset();
+        dialog.reset();
+        EXPECT_TRUE(services.all_answers_used());
+    }
+
+    // Makes the editor for the converter type and shows it on the project's files.
+    TFMeter_Bus& show(int type, const QByteArray& network = {}, const QByteArray& pargen = {}) {
+        state =
+            std::make_unique<shell::Program_State>(shell_test::prepared_state(type, dir.path()));
+        if (!network.isEmpty())
+            EXPECT_TRUE(write_file(mbus(), network));
+        if (!pargen.isEmpty())
+            EXPECT_TRUE(write_file(path("ParGen.xml"), pargen));
+        dialog = std::make_unique<project::TFNewIDNode>(*state, services.boxes);
+        editor = std::make_unique<TFMeter_Bus>(*state, services.services, *dialog);
+        editor->Show_Meter_Bus(path("ParGen.xml"), mbus(), dir.path());
+        EXPECT_TRUE(editor->isVisible());
+        return *editor;
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString mbus() const { return path(QStringLiteral("M_Bus.xml")); }
+
+    QTreeWidgetItem* node(int i) const { return editor->NODE_ORIG->child(i); }
+    void select(QTreeWidgetItem* item) const { editor->TW->setCurrentItem(item); }
+    QStringList captions() const {
+        QStringList out;
+        for (int i = 0; i < editor->NODE_ORIG->childCount(); ++i) {
+            out << node(i)->text(0);
+            for (int j = 0; j < node(i)->childCount(); ++j)
+                out << "  " + node(i)->child(j)->text(0);
+        }
+        return out;
+    }
+    // The texts of the boxes shown since the last call.
+    QStringList take_boxes() {
+        QStringList out;
+        for (const auto& box : services.boxes.shown())
+            out << box.text;
+        services.boxes.clear();
+        return out;
+    }
+    // Answers the new node ID dialog, once it runs, with each address in turn, pressing
+    // OK after each while the dialog stays open, and Cancel when none is left.
+    void answer_new_id(QStringList addresses) {
+        QTimer::singleShot(0, dialog.get(), [this, addresses] {
+            for (const QString& address : addresses) {
+                QLineEdit* edit = dialog->Form_Type == 2 ? dialog->E_wMBus_Add
+                                  : dialog->RB_ID_Secondary->isChecked()
+                                      ? dialog->E_New_Node_ID_Sec
+                                      : dialog->E_New_Node_ID_Pri;
+                edit->setText(address);
+                dialog->Btn_OK->click();
+                if (!dialog->isVisible())
+                    return;
+            }
+            dialog->Btn_Cancel->click();
+        });
+    }
+
+    QTemporaryDir dir;
+    test_support::Scripted_Window_Services services;
+    std::unique_ptr<shell::Program_State> state;
+    std::unique_ptr<project::TFNewIDNode> dialog;
+    std::unique_ptr<TFMeter_Bus> editor;
+};
+
+TEST_F(Network_Editor, AddsModifiesAndDeletesNodesAndVariables) {
+    TFMeter_Bus& e = show(6);
+    EXPECT_EQ(captions(), QStringList{});
+    EXPECT_EQ(e.btn_Add_Node->text(), QStringLiteral("ADD NODE"));
+    EXPECT_EQ(e.L_MBus_NumByte->text(), QStringLiteral("Bytes Used : 1"));
+
+    e.E_New_Node_Desc->setText("Boiler");
+    e.E_New_Node_ID_Pri->setText("5");
+    e.CB_Ident_Num->setChecked(true);
+    e.btn_Add_Node->click();
+    // The same primary address is refused; a secondary address 5 does not clash.
+    e.E_New_Node_Desc->setText("Pump");
+    e.btn_Add_Node->click();
+    EXPECT_EQ(take_boxes(), QStringList{"Error!! ID Node is already used"});
+    e.RB_ID_Secondary->setChecked(true);
+    e.E_New_Node_ID_Sec->setText("0x5");
+    e.btn_Add_Node->click();
+    EXPECT_EQ(take_boxes(), QStringList{});
+    EXPECT_EQ(captions(), (QStringList{"ID 5 - Boiler", "ID 0x5 - Pump"}));
+    // The form kept its boxes: both nodes have an identification number.
+    EXPECT_EQ(e.L_MBus_NumByte->text(), QStringLiteral("Bytes Used : 8"));
+    EXPECT_TRUE(e.Is_Change);
+
+    // A node selected: the node button modifies it and keeps its own address.
+    select(node(0));
+    EXPECT_EQ(e.btn_Add_Node->text(), QStringLiteral("MODIFY NODE"));
+    EXPECT_EQ(e.PageControl1->currentWidget(), e.TS_Nodes);
+    EXPECT_EQ(e.E_New_Node_ID_Pri->text(), QStringLiteral("5"));
+    EXPECT_FALSE(e.RB_ID_Secondary->isChecked());
+    e.E_New_Node_Desc->setText("Boiler room");
+    e.btn_Add_Node->click();
+    EXPECT_EQ(take_boxes(), QStringList{});
+
+    // Variables: the checks, then add to the selected node.
+    e.E_New_Var_Desc->setText("Energy");
+    e.CB_Var_Dim->setCurrentIndex(2); // 32 bits
+    e.E_Sto_Num->setText("4294967296");
+    e.btn_Add_Var->click();
+    EXPECT_EQ(take_boxes(),
+              QStringList{"Error!! Storage Number must be between 0x00000000 and 0xFFFFFFFF "});
+    e.E_Sto_Num->setText("0xFFFFFFFF");
+    e.btn_Add_Var->click();
+    EXPECT_EQ(take_boxes(), QStringList{});
+    EXPECT_EQ(captions(), (QStringList{"ID 5 - Boiler room", "  VAR - Energy", "ID 0x5 - Pump"}));
+    EXPECT_EQ(e.L_MBus_NumByte->text(), QStringLiteral("Bytes Used : 12"));
+    EXPECT_EQ(e.Nodi_List[0].Var_List[0].Storage_Number, 0xFFFFFFFFu);
+
+    // A variable selected: its node's address is taken for "ADD NODE".
+    select(node(0)->child(0));
+    EXPECT_EQ(e.btn_Add_Var->text(), QStringLiteral("MODIFY VARIABLE"));
+    EXPECT_EQ(e.btn_Add_Node->text(), QStringLiteral("ADD NODE"));
+    EXPECT_EQ(e.PageControl1->currentWidget(), e.TS_Variables);
+    EXPECT_EQ(e.E_Sto_Num->text(), QStringLiteral("4294967295"));
+    e.btn_Add_Node->click();
+    EXPECT_EQ(take_boxes(), QStringList{"Error!! ID Node is already used"});
+    e.E_New_Var_Desc->setText("Volume");
+    e.btn_Add_Var->click();
+    EXPECT_EQ(captions(), (QStringList{"ID 5 - Boiler room", "  VAR - Volume", "ID 0x5 - Pump"}));
+
+    // Delete: No keeps the variable, Yes removes it, then the node.
+    services.boxes.answer(Box_Answer::No);
+    e.btn_Delete_ItemClick();
+    EXPECT_EQ(take_boxes(), QStringList{"Are you sure to want to cancel this Variable?"});
+    EXPECT_EQ(e.Nodi_List[0].Var_List.size(), 1u);
+    services.boxes.answer(Box_Answer::Yes);
+    e.btn_Delete_ItemClick();
+    services.boxes.answer(Box_Answer::Yes);
+    select(node(1));
+    e.btn_Delete_ItemClick();
+    EXPECT_EQ(take_boxes(), (QStringList{"Are you sure to want to cancel this Variable?",
+                                         "Are you sure to want to cancel this Node?"}));
+    EXPECT_EQ(captions(), QStringList{"ID 5 - Boiler room"});
+    EXPECT_EQ(e.Nodi_List.size(), 1u);
+    EXPECT_EQ(e.L_MBus_NumByte->text(), QStringLiteral("Bytes Used : 4"));
+}
+
+struct Node_Case {
+    const char* name;
+    std::function<void(TFMeter_Bus&)> fill;
+    const char* message; // nullptr: the node is added
+};
+
+// clang-format off
+const Node_Case wireless_cases[] = {
+    {"good",            [](TFMeter_Bus&) {},                                      nullptr},
+    {"manufacturer",    [](TFMeter_Bus& e) { e.E_wMBus_ManID->setText("0x10000"); }, "Error!! Manufacturer Id must be between 0x0000 and 0xFFFF"},
+    {"address 33 bits", [](TFMeter_Bus& e) { e.E_wMBus_Add->setText("0x100000000"); }, "Error!! Address must be between 0x00000000 and 0xFFFFFFFF"},
+    {"address no number", [](TFMeter_Bus& e) { e.E_wMBus_Add->setText("x1y"); },    "Error!! Address must be between 0x00000000 and 0xFFFFFFFF"},
+    {"address 32 bits", [](TFMeter_Bus& e) { e.E_wMBus_Add->setText("0xFFFFFFFF"); }, nullptr},
+    {"version",         [](TFMeter_Bus& e) { e.E_wMBus_Ver->setText("256"); },      "Error!! Version must be between 0x00 and 0xFF"},
+    {"key unchecked",   [](TFMeter_Bus& e) { e.E_wMBus_K[7]->setText("256"); },     nullptr},
+    {"key byte 8",      [](TFMeter_Bus& e) { e.CB_wMBus_EnKey->setChecked(true); e.E_wMBus_K[7]->setText("256"); }, "Error!! Key (Byte 8) must be between 0x00 and 0xFF"},
+    {"key byte 2",      [](TFMeter_Bus& e) { e.CB_wMBus_EnKey->setChecked(true); e.E_wMBus_K[1]->setText("-1"); },  "Error!! Key (Byte 2) must be between 0x00 and 0xFF"},
+    // The wired address edits are hidden and not checked for a wireless node.
+    {"hidden address",  [](TFMeter_Bus& e) { e.E_New_Node_ID_Pri->setText("999"); }, nullptr},
+};
+// clang-format on
+
+TEST_F(Network_Editor, WirelessNodeChecks) {
+    for (const Node_Case& c : wireless_cases) {
+        SCOPED_TRACE(c.name);
+        TFMeter_Bus& e = show(4);
+        e.CB_MBus_Type->setCurrentIndex(0); // wM-Bus
+        EXPECT_TRUE(e.P_wMBus_Node->isVisible());
+        EXPECT_FALSE(e.RB_ID_Primary->isVisible());
+        e.E_New_Node_Desc->setText("Radio");
+        e.E_wMBus_ManID->setText("0x2C2D");
+        e.E_wMBus_Add->setText("12345678");
+        e.E_wMBus_Ver->setText("1");
+        e.E_wMBus_DevType->setText("7");
+        for (QLineEdit* key : e.E_wMBus_K)
+            key->setText("0");
+        c.fill(e);
+        e.btn_Add_Node->click();
+        if (c.message) {
+            EXPECT_EQ(take_boxes(), QStringList{c.message});
+            EXPECT_TRUE(e.Nodi_List.empty());
+        } else {
+            EXPECT_EQ(take_boxes(), QStringList{});
+            ASSERT_EQ(e.Nodi_List.size(), 1u);
+            EXPECT_EQ(e.Nodi_List[0].MBus_Type, 0);
+            EXPECT_EQ(captions(),
+                      QStringList{"wM-Bus Node - Address " + e.E_wMBus_Add->text() + " - Radio"});
+        }
+        editor.reset();
+    }
+}
+
+TEST_F(Network_Editor, LabelsHaveRoomForTheirTexts) {
+    TFMeter_Bus& e = show(5);
+    for (const int mbus_type : {1, 0}) {
+        e.CB_MBus_Type->setCurrentIndex(mbus_type);
+        shell_test::expect_labels_fit(e);
+    }
+    e.PageControl1->setCurrentWidget(e.TS_Variables);
+    shell_test::expect_labels_fit(e);
+    dialog->show();
+    shell_test::expect_labels_fit(*dialog);
+    dialog->hide();
+}
+
+TEST_F(Network_Editor, KeyEditsAreMaskedUntilShown) {
+    TFMeter_Bus& e = show(5);
+    EXPECT_EQ(e.E_wMBus_K[0]->echoMode(), QLineEdit::Password);
+    e.CB_wMBus_ShowKey->setChecked(true);
+    EXPECT_EQ(e.E_wMBus_K[15]->echoMode(), QLineEdit::Normal);
+}
+
+TEST_F(Network_Editor, CancelAsksOnlyAfterAChange) {
+    TFMeter_Bus& e = show(3, one_node);
+    e.Btn_Cancel->click();
+    EXPECT_FALSE(e.isVisible());
+    EXPECT_EQ(take_boxes(), QStringList{});
+
+    editor->Show_Meter_Bus(path("ParGen.xml"), mbus(), dir.path());
+    e.E_New_Node_Desc->setText("B");
+    e.E_New_Node_ID_Pri->setText("6");
+    e.btn_Add_Node->click();
+    services.boxes.answer(Box_Answer::No);
+    e.Btn_Cancel->click();
+    EXPECT_TRUE(e.isVisible());
+    services.boxes.answer(Box_Answer::Yes);
+    e.Btn_Cancel->click();
+    EXPECT_FALSE(e.isVisible());
+    EXPECT_EQ(take_boxes(), (QStringList{"Do you want to exit without saving changes?",
+                                         "Do you want to exit without saving changes?"}));
+    EXPECT_EQ(read_file(mbus()), one_node);
+}
+
+TEST_F(Network_Editor, OkOverTheBudgetWritesNothing) {
+    // Type 2's budget is Eth_NumByte_OUT; the network takes 1 + 4 + 4 + 1 = 10 bytes.
+    TFMeter_Bus& e = show(2, one_node, "<Par_Gen><Eth_NumByte_OUT>9</Eth_NumByte_OUT></Par_Gen>");
+    EXPECT_EQ(e.L_MBus_NumByte->text(), QStringLiteral("Bytes Used : 10"));
+    e.Btn_OK->click();
+    EXPECT_EQ(take_boxes(),
+              QStringList{"Warning!! Bytes Used for the configuration are major of the Bytes set "
+                          "in the Set Communication Section (9)"});
+    EXPECT_EQ(services.boxes.shown().size(), 0u);
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_EQ(read_file(mbus()), one_node);
+
+    // Without the scale byte the count equals the budget and OK writes the file.
+    select(node(0)->child(0));
+    e.CB_Scale->setChecked(false);
+    e.btn_Add_Var->click();
+    e.Btn_OK->click();
+    EXPECT_EQ(take_boxes(), QStringList{});
+    EXPECT_FALSE(e.isVisible());
+    EXPECT_TRUE(read_file(mbus()).contains("Scale=\"0\""));
+}
+
+TEST_F(Network_Editor, CopiesAndPastesVariables) {
+    TFMeter_Bus& e = show(6, one_node);
+    e.CopyVariable1Click();
+    select(node(0));
+    e.CopyVariable1Click();
+    e.PasteVariable1Click();
+    EXPECT_EQ(take_boxes(),
+              (QStringList{"Error! Select a Variable from a Node", "Error! Select a Variable",
+                           "Error! Copy a Variable before"}));
+    EXPECT_FALSE(e.PasteVariable1->isEnabled());
+    EXPECT_FALSE(e.Is_Change);
+
+    select(node(0)->child(0));
+    e.CopyVariable1Click();
+    EXPECT_TRUE(e.PasteVariable1->isEnabled());
+    // A later change does not reach the clipboard; the paste goes to the variable's node.
+    e.E_New_Var_Desc->setText("F");
+    e.btn_Add_Var->click();
+    e.PasteVariable1Click();
+    e.PasteVariable1Click();
+    EXPECT_EQ(take_boxes(), QStringList{});
+    EXPECT_EQ(captions(), (QStringList{"ID 5 - A", "  VAR - F", "  VAR - E", "  VAR - E"}));
+    EXPECT_EQ(e.Nodi_List[0].Var_List[1], e.Nodi_List[0].Var_List[2]);
+    EXPECT_TRUE(e.Nodi_List[0].Var_List[1].Scale);
+    EXPECT_EQ(e.L_MBus_NumByte->text(), QStringLiteral("Bytes Used : 20"));
+    EXPECT_TRUE(e.Is_Change);
+
+    select(e.NODE_ORIG);
+    e.PasteVariable1Click();
+    EXPECT_EQ(take_boxes(), QStringList{"Error! Select a Node where copy the Variable"});
+}
+
+TEST_F(Network_Editor, PastedNodeNeedsAFreeAddress) {
+    TFMeter_Bus& e = show(6, one_node);
+    e.CopyNode1Click();
+    EXPECT_EQ(take_boxes(), QStringList{"Error! Select a Node"});
+    EXPECT_FALSE(e.PasteNode1->isEnabled());
+    select(node(0)->child(0)); // a variable copies its whole node
+    e.CopyNode1Click();
+    EXPECT_TRUE(e.PasteNode1->isEnabled());
+
+    // The offered address is the copy's own: refused; out of range: refused; 6 is free.
+    answer_new_id({"5", "256", "6"});
+    e.PasteNode1Click();
+    EXPECT_EQ(take_boxes(),
+              (QStringList{"Error!! ID Node is already used ",
+                           "Error!! Primary ID Node M-Bus must be between 0 and 255"}));
+    EXPECT_EQ(captions(), (QStringList{"ID 5 - A", "  VAR - E", "ID 6 - A", "  VAR - E"}));
+    ASSERT_EQ(e.Nodi_List.size(), 2u);
+    project::TNodo expected = e.Nodi_List[0];
+    expected.Node_ID_Primary = 6;
+    EXPECT_EQ(e.Nodi_List[1], expected);
+    EXPECT_TRUE(e.Is_Change);
+
+    // Cancel pastes nothing.
+    answer_new_id({});
+    e.PasteNode1Click();
+    EXPECT_EQ(e.Nodi_List.size(), 2u);
+}
+
+TEST_F(Network_Editor, PastedWirelessNodeTakesTheDialogsAddress) {
+    TFMeter_Bus& e = show(5);
+    e.CB_MBus_Type->setCurrentIndex(0);
+    e.E_New_Node_Desc->setText("Radio");
+    e.E_wMBus_ManID->setText("1");
+    e.E_wMBus_Add->setText("0x10");
+    e.E_wMBus_Ver->setText("1");
+    e.E_wMBus_DevType->setText("1");
+    e.btn_Add_Node->click();
+    select(node(0));
+    e.CopyNode1Click();
+    // A wireless address may be shared, but not wider than 32 bits.
+    answer_new_id({"0x100000000", "0x10"});
+    e.PasteNode1Click();
+    EXPECT_EQ(take_boxes(),
+              QStringList{"Error!! wM-Bus Address must be between 0x00000000 and 0xFFFFFFFF"});
+    EXPECT_EQ(captions(), (QStringList{"wM-Bus Node - Address 0x10 - Radio",
+                                       "wM-Bus Node - Address 0x10 - Radio"}));
+}
+
+TEST_F(Network_Editor, DeleteAllEmptiesTheNetwork) {
+    TFMeter_Bus& e = show(1);
+    services.boxes.answer(Box_Answer::Yes);
+    e.btn_Delete_ItemClick(); // an empty network stays unchanged
+    EXPECT_FALSE(e.Is_Change);
+    editor.reset();
+
+    TFMeter_Bus& full = show(1, one_node);
+    select(full.NODE_ORIG);
+    services.boxes.answer(Box_Answer::Yes);
+    full.btn_Delete_ItemClick();
+    EXPECT_EQ(take_boxes(), (QStringList{"Are you sure to want to cancel all Nodes?",
+                                         "Are you sure to want to cancel all Nodes?"}));
+    EXPECT_TRUE(full.Nodi_List.empty());
+    EXPECT_EQ(captions(), QStringList{});
+    EXPECT_EQ(full.TW->topLevelItem(0)->text(0), QStringLiteral("M-Bus Network"));
+    EXPECT_TRUE(full.Is_Change);
+}
+
+TEST_F(Network_Editor, ImportsOnlyAFileThatReads) {
+    const QByteArray other =
+        "<M-Bus_Network><Nodo Descrizione=\"B\" ID_Primary=\"8\"/></M-Bus_Network>";
+    ASSERT_TRUE(write_file(path("good.xml"), other));
+    ASSERT_TRUE(write_file(path("bad.xml"), "<M-Bus_Network><Nodo ID_Primary=\"8\"/>"));
+    TFMeter_Bus& e = show(6, one_node);
+
+    services.file_dialogs.answer(path("bad.xml"));
+    services.boxes.answer(Box_Answer::Yes);
+    e.Btn_ImportNet->click();
+    QStringList boxes = take_boxes();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0],
+              QStringLiteral("Do you really want to overwrite the existing M-Bus Network?"));
+    EXPECT_TRUE(boxes[1].contains(path("bad.xml"))) << boxes[1].toStdString();
+    EXPECT_EQ(read_file(mbus()), one_node);
+    EXPECT_EQ(captions(), (QStringList{"ID 5 - A", "  VAR - E"}));
+
+    // No keeps the network; Yes takes the good file.
+    services.file_dialogs.answer(path("good.xml"));
+    services.boxes.answer(Box_Answer::No);
+    e.Btn_ImportNet->click();
+    EXPECT_EQ(read_file(mbus()), one_node);
+    e.E_New_Node_ID_Pri->setText("9");
+    e.btn_Add_Node->click();
+    services.file_dialogs.answer(path("good.xml"));
+    services.boxes.answer(Box_Answer::Yes);
+    e.Btn_ImportNet->click();
+    EXPECT_EQ(captions(), QStringList{"ID 8 - B"});
+    EXPECT_FALSE(e.Is_Change);
+    EXPECT_TRUE(read_file(mbus()).contains("Descrizione=\"B\""));
+}
+
+TEST_F(Network_Editor, ExportsTheAddressMap) {
+    TFMeter_Bus& e = show(6, one_node);
+    services.file_dialogs.answer(path("map"));
+    e.Btn_Export_Map->click();
+    EXPECT_EQ(take_boxes(), QStringList{});
+    EXPECT_EQ(read_file(path("map.csv")),
+              "ID Node; Node Description; Variable Description; Position; Length;\r\n"
+              "5; A; Node State; 0; 1;\r\n"
+              "5; A; Identification Number; 1; 4;\r\n"
+              "5; A; E; 5; 4;\r\n"
+              "5; A; Scale - E; 9; 1;\r\n");
+    services.file_dialogs.cancel();
+    e.Btn_Export_Map->click();
+    EXPECT_FALSE(QFileInfo::exists(path(".csv")));
+}
+
+TEST_F(Network_Editor, UnreadableNetworkIsKeptAsideBeforeItIsReplaced) {
+    TFMeter_Bus& e = show(6, "<M-Bus_Network><Nodo");
+    QStringList boxes = take_boxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(mbus()));
+    EXPECT_EQ(captions(), QStringList{});
+    services.boxes.answer(Box_Answer::No);
+    e.Btn_OK->click();
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_EQ(read_file(mbus()), "<M-Bus_Network><Nodo");
+    services.boxes.answer(Box_Answer::Yes);
+    e.Btn_OK->click();
+    EXPECT_FALSE(e.isVisible());
+    EXPECT_EQ(read_file(path("M_Bus.xml.bad")), "<M-Bus_Network><Nodo");
+}
+
+struct Var_Case {
+    const char* name;
+    int dimension;
+    const char* length;
+    const char* tariff;
+    const char* position;
+    const char* message; // nullptr: the variable is added
+};
+
+// clang-format off
+const Var_Case var_cases[] = {
+    {"good",               0, "0",   "0",        "1",   nullptr},
+    {"tariff 20 bits",     0, "0",   "0xFFFFF",  "1",   nullptr},
+    {"tariff 21 bits",     0, "0",   "0x100000", "1",   "Error!! Tariff must be between 0x00000 and 0xFFFFF "},
+    {"length unchecked",   2, "192", "0",        "1",   nullptr},
+    {"length too long",    7, "192", "0",        "1",   "Error!! Length (Variable Len) must be between 0 and 191 "},
+    {"length 191",         7, "191", "0",        "1",   nullptr},
+    {"position 0",         0, "0",   "0",        "0",   "Error!! Variable position must be between 1 and 100 "},
+    {"position 101",       0, "0",   "0",        "101", "Error!! Variable position must be between 1 and 100 "},
+    {"position 100",       0, "0",   "0",        "100", nullptr},
+};
+// clang-format on
+
+TEST_F(Network_Editor, VariableChecks) {
+    TFMeter_Bus& e = show(1, one_node);
+    select(node(0));
+    for (const Var_Case& c : var_cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = e.Nodi_List[0].Var_List.size();
+        e.E_New_Var_Desc->setText(c.name);
+        e.CB_Var_Dim->setCurrentIndex(c.dimension);
+        EXPECT_EQ(e.E_Length->isEnabled(), c.dimension == 7);
+        e.E_Length->setText(c.length);
+        e.E_Tariff->setText(c.tariff);
+        e.E_Position->setText(c.position);
+        e.btn_Add_Var->click();
+        if (c.message) {
+            EXPECT_EQ(take_boxes(), QStringList{c.message});
+            EXPECT_EQ(e.Nodi_List[0].Var_List.size(), before);
+        } else {
+            EXPECT_EQ(take_boxes(), QStringList{});
+            ASSERT_EQ(e.Nodi_List[0].Var_List.size(), before + 1);
+            EXPECT_EQ(node(0)->child(static_cast<int>(before))->text(0),
+                      QStringLiteral("VAR - ") + c.name);
+        }
+    }
+}
+
+TEST_F(Network_Editor, RightClickKeepsTheSelection) {
+    TFMeter_Bus& e = show(6, one_node);
+    select(node(0));
+    QWidget* viewport = e.TW->viewport();
+    const QPoint variable = e.TW->visualItemRect(node(0)->child(0)).center();
+    QTest::mousePress(viewport, Qt::RightButton, {}, variable);
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, variable);
+    EXPECT_EQ(e.TW->currentItem(), node(0));
+    EXPECT_EQ(e.Selection.IND_NODO, 0);
+    EXPECT_EQ(e.Selection.IND_VAR, -1);
+}
+
+TEST_F(Network_Editor, NewNodeIdDialogShowsTheAddressItAsks) {
+    show(5);
+    for (const int form_type : {1, 2}) {
+        SCOPED_TRACE(form_type);
+        project::New_Node_ID_Form form;
+        form.Form_Type = form_type;
+        dialog->set_form(form);
+        dialog->show();
+        EXPECT_EQ(dialog->RB_ID_Primary->isVisible(), form_type == 1);
+        EXPECT_EQ(dialog->E_New_Node_ID_Sec->isVisible(), form_type == 1);
+        EXPECT_EQ(dialog->E_wMBus_Add->isVisible(), form_type == 2);
+        EXPECT_EQ(dialog->L_wMBus_Add->isVisible(), form_type == 2);
+        dialog->hide();
+    }
+}
+
+TEST_F(Network_Editor, WideListsOpenAlignedToTheirCombosRightEdge) {
+    TFMeter_Bus& e = show(6);
+    e.PageControl1->setCurrentWidget(e.TS_Variables);
+    for (QComboBox* combo : {e.CB_Var_ToD, e.CB_VIFE}) {
+        SCOPED_TRACE(combo->objectName().toStdString());
+        combo->showPopup();
+        QWidget* list = combo->view()->window();
+        ASSERT_TRUE(list->isVisible());
+        // The VIFE texts need more than the combo, so its list is moved left to line up.
+        if (combo == e.CB_VIFE)
+            EXPECT_GT(list->width(), combo->width());
+        EXPECT_EQ(list->geometry().right(), combo->mapToGlobal(QPoint(combo->width() - 1, 0)).x());
+        combo->hidePopup();
+    }
+}
+
+} // namespace

@@ -170,11 +170,14 @@ INSTANTIATE_TEST_SUITE_P(Registry, Step_Not_Built, ::testing::ValuesIn(missing_c
 TEST_F(Registry_Test, UpdateStepWithACompileErrorShowsItAndNoDialog) {
     make_project("P");
     write_settings("P", false, false);
+    write("PROJECTS/P/M_Bus.xml", "<M-Bus_Network><Nodo");
     start(6);
     main().Btn_CreateBin->click();
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].kind, Box_Kind::Error);
-    EXPECT_TRUE(boxes.shown()[0].text.contains("CANopen")) << boxes.shown()[0].text.toStdString();
+    EXPECT_TRUE(boxes.shown()[0].text.startsWith("File " + path("PROJECTS/P/M_Bus.xml")))
+        << boxes.shown()[0].text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("PROJECTS/P/bin/bank2.bin")));
     EXPECT_FALSE(windows->FBoot->isVisible());
 }
 

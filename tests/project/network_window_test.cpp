@@ -53,10 +53,12 @@ protected:
     TFMeter_Bus& show(int type, const QByteArray& network = {}, const QByteArray& pargen = {}) {
         state =
             std::make_unique<shell::Program_State>(shell_test::prepared_state(type, dir.path()));
-        if (!network.isEmpty())
+        if (!network.isEmpty()) {
             EXPECT_TRUE(write_file(mbus(), network));
-        if (!pargen.isEmpty())
+        }
+        if (!pargen.isEmpty()) {
             EXPECT_TRUE(write_file(path("ParGen.xml"), pargen));
+        }
         dialog = std::make_unique<project::TFNewIDNode>(*state, services.boxes);
         editor = std::make_unique<TFMeter_Bus>(*state, services.services, *dialog);
         editor->Show_Meter_Bus(path("ParGen.xml"), mbus(), dir.path());
@@ -550,8 +552,9 @@ TEST_F(Network_Editor, WideListsOpenAlignedToTheirCombosRightEdge) {
         QWidget* list = combo->view()->window();
         ASSERT_TRUE(list->isVisible());
         // The VIFE texts need more than the combo, so its list is moved left to line up.
-        if (combo == e.CB_VIFE)
+        if (combo == e.CB_VIFE) {
             EXPECT_GT(list->width(), combo->width());
+        }
         EXPECT_EQ(list->geometry().right(), combo->mapToGlobal(QPoint(combo->width() - 1, 0)).x());
         combo->hidePopup();
     }

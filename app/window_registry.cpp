@@ -4,6 +4,8 @@
 #include "platform/caption_text.h"
 #include "project/canopen_windows.h"
 #include "project/pargen_window.h"
+#include "scan/scan_dialogs.h"
+#include "scan/scan_window.h"
 #include "shell/about_window.h"
 #include "shell/new_project_dialog.h"
 #include "shell/open_dialog.h"
@@ -32,6 +34,11 @@ void Window_Registry::Create_Windows(const QString& program_folder) {
         state_, services_.boxes, services_.urls, maker_.version_checker,
         [this] { FKombraeFirmWare->Change_Language(); }, maker_.url, FKombraeFirmWare);
     FParGen = new project::TFParGen(state_, services_.boxes, FKombraeFirmWare);
+    FInsertKeyWireless = new scan::TFInsertKeyWireless(state_, services_.boxes, FKombraeFirmWare);
+    FModbusStartAdd_SD = new scan::TFModbusStartAdd_SD(state_, FKombraeFirmWare);
+    FScanModbusStart = new scan::TFScanModbusStart(state_, FKombraeFirmWare);
+    FScanDecode = new scan::TFScanDecode(state_, services_, scan_ports_, *FInsertKeyWireless,
+                                         *FModbusStartAdd_SD, {}, FKombraeFirmWare);
     FSet_PDO_Access = new project::TFSet_PDO_Access(state_, services_.boxes, FKombraeFirmWare);
     FSet_SDO_Client_Access =
         new project::TFSet_SDO_Client_Access(state_, services_.boxes, FKombraeFirmWare);
@@ -55,7 +62,8 @@ std::vector<Lang_Window*> Window_Registry::Lang_Windows() const {
     // SDO client, SDO server, PROFINET file name: those that exist.
     std::vector<Lang_Window*> windows;
     for (Lang_Window* window : std::initializer_list<Lang_Window*>{
-             FKombraeFirmWare, FNew_Project, FOpenConf, FSoftOptions, FParGen, FSet_PDO_Access,
+             FKombraeFirmWare, FNew_Project, FOpenConf, FSoftOptions, FParGen, FScanDecode,
+             FInsertKeyWireless, FModbusStartAdd_SD, FScanModbusStart, FSet_PDO_Access,
              FSet_SDO_Client_Access, FSet_SDO_Server_Access}) {
         if (window)
             windows.push_back(window);
@@ -115,8 +123,12 @@ void Window_Registry::Show_Boot(int) {
     Not_Available(state_.text(17));
 }
 
-void Window_Registry::Show_ScanDecode(int, const QString&, int) {
-    Not_Available(state_.text(27));
+void Window_Registry::Show_ScanDecode(int XML_Code_Dev, const QString& FileName_MBus,
+                                      int Form_Type) {
+    FScanDecode->XML_Code_Dev = XML_Code_Dev;
+    FScanDecode->FileName_MBus = FileName_MBus;
+    FScanDecode->Form_Type = Form_Type;
+    FScanDecode->open();
 }
 
 } // namespace app

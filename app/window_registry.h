@@ -6,6 +6,8 @@
 #include "shell/program_state.h"
 #include "shell/window_services.h"
 
+#include "platform/serial_ports.h"
+
 #include <QString>
 #include <memory>
 #include <vector>
@@ -23,6 +25,13 @@ class TFSet_PDO_Access;
 class TFSet_SDO_Client_Access;
 class TFSet_SDO_Server_Access;
 } // namespace project
+
+namespace scan {
+class TFScanDecode;
+class TFInsertKeyWireless;
+class TFModbusStartAdd_SD;
+class TFScanModbusStart;
+} // namespace scan
 
 namespace app {
 
@@ -62,6 +71,10 @@ public:
     shell::TFAbout* FAbout = nullptr;
     shell::TFSoftOptions* FSoftOptions = nullptr;
     project::TFParGen* FParGen = nullptr;
+    scan::TFInsertKeyWireless* FInsertKeyWireless = nullptr;
+    scan::TFModbusStartAdd_SD* FModbusStartAdd_SD = nullptr;
+    scan::TFScanModbusStart* FScanModbusStart = nullptr;
+    scan::TFScanDecode* FScanDecode = nullptr;
     project::TFSet_PDO_Access* FSet_PDO_Access = nullptr;
     project::TFSet_SDO_Client_Access* FSet_SDO_Client_Access = nullptr;
     project::TFSet_SDO_Server_Access* FSet_SDO_Server_Access = nullptr;
@@ -91,6 +104,7 @@ private:
     shell::Program_State& state_;
     const shell::Window_Services services_;
     const shell::Maker_Site maker_;
+    platform::Qt_Serial_Port_Lister scan_ports_; // the scan window's COM-port list
     std::unique_ptr<TFKombraeFirmWare> main_window_;
 };
 

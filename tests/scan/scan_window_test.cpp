@@ -21,6 +21,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -331,6 +332,93 @@ TEST(ScanWindow, DotMovesToTheNextOctetAndIsNeverTyped) {
         EXPECT_EQ(octets[i]->text(), before);
         EXPECT_EQ(rig.window.focusWidget(), octets[i < 3 ? i + 1 : 3]) << "octet " << i + 1;
     }
+}
+
+// An encrypted meter is listed red with the closed padlock; its key, typed after a
+// double click on its row, reaches the radio module, and the next telegram shows its
+// records. Unchecked in the tree, it is saved disabled with its key.
+TEST(ScanWindow, WirelessMeterTakesItsKeyByDoubleClickAndIsSavedDisabled) {
+    constexpr std::uint16_t Wireless_Port = 10502;
+    constexpr std::int32_t Telit_Listening = 134;
+    const Key16 key = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                       0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+    Link_Header link;
+    link.manufacturer = 0x2C2D;
+    link.id = 0x87654321;
+    Scan_Window_Rig rig(
+        5, {.wireless_port = Wireless_Port,
+            .module = sim::Radio_Module::Telit,
+            .telegrams = {mode5_telegram(link, 0x5C, key, hex_bytes("0C 13 78563412"))}});
+    rig.show();
+    rig.window.CB_ScanMethod->setCurrentIndex(1);
+    rig.window.E_Port->setText(QString::number(Wireless_Port));
+    rig.window.Btn_StartScan->click();
+    ASSERT_EQ(rig.window.phase(), 4);
+    EXPECT_TRUE(rig.window.P_View_Wireless->isVisible());
+    ASSERT_TRUE(
+        rig.window.engine().wait_for_step(Telit_Listening, std::chrono::milliseconds(Generous_Ms)));
+
+    QTableWidget* grid = rig.window.ASG_Wireless;
+    ASSERT_TRUE(rig.sim->send_telegrams());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->item(0, 0) && grid->item(0, 0)->text() == "1"; },
+                                Generous_Ms));
+    EXPECT_EQ(grid->item(0, 7)->text(), QStringLiteral("KAM(2C2D)"));
+    EXPECT_EQ(grid->item(0, 8)->text(), QStringLiteral("87654321"));
+    EXPECT_EQ(grid->item(0, 3)->background().color(), QColor(0xFF, 0xBB, 0xB9));
+    EXPECT_TRUE(grid->item(0, 12)->data(Qt::UserRole).toBool());
+    EXPECT_EQ(grid->item(0, 12)->icon().cacheKey(), rig.window.Encrypted_Icon.cacheKey());
+
+    emit grid->cellClicked(0, 0);
+    ASSERT_EQ(rig.window.VST_Wireless->topLevelItemCount(), 1);
+    EXPECT_EQ(rig.window.VST_Wireless->topLevelItem(0)->text(0),
+              QStringLiteral("Manufacturer = KAM - Address = 87654321 - Version = 51 - Device "
+                             "Type = 3 - CRIPTED!!"));
+
+    QTimer::singleShot(0, &rig.key_dialog, [&] {
+        rig.key_dialog.E_Key->setText(QStringLiteral("00112233445566778899AABBCCDDEEFF"));
+        rig.key_dialog.Btn_OK->click();
+    });
+    grid->setCurrentCell(0, 0);
+    emit grid->cellDoubleClicked(0, 0);
+    EXPECT_TRUE(rig.key_dialog.E_Key->text().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.sim->telit_keys().empty(); }, Generous_Ms));
+    ASSERT_TRUE(
+        rig.window.engine().wait_for_step(Telit_Listening, std::chrono::milliseconds(Generous_Ms)));
+    ASSERT_TRUE(rig.sim->send_telegrams());
+    auto decoded = [&] {
+        auto lists = rig.window.meters().lock();
+        const auto& meters = lists.List_Slave_Wireless;
+        return !meters.empty() &&
+               std::any_of(meters[0].List_Var.begin(), meters[0].List_Var.end(),
+                           [](const TVariable_MBus& v) { return v.Real_Wireless_Var; });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(decoded, Generous_Ms));
+
+    emit grid->cellClicked(0, 0);
+    QTreeWidget* tree = rig.window.VST_Wireless;
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* meter = tree->topLevelItem(0);
+    // Decoded with its key, the meter is no longer shown as encrypted.
+    EXPECT_EQ(meter->text(0), QStringLiteral("Manufacturer = KAM - Address = 87654321 - Version = "
+                                             "51 - Device Type = 3 - "));
+    bool shown = false;
+    for (int i = 0; i < meter->childCount(); ++i)
+        shown =
+            shown || meter->child(i)->text(0).startsWith(QStringLiteral("Value = 12345.678 - "));
+    EXPECT_TRUE(shown);
+
+    meter->setCheckState(0, Qt::Unchecked);
+    rig.window.Btn_StopScan->click();
+    ASSERT_TRUE(rig.wait_phase(5));
+    rig.window.Btn_SaveConf->click();
+    EXPECT_EQ(rig.boxes(Box_Kind::Information), std::vector<QString>{rig.state.text(730)});
+    const project::Network_Read read = project::read_network(rig.mbus(), 5);
+    ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+    ASSERT_EQ(read.nodes.size(), 1u);
+    EXPECT_FALSE(read.nodes[0].Enable);
+    EXPECT_EQ(read.nodes[0].MBus_Type, project::MBus_Wireless);
+    EXPECT_EQ(read.nodes[0].wMBus_En_Key, 1);
+    EXPECT_EQ(read.nodes[0].wMBus_Key[15], QStringLiteral("255"));
 }
 
 TEST(ScanDialogs, KeyDialogTakesOnlyThirtyTwoHexDigits) {

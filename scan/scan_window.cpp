@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QFileInfo>
 #include <QFrame>
@@ -638,6 +639,8 @@ void TFScanDecode::T_InScanTimer() {
         T_InScan->start();
         return;
     }
+    // The scan's last news was posted before it ended: show it before the result.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     if (TR_ScanDecode->FResult() == 2) {
         services_.boxes.error(state_.text(729));
         Form_Style(1);

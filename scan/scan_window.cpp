@@ -312,6 +312,7 @@ void TFScanDecode::build_form() {
     connect(Btn_COM_List, &QPushButton::clicked, this, &TFScanDecode::Fill_ComPorts);
 
     P_TreeView = named(new QFrame(this), "P_TreeView");
+    P_TreeView->setAutoFillBackground(true); // over the options panel, which stays shown
     L_ScanProgress = shell::make_plain_label(P_TreeView, "L_ScanProgress", 16, 8, 400, 17);
     L_Num_Slave = shell::make_plain_label(P_TreeView, "L_Num_Slave", 420, 8, 200, 17);
     L_AvailableDevice = shell::make_plain_label(P_TreeView, "L_AvailableDevice", 16, 32, 400, 17);
@@ -321,6 +322,7 @@ void TFScanDecode::build_form() {
     VST->setHeaderHidden(true);
 
     P_View_Wireless = named(new QFrame(this), "P_View_Wireless");
+    P_View_Wireless->setAutoFillBackground(true);
     L_Wireless_Title = shell::make_plain_label(P_View_Wireless, "L_Wireless_Title", 8, 4, 600, 17);
     auto* splitter = named(new QSplitter(Qt::Vertical, P_View_Wireless), "P_W_Splitter");
     ASG_Wireless = named(new QTableWidget(1, Grid_Columns, splitter), "ASG_Wireless");

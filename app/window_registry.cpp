@@ -8,6 +8,8 @@
 #include "project/network_window.h"
 #include "project/new_node_id_dialog.h"
 #include "project/pargen_window.h"
+#include "scan/scan_dialogs.h"
+#include "scan/scan_window.h"
 #include "shell/about_window.h"
 #include "shell/new_project_dialog.h"
 #include "shell/open_dialog.h"
@@ -41,6 +43,11 @@ void Window_Registry::Create_Windows(const QString& program_folder) {
     FNewIDNode = new project::TFNewIDNode(state_, services_.boxes, FKombraeFirmWare);
     FMeter_Bus = new project::TFMeter_Bus(state_, services_, *FNewIDNode, FKombraeFirmWare);
     FBoot = new compiler::TFBoot(state_, services_, serial_ports_, FKombraeFirmWare);
+    FInsertKeyWireless = new scan::TFInsertKeyWireless(state_, services_.boxes, FKombraeFirmWare);
+    FModbusStartAdd_SD = new scan::TFModbusStartAdd_SD(state_, FKombraeFirmWare);
+    FScanDecode = new scan::TFScanDecode(state_, services_, scan_ports_, *FInsertKeyWireless,
+                                         *FModbusStartAdd_SD, {}, FKombraeFirmWare);
+    FScanModbusStart = new scan::TFScanModbusStart(state_, FKombraeFirmWare);
     FSet_PDO_Access = new project::TFSet_PDO_Access(state_, services_.boxes, FKombraeFirmWare);
     FSet_SDO_Client_Access =
         new project::TFSet_SDO_Client_Access(state_, services_.boxes, FKombraeFirmWare);
@@ -65,7 +72,8 @@ std::vector<Lang_Window*> Window_Registry::Lang_Windows() const {
     std::vector<Lang_Window*> windows;
     for (Lang_Window* window : std::initializer_list<Lang_Window*>{
              FKombraeFirmWare, FBoot, FNew_Project, FOpenConf, FSoftOptions, FParGen, FMeter_Bus,
-             FNewIDNode, FSet_PDO_Access, FSet_SDO_Client_Access, FSet_SDO_Server_Access}) {
+             FNewIDNode, FScanDecode, FInsertKeyWireless, FModbusStartAdd_SD, FScanModbusStart,
+             FSet_PDO_Access, FSet_SDO_Client_Access, FSet_SDO_Server_Access}) {
         if (window)
             windows.push_back(window);
     }
@@ -129,8 +137,12 @@ void Window_Registry::Show_Boot(int Form_Type) {
     FBoot->open();
 }
 
-void Window_Registry::Show_ScanDecode(int, const QString&, int) {
-    Not_Available(state_.text(27));
+void Window_Registry::Show_ScanDecode(int XML_Code_Dev, const QString& FileName_MBus,
+                                      int Form_Type) {
+    FScanDecode->XML_Code_Dev = XML_Code_Dev;
+    FScanDecode->FileName_MBus = FileName_MBus;
+    FScanDecode->Form_Type = Form_Type;
+    FScanDecode->open();
 }
 
 } // namespace app

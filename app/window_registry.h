@@ -7,6 +7,8 @@
 #include "shell/program_state.h"
 #include "shell/window_services.h"
 
+#include "platform/serial_ports.h"
+
 #include <QString>
 #include <memory>
 #include <vector>
@@ -30,6 +32,13 @@ class TFSet_PDO_Access;
 class TFSet_SDO_Client_Access;
 class TFSet_SDO_Server_Access;
 } // namespace project
+
+namespace scan {
+class TFScanDecode;
+class TFInsertKeyWireless;
+class TFModbusStartAdd_SD;
+class TFScanModbusStart;
+} // namespace scan
 
 namespace app {
 
@@ -72,6 +81,10 @@ public:
     project::TFParGen* FParGen = nullptr;
     project::TFMeter_Bus* FMeter_Bus = nullptr;
     project::TFNewIDNode* FNewIDNode = nullptr;
+    scan::TFInsertKeyWireless* FInsertKeyWireless = nullptr;
+    scan::TFModbusStartAdd_SD* FModbusStartAdd_SD = nullptr;
+    scan::TFScanModbusStart* FScanModbusStart = nullptr;
+    scan::TFScanDecode* FScanDecode = nullptr;
     project::TFSet_PDO_Access* FSet_PDO_Access = nullptr;
     project::TFSet_SDO_Client_Access* FSet_SDO_Client_Access = nullptr;
     project::TFSet_SDO_Server_Access* FSet_SDO_Server_Access = nullptr;
@@ -102,6 +115,7 @@ private:
     shell::Program_State& state_;
     const shell::Window_Services services_;
     const shell::Maker_Site maker_;
+    platform::Qt_Serial_Port_Lister scan_ports_; // the scan window's COM-port list
     std::unique_ptr<TFKombraeFirmWare> main_window_;
     platform::Qt_Serial_Port_Lister serial_ports_; // the update dialog's port list
 };

@@ -17,6 +17,8 @@ Box_Answer run_box(QMessageBox::Icon icon, const QString& title, const QString& 
         return Box_Answer::Yes;
     case QMessageBox::Ok:
         return Box_Answer::Ok;
+    case QMessageBox::Cancel:
+        return Box_Answer::Cancel;
     default:
         return Box_Answer::No;
     }
@@ -44,6 +46,16 @@ Box_Answer Qt_Message_Boxes::warning(const QString& text, Box_Buttons buttons,
 Box_Answer Qt_Message_Boxes::confirm(const QString& text, const QString& title) {
     return run_box(QMessageBox::Question, title_or_default(title), text,
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+}
+
+Box_Answer Qt_Message_Boxes::ask_yes_no_cancel(const QString& text, const QString& title) {
+    return run_box(QMessageBox::Question, title_or_default(title), text,
+                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
+}
+
+void Qt_Message_Boxes::information(const QString& text, const QString& title) {
+    run_box(QMessageBox::Information, title_or_default(title), text, QMessageBox::Ok,
+            QMessageBox::Ok);
 }
 
 } // namespace platform

@@ -16,6 +16,8 @@ public:
     Box_Answer warning(const QString& text, Box_Buttons buttons,
                        const QString& title = {}) override;
     Box_Answer confirm(const QString& text, const QString& title = {}) override;
+    Box_Answer ask_yes_no_cancel(const QString& text, const QString& title = {}) override;
+    void information(const QString& text, const QString& title = {}) override;
 
 private:
     QString title_or_default(const QString& title) const;

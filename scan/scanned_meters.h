@@ -69,6 +69,7 @@ struct TSlave_MBus {
     QString descmedium;
     QString description;
     std::vector<TVariable_MBus> List_Var;
+    bool Enable = true; // the meter's check state in the scan window, copied in before a save
 };
 
 // A wireless meter heard by the radio module. Its identity is the application-layer

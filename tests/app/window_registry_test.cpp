@@ -9,6 +9,8 @@
 #include "project/network_window.h"
 #include "project/new_node_id_dialog.h"
 #include "project/pargen_window.h"
+#include "scan/scan_dialogs.h"
+#include "scan/scan_window.h"
 #include "shell/about_window.h"
 #include "shell/new_project_dialog.h"
 #include "shell/open_dialog.h"
@@ -50,6 +52,8 @@ TEST_F(Registry_Test, MakesEveryWindowInOrderOnceTheMainWindowHasLoadedTheLangua
     EXPECT_EQ(made, (QStringList{"shell::TFNew_Project", "shell::TFOpenConf", "shell::TFAbout",
                                  "shell::TFSoftOptions", "project::TFParGen",
                                  "project::TFNewIDNode", "project::TFMeter_Bus", "compiler::TFBoot",
+                                 "scan::TFInsertKeyWireless", "scan::TFModbusStartAdd_SD",
+                                 "scan::TFScanDecode", "scan::TFScanModbusStart",
                                  "project::TFSet_PDO_Access", "project::TFSet_SDO_Client_Access",
                                  "project::TFSet_SDO_Server_Access"}));
     EXPECT_EQ(windows->FBoot, main().findChild<compiler::TFBoot*>());
@@ -89,8 +93,10 @@ class Window_Labels : public Registry_Test, public ::testing::WithParamInterface
 TEST_P(Window_Labels, HaveRoomForTheirTexts) {
     start(GetParam());
     for (QWidget* window : std::initializer_list<QWidget*>{
-             windows->FNew_Project, windows->FOpenConf, windows->FSet_PDO_Access,
-             windows->FSet_SDO_Client_Access, windows->FSet_SDO_Server_Access})
+             windows->FNew_Project, windows->FOpenConf, windows->FScanDecode,
+             windows->FInsertKeyWireless, windows->FModbusStartAdd_SD, windows->FScanModbusStart,
+             windows->FSet_PDO_Access, windows->FSet_SDO_Client_Access,
+             windows->FSet_SDO_Server_Access})
         shell_test::expect_labels_fit(*window);
 }
 
@@ -147,7 +153,6 @@ const Missing_Case missing_cases[] = {
     {3, "Btn_PROFIBUS_GSD",       "PROFIBUS GSD"},
     {5, "Btn_PROFINET_XML",       "PROFINET XML"},
     {6, "Btn_CANopen_EDS",        "EDS File"},
-    {6, "Btn_ScanDecode",         "Scan & Decode"},
 };
 // clang-format on
 
@@ -198,6 +203,47 @@ TEST_F(Registry_Test, UpdateStepCompilesAndOpensTheDialogInItsLayout) {
     windows->FBoot->Btn_Cancel->click();
     EXPECT_FALSE(windows->FBoot->isVisible());
 }
+
+struct Scan_Case {
+    int type;
+    int code_dev;
+    int form_type;
+};
+
+std::ostream& operator<<(std::ostream& out, const Scan_Case& c) {
+    return out << "type " << c.type;
+}
+
+// clang-format off
+const Scan_Case scan_cases[] = {
+    {2, 10, 0},
+    {3,  3, 0},
+    {4, 16, 1},
+    {5, 17, 1},
+    {6, 19, 0},
+};
+// clang-format on
+
+class Scan_Step : public Registry_Test, public ::testing::WithParamInterface<Scan_Case> {};
+
+TEST_P(Scan_Step, OpensTheScanWindowWithItsThreeValues) {
+    make_project("P");
+    write_settings("P", false, false);
+    start(GetParam().type);
+    main().Btn_ScanDecode->click();
+    EXPECT_TRUE(boxes.shown().empty());
+    scan::TFScanDecode* scan = windows->FScanDecode;
+    EXPECT_TRUE(scan->isVisible());
+    EXPECT_EQ(scan->XML_Code_Dev, GetParam().code_dev);
+    EXPECT_EQ(scan->Form_Type, GetParam().form_type);
+    EXPECT_EQ(scan->FileName_MBus, path("PROJECTS/P/M_Bus.xml"));
+    EXPECT_EQ(scan->phase(), 1);
+    EXPECT_EQ(scan->height(), GetParam().form_type == 1 ? 571 : 523);
+    scan->close();
+    EXPECT_FALSE(scan->engine().FInScan());
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, Scan_Step, ::testing::ValuesIn(scan_cases));
 
 struct Editor_Case {
     const char* button;
@@ -472,24 +518,30 @@ TEST_F(Registry_Test, OptionsCancelWritesNothing) {
 TEST_F(Registry_Test, ALanguagePickedInTheOptionsRefreshesEveryWindowInOrder) {
     start(3);
     std::vector<shell::Lang_Window*> order = windows->Lang_Windows();
-    ASSERT_EQ(order.size(), 11u);
-    EXPECT_EQ(order[0], static_cast<shell::Lang_Window*>(windows->FKombraeFirmWare));
-    EXPECT_EQ(order[1], static_cast<shell::Lang_Window*>(windows->FBoot));
-    EXPECT_EQ(order[2], static_cast<shell::Lang_Window*>(windows->FNew_Project));
-    EXPECT_EQ(order[3], static_cast<shell::Lang_Window*>(windows->FOpenConf));
-    EXPECT_EQ(order[4], static_cast<shell::Lang_Window*>(windows->FSoftOptions));
-    EXPECT_EQ(order[5], static_cast<shell::Lang_Window*>(windows->FParGen));
-    EXPECT_EQ(order[6], static_cast<shell::Lang_Window*>(windows->FMeter_Bus));
-    EXPECT_EQ(order[7], static_cast<shell::Lang_Window*>(windows->FNewIDNode));
-    EXPECT_EQ(order[8], static_cast<shell::Lang_Window*>(windows->FSet_PDO_Access));
-    EXPECT_EQ(order[9], static_cast<shell::Lang_Window*>(windows->FSet_SDO_Client_Access));
-    EXPECT_EQ(order[10], static_cast<shell::Lang_Window*>(windows->FSet_SDO_Server_Access));
+    const std::vector<shell::Lang_Window*> expected_order = {windows->FKombraeFirmWare,
+                                                             windows->FBoot,
+                                                             windows->FNew_Project,
+                                                             windows->FOpenConf,
+                                                             windows->FSoftOptions,
+                                                             windows->FParGen,
+                                                             windows->FMeter_Bus,
+                                                             windows->FNewIDNode,
+                                                             windows->FScanDecode,
+                                                             windows->FInsertKeyWireless,
+                                                             windows->FModbusStartAdd_SD,
+                                                             windows->FScanModbusStart,
+                                                             windows->FSet_PDO_Access,
+                                                             windows->FSet_SDO_Client_Access,
+                                                             windows->FSet_SDO_Server_Access};
+    EXPECT_EQ(order, expected_order);
 
     write("LANGUAGE/Deutsch.lng", "STR0 = Anfang\nSTR15 = Neu\nSTR9 = Keines\n"
                                   "STR100 = Neue Konfiguration\nSTR200 = \xC3\x96"
                                   "ffnen\nSTR400 = Kommunikation\nSTR1809 = Sende-PDO\n"
                                   "STR1811 = COB-ID\n"
-                                  "STR500 = M-Bus-Netz\nSTR1100 = Neue Knotenadresse\n");
+                                  "STR500 = M-Bus-Netz\nSTR1100 = Neue Knotenadresse\n"
+                                  "STR700 = Suchen\nSTR900 = Schl\xC3\xBCssel\n"
+                                  "STR1000 = Startadresse\nSTR800 = Startregister\n");
     main().Btn_Opz->click();
     // The only language file is the first of the options window's language page.
     boxes.answer(platform::Box_Answer::Yes);
@@ -509,6 +561,10 @@ TEST_F(Registry_Test, ALanguagePickedInTheOptionsRefreshesEveryWindowInOrder) {
     EXPECT_EQ(windows->FNewIDNode->windowTitle(), QStringLiteral("Neue Knotenadresse"));
     EXPECT_EQ(windows->FSet_PDO_Access->PageControl1->tabText(1), QStringLiteral("Sende-PDO"));
     EXPECT_EQ(windows->FSet_PDO_Access->sga->cell(1, 0), QStringLiteral("COB-ID"));
+    EXPECT_EQ(windows->FScanDecode->windowTitle(), QStringLiteral("Suchen"));
+    EXPECT_EQ(windows->FInsertKeyWireless->L_InsKey->text(), QStringLiteral("Schl\u00FCssel"));
+    EXPECT_EQ(windows->FModbusStartAdd_SD->windowTitle(), QStringLiteral("Startadresse"));
+    EXPECT_EQ(windows->FScanModbusStart->windowTitle(), QStringLiteral("Startregister"));
     // The project labels take their texts only when they change.
     EXPECT_EQ(main().L_Name_Conf->text(), QStringLiteral("None Configuration Opened "));
     windows->FSoftOptions->reject();

@@ -31,6 +31,11 @@ public:
         print("confirm", text);
         return platform::Box_Answer::No;
     }
+    platform::Box_Answer ask_yes_no_cancel(const QString& text, const QString&) override {
+        print("question", text);
+        return platform::Box_Answer::Cancel;
+    }
+    void information(const QString& text, const QString&) override { print("information", text); }
 
 private:
     static void print(const char* kind, const QString& text) {

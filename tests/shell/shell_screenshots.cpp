@@ -29,6 +29,10 @@ public:
     platform::Box_Answer confirm(const QString&, const QString&) override {
         return platform::Box_Answer::No;
     }
+    platform::Box_Answer ask_yes_no_cancel(const QString&, const QString&) override {
+        return platform::Box_Answer::Cancel;
+    }
+    void information(const QString&, const QString&) override {}
 };
 
 class No_Opener final : public platform::Url_Opener {

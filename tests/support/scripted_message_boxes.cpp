@@ -32,4 +32,13 @@ Box_Answer Scripted_Message_Boxes::confirm(const QString& text, const QString& t
     return next_answer(text);
 }
 
+Box_Answer Scripted_Message_Boxes::ask_yes_no_cancel(const QString& text, const QString& title) {
+    shown_.push_back({Box_Kind::Yes_No_Cancel, title, text, Box_Buttons::Yes_No});
+    return next_answer(text);
+}
+
+void Scripted_Message_Boxes::information(const QString& text, const QString& title) {
+    shown_.push_back({Box_Kind::Information, title, text, Box_Buttons::Ok});
+}
+
 } // namespace test_support

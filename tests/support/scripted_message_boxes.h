@@ -8,7 +8,7 @@
 
 namespace test_support {
 
-enum class Box_Kind { Error, Warning, Confirm };
+enum class Box_Kind { Error, Warning, Confirm, Yes_No_Cancel, Information };
 
 struct Shown_Box {
     Box_Kind kind;
@@ -33,6 +33,8 @@ public:
     platform::Box_Answer warning(const QString& text, platform::Box_Buttons buttons,
                                  const QString& title = {}) override;
     platform::Box_Answer confirm(const QString& text, const QString& title = {}) override;
+    platform::Box_Answer ask_yes_no_cancel(const QString& text, const QString& title = {}) override;
+    void information(const QString& text, const QString& title = {}) override;
 
 private:
     platform::Box_Answer next_answer(const QString& text);

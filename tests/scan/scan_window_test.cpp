@@ -1,0 +1,483 @@
+// The scan window and its dialogs, offscreen, against the simulated converter.
+#include "scan/scan_window.h"
+
+#include "compile_helpers.h"
+#include "engine_rig.h"
+#include "platform/data_grid.h"
+#include "project/network_file.h"
+#include "scan/scan_dialogs.h"
+#include "shell/prepared_state.h"
+#include "support/files.h"
+#include "support/meter_frames.h"
+#include "support/project_xml.h"
+#include "support/scripted_window_services.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace scan;
+using namespace scan_test;
+using platform::Box_Answer;
+using test_support::Box_Kind;
+
+namespace {
+
+constexpr int Generous_Ms = 60000;
+
+class No_Ports final : public platform::Serial_Port_Lister {
+public:
+    QStringList device_paths() override { return {}; }
+};
+
+sim::Wired_Meter wired_meter(int primary, std::uint32_t id, const char* records) {
+    sim::Wired_Meter m{primary, id, {}};
+    Wired_Header header;
+    header.a = static_cast<std::uint8_t>(primary);
+    header.id_bcd = id;
+    m.frames.push_back(wired_frame(header, hex_bytes(records)));
+    return m;
+}
+
+QByteArray file_bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The scan window of one converter type with its dialogs, its engine on fast timings,
+// and the simulated converter at the address the window's octets name.
+class Scan_Window_Rig {
+public:
+    Scan_Window_Rig(int converter_type, sim::Converter_Options options)
+        : state(shell_test::prepared_state(converter_type, dir.path())),
+          key_dialog(state, services.boxes), start_dialog(state),
+          window(state, services.services, ports, key_dialog, start_dialog, fast_profile(clock)) {
+        options.address = Rig::converter_address();
+        options.other_address = test_support::loopback_address(2);
+        sim = std::make_unique<sim::Converter_Sim>(std::move(options));
+        clock.watch(sim.get(), &window.engine());
+        window.XML_Code_Dev = converter_type == 3   ? 3
+                              : converter_type == 4 ? 16
+                              : converter_type == 5 ? 17
+                              : converter_type == 6 ? 19
+                                                    : 10;
+        window.Form_Type = converter_type == 4 || converter_type == 5 ? 1 : 0;
+        window.FileName_MBus = mbus();
+    }
+    ~Scan_Window_Rig() {
+        window.close();
+        (void)window.engine().wait_idle(std::chrono::milliseconds(Generous_Ms));
+        clock.watch(nullptr, nullptr);
+    }
+
+    QString mbus() const { return dir.filePath(QStringLiteral("M_Bus.xml")); }
+
+    // Shows the window and points its address at the simulated converter.
+    void show() {
+        window.show();
+        const QStringList octets = Rig::converter_address().split(u'.');
+        window.E_IP1->setText(octets[0]);
+        window.E_IP2->setText(octets[1]);
+        window.E_IP3->setText(octets[2]);
+        window.E_IP4->setText(octets[3]);
+    }
+
+    bool wait_phase(int phase) {
+        return QTest::qWaitFor([&] { return window.phase() == phase; }, Generous_Ms);
+    }
+
+    std::vector<QString> boxes(Box_Kind kind) const {
+        std::vector<QString> out;
+        for (const auto& box : services.boxes.shown())
+            if (box.kind == kind)
+                out.push_back(box.text);
+        return out;
+    }
+
+    QTemporaryDir dir;
+    Settled_Clock clock;
+    No_Ports ports;
+    test_support::Scripted_Window_Services services;
+    shell::Program_State state;
+    TFInsertKeyWireless key_dialog;
+    TFModbusStartAdd_SD start_dialog;
+    TFScanDecode window;
+    std::unique_ptr<sim::Converter_Sim> sim;
+};
+
+TEST(ScanWindow, PrimaryScanListsEveryAddressAndTheMeterThenSavesItUnchecked) {
+    Scan_Window_Rig rig(2, {.meters = {wired_meter(5, 0x22222222, "04 13 D2040000")}});
+    rig.show();
+    EXPECT_EQ(rig.window.phase(), 1);
+    EXPECT_TRUE(rig.window.Btn_StartScan->isVisible());
+    rig.window.Btn_StartScan->click();
+    EXPECT_EQ(rig.window.phase(), 2);
+    EXPECT_TRUE(rig.window.LB_AvailableDevice->isVisible());
+    EXPECT_TRUE(rig.window.Btn_StopScan->isVisible());
+    EXPECT_TRUE(rig.window.Btn_AbortScan->isVisible());
+    ASSERT_TRUE(rig.wait_phase(3));
+
+    QListWidget* list = rig.window.LB_AvailableDevice;
+    ASSERT_EQ(list->count(), 251);
+    for (int a = 0; a <= 250; ++a) {
+        const QString line = list->item(a)->text();
+        const Progress_Line_Look look = progress_line_look(line);
+        if (a == 5) {
+            EXPECT_EQ(line, QStringLiteral("ID = 5\t"));
+            EXPECT_EQ(look.color, QColor(Qt::blue));
+            EXPECT_FALSE(look.two_columns);
+        } else {
+            EXPECT_EQ(line, QStringLiteral("ID = %1\t[NOT FOUND]").arg(a));
+            EXPECT_EQ(look.color, QColor(Qt::red));
+            EXPECT_EQ(look.first, QStringLiteral("ID = %1").arg(a));
+            EXPECT_EQ(look.second, QStringLiteral("[NOT FOUND]"));
+        }
+    }
+    EXPECT_TRUE(rig.window.VST->isVisible());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(rig.window.L_Num_Slave->text(), QStringLiteral("1"));
+    ASSERT_EQ(rig.window.VST->topLevelItemCount(), 1);
+    QTreeWidgetItem* meter = rig.window.VST->topLevelItem(0);
+    EXPECT_TRUE(meter->text(0).startsWith(
+        QStringLiteral("Primary Address = 5 - Secondary Address = 22222222 - Manufacturer = ")))
+        << meter->text(0).toStdString();
+    EXPECT_EQ(meter->checkState(0), Qt::Checked);
+    ASSERT_EQ(meter->childCount(), 1);
+    QTreeWidgetItem* record = meter->child(0);
+    ASSERT_EQ(record->childCount(), 12);
+    EXPECT_TRUE(record->child(0)->text(0).startsWith(QStringLiteral("Storage Number = ")));
+    EXPECT_TRUE(record->child(11)->text(0).startsWith(QStringLiteral("DATA = $")));
+    EXPECT_FALSE(record->child(0)->flags() & Qt::ItemIsUserCheckable);
+    EXPECT_TRUE(rig.window.Btn_NewScan->isVisible());
+    EXPECT_TRUE(rig.window.Btn_SaveConf->isVisible());
+    EXPECT_TRUE(rig.window.Btn_SaveConfManual->isVisible());
+
+    meter->setCheckState(0, Qt::Unchecked);
+    rig.window.Btn_SaveConf->click();
+    EXPECT_EQ(rig.boxes(Box_Kind::Information), std::vector<QString>{rig.state.text(730)});
+    const project::Network_Read read = project::read_network(rig.mbus(), 2);
+    ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+    ASSERT_EQ(read.nodes.size(), 1u);
+    EXPECT_FALSE(read.nodes[0].Enable);
+    EXPECT_EQ(read.nodes[0].Node_ID_Primary, 5);
+    ASSERT_EQ(read.nodes[0].Var_List.size(), 1u);
+    EXPECT_TRUE(read.nodes[0].Var_List[0].Enable);
+}
+
+TEST(ScanWindow, SaveOverAnExistingFileAsksAndCancelWritesNothing) {
+    Scan_Window_Rig rig(2, {.meters = {wired_meter(5, 0x22222222, "04 13 D2040000")}});
+    rig.show();
+    rig.window.Btn_StartScan->click();
+    ASSERT_TRUE(rig.wait_phase(3));
+    const QByteArray old = "<M-Bus_Network/>";
+    ASSERT_TRUE(test_support::write_file(rig.mbus(), old));
+
+    struct Case {
+        Box_Answer answer;
+        int nodes; // in the file afterwards
+    };
+    // clang-format off
+    const Case cases[] = {
+        {Box_Answer::Cancel, 0},
+        {Box_Answer::Yes,    1},
+        {Box_Answer::Yes,    2},
+        {Box_Answer::No,     1},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        rig.services.boxes.clear();
+        rig.services.boxes.answer(c.answer);
+        rig.window.Btn_SaveConf->click();
+        EXPECT_EQ(rig.boxes(Box_Kind::Yes_No_Cancel), std::vector<QString>{rig.state.text(737)});
+        EXPECT_EQ(rig.boxes(Box_Kind::Information).size(),
+                  c.answer == Box_Answer::Cancel ? 0u : 1u);
+        if (c.answer == Box_Answer::Cancel) {
+            EXPECT_EQ(file_bytes(rig.mbus()), old);
+        }
+        const project::Network_Read read = project::read_network(rig.mbus(), 2);
+        EXPECT_FALSE(read.error.has_value());
+        EXPECT_EQ(read.nodes.size(), static_cast<std::size_t>(c.nodes));
+        EXPECT_TRUE(rig.services.all_answers_used());
+    }
+}
+
+// From the converter to the bank files: scan, save, read back, compile.
+TEST(ScanWindow, ScannedAndSavedNetworkCompiles) {
+    Scan_Window_Rig rig(2, {.meters = {wired_meter(5, 0x22222222, "04 13 D2040000"),
+                                       wired_meter(9, 0x33333333, "04 13 01000000 02 5B 1500")}});
+    rig.show();
+    rig.window.Btn_StartScan->click();
+    ASSERT_TRUE(rig.wait_phase(3));
+    rig.window.Btn_SaveConf->click();
+    ASSERT_EQ(rig.boxes(Box_Kind::Information), std::vector<QString>{rig.state.text(730)});
+    const project::Network_Read read = project::read_network(rig.mbus(), 2);
+    ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+    ASSERT_EQ(read.nodes.size(), 2u);
+    EXPECT_EQ(read.nodes[1].Node_ID_Primary, 9);
+    EXPECT_EQ(read.nodes[1].Var_List.size(), 2u);
+    ASSERT_TRUE(test_support::write_file(rig.dir.filePath(QStringLiteral("ParGen.xml")),
+                                         compiler_test::pargen_xml(compiler_test::Required_Items)));
+    const compiler::Images images = compiler_test::compiled(2, rig.dir.path());
+    EXPECT_TRUE(images.bank.has_value());
+}
+
+TEST(ScanWindow, SecondaryScanListsTheIdentificationNumbers) {
+    Scan_Window_Rig rig(2, {.meters = {wired_meter(5, 0x22222222, "04 13 D2040000")}});
+    rig.show();
+    rig.window.CB_ScanBy->setCurrentIndex(1);
+    rig.window.Btn_StartScan->click();
+    ASSERT_TRUE(rig.wait_phase(3));
+    QListWidget* list = rig.window.LB_AvailableDevice;
+    ASSERT_GE(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text(), rig.state.text(727));
+    EXPECT_EQ(list->item(list->count() - 1)->text(), rig.state.text(728));
+    std::vector<QString> found;
+    for (int i = 1; i + 1 < list->count(); ++i)
+        found.push_back(list->item(i)->text());
+    EXPECT_EQ(found, std::vector<QString>{QStringLiteral("ID = 22222222")});
+    EXPECT_EQ(rig.window.VST->topLevelItemCount(), 1);
+}
+
+TEST(ScanWindow, ConverterThatDoesNotAnswerShowsTheErrorAndGoesBackToTheOptions) {
+    Scan_Window_Rig rig(2, {.faults = {{.kind = sim::Fault_Kind::No_Answer, .count = 0}}});
+    rig.show();
+    rig.window.Btn_StartScan->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.boxes(Box_Kind::Error).empty(); }, Generous_Ms));
+    EXPECT_EQ(rig.boxes(Box_Kind::Error), std::vector<QString>{rig.state.text(729)});
+    EXPECT_EQ(rig.window.phase(), 1);
+    EXPECT_TRUE(rig.window.Btn_StartScan->isVisible());
+}
+
+TEST(ScanWindow, StartDuringAScanRefusesAndCloseReopensIdle) {
+    // A slow line: every meter answer is missing, so the primary search takes its time.
+    Scan_Window_Rig rig(2, {});
+    rig.show();
+    rig.window.Btn_StartScan->click();
+    ASSERT_TRUE(rig.window.engine().FInScan());
+    rig.window.Btn_StartScan->click(); // hidden, but a start still reaches the handler
+    EXPECT_EQ(rig.boxes(Box_Kind::Error), std::vector<QString>{rig.state.text(726)});
+    EXPECT_EQ(rig.window.phase(), 2);
+
+    rig.window.close();
+    ASSERT_TRUE(rig.window.engine().wait_idle(std::chrono::milliseconds(Generous_Ms)));
+    rig.window.show();
+    EXPECT_EQ(rig.window.phase(), 1);
+    EXPECT_FALSE(rig.window.engine().FInScan());
+    EXPECT_TRUE(rig.window.P_Main->isVisible());
+    EXPECT_FALSE(rig.window.P_TreeView->isVisible());
+}
+
+// Labels at x 16 or 32, controls at x 176 three pixels above their label, rows by the
+// layout table.
+TEST(ScanWindow, OptionsLayoutFollowsTheRowsTable) {
+    struct Case {
+        const char* name;
+        int type;
+        int method;
+        int height;
+        int hardware_top;
+        int baud_top;   // -1: hidden
+        int mode_top;   // -1: hidden
+        int remote_top; // the check box's label row
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"wired only",            2, 0, 523, 43, 123, -1, 323},
+        {"two methods, wired",    4, 0, 571, 75, 155, -1, 355},
+        {"two methods, wireless", 5, 1, 571, 43, -1, 155, 259},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scan_Window_Rig rig(c.type, {});
+        rig.show();
+        rig.window.CB_ScanMethod->setCurrentIndex(c.method);
+        EXPECT_EQ(rig.window.height(), c.height);
+        EXPECT_EQ(rig.window.L_HardwareType->y(), c.hardware_top);
+        EXPECT_EQ(rig.window.CB_HardwareType->y(), c.hardware_top - 3);
+        EXPECT_EQ(rig.window.CB_HardwareType->x(), 176);
+        EXPECT_FALSE(rig.window.CB_HardwareType->isEnabled());
+        EXPECT_EQ(rig.window.E_IP4->x(), 374);
+        EXPECT_EQ(rig.window.L_MBus_Baud->isVisible(), c.baud_top >= 0);
+        if (c.baud_top >= 0) {
+            EXPECT_EQ(rig.window.L_MBus_Baud->y(), c.baud_top);
+        }
+        EXPECT_EQ(rig.window.L_wMBus_Mode->isVisible(), c.mode_top >= 0);
+        if (c.mode_top >= 0) {
+            EXPECT_EQ(rig.window.L_wMBus_Mode->y(), c.mode_top);
+        }
+        EXPECT_EQ(rig.window.CB_Opt_Enable_Remote_Scan->y() + 2, c.remote_top);
+        EXPECT_EQ(rig.window.L_ScanMethod->isVisible(), c.type == 4 || c.type == 5);
+    }
+}
+
+TEST(ScanWindow, DotMovesToTheNextOctetAndIsNeverTyped) {
+    Scan_Window_Rig rig(2, {});
+    rig.show();
+    rig.window.activateWindow();
+    QLineEdit* octets[] = {rig.window.E_IP1, rig.window.E_IP2, rig.window.E_IP3, rig.window.E_IP4};
+    for (int i = 0; i < 4; ++i) {
+        octets[i]->setFocus();
+        const QString before = octets[i]->text();
+        QTest::keyClick(octets[i], Qt::Key_Period, Qt::NoModifier);
+        EXPECT_EQ(octets[i]->text(), before);
+        EXPECT_EQ(rig.window.focusWidget(), octets[i < 3 ? i + 1 : 3]) << "octet " << i + 1;
+    }
+}
+
+// An encrypted meter is listed red with the closed padlock; its key, typed after a
+// double click on its row, reaches the radio module, and the next telegram shows its
+// records. Unchecked in the tree, it is saved disabled with its key.
+TEST(ScanWindow, WirelessMeterTakesItsKeyByDoubleClickAndIsSavedDisabled) {
+    constexpr std::uint16_t Wireless_Port = 10502;
+    constexpr std::int32_t Telit_Listening = 134;
+    const Key16 key = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                       0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+    Link_Header link;
+    link.manufacturer = 0x2C2D;
+    link.id = 0x87654321;
+    Scan_Window_Rig rig(
+        5, {.wireless_port = Wireless_Port,
+            .module = sim::Radio_Module::Telit,
+            .telegrams = {mode5_telegram(link, 0x5C, key, hex_bytes("0C 13 78563412"))}});
+    rig.show();
+    rig.window.CB_ScanMethod->setCurrentIndex(1);
+    rig.window.E_Port->setText(QString::number(Wireless_Port));
+    rig.window.Btn_StartScan->click();
+    ASSERT_EQ(rig.window.phase(), 4);
+    EXPECT_TRUE(rig.window.P_View_Wireless->isVisible());
+    ASSERT_TRUE(
+        rig.window.engine().wait_for_step(Telit_Listening, std::chrono::milliseconds(Generous_Ms)));
+
+    QTableWidget* grid = rig.window.ASG_Wireless;
+    ASSERT_TRUE(rig.sim->send_telegrams());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->item(0, 0) && grid->item(0, 0)->text() == "1"; },
+                                Generous_Ms));
+    EXPECT_EQ(grid->item(0, 7)->text(), QStringLiteral("KAM(2C2D)"));
+    EXPECT_EQ(grid->item(0, 8)->text(), QStringLiteral("87654321"));
+    EXPECT_EQ(grid->item(0, 3)->background().color(), QColor(0xFF, 0xBB, 0xB9));
+    EXPECT_TRUE(grid->item(0, 12)->data(Qt::UserRole).toBool());
+    EXPECT_EQ(grid->item(0, 12)->icon().cacheKey(), rig.window.Encrypted_Icon.cacheKey());
+
+    emit grid->cellClicked(0, 0);
+    ASSERT_EQ(rig.window.VST_Wireless->topLevelItemCount(), 1);
+    EXPECT_EQ(rig.window.VST_Wireless->topLevelItem(0)->text(0),
+              QStringLiteral("Manufacturer = KAM - Address = 87654321 - Version = 51 - Device "
+                             "Type = 3 - CRIPTED!!"));
+
+    QTimer::singleShot(0, &rig.key_dialog, [&] {
+        rig.key_dialog.E_Key->setText(QStringLiteral("00112233445566778899AABBCCDDEEFF"));
+        rig.key_dialog.Btn_OK->click();
+    });
+    grid->setCurrentCell(0, 0);
+    emit grid->cellDoubleClicked(0, 0);
+    EXPECT_TRUE(rig.key_dialog.E_Key->text().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.sim->telit_keys().empty(); }, Generous_Ms));
+    ASSERT_TRUE(
+        rig.window.engine().wait_for_step(Telit_Listening, std::chrono::milliseconds(Generous_Ms)));
+    ASSERT_TRUE(rig.sim->send_telegrams());
+    auto decoded = [&] {
+        auto lists = rig.window.meters().lock();
+        const auto& meters = lists.List_Slave_Wireless;
+        return !meters.empty() &&
+               std::any_of(meters[0].List_Var.begin(), meters[0].List_Var.end(),
+                           [](const TVariable_MBus& v) { return v.Real_Wireless_Var; });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(decoded, Generous_Ms));
+
+    emit grid->cellClicked(0, 0);
+    QTreeWidget* tree = rig.window.VST_Wireless;
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* meter = tree->topLevelItem(0);
+    // Decoded with its key, the meter is no longer shown as encrypted.
+    EXPECT_EQ(meter->text(0), QStringLiteral("Manufacturer = KAM - Address = 87654321 - Version = "
+                                             "51 - Device Type = 3 - "));
+    bool shown = false;
+    for (int i = 0; i < meter->childCount(); ++i)
+        shown =
+            shown || meter->child(i)->text(0).startsWith(QStringLiteral("Value = 12345.678 - "));
+    EXPECT_TRUE(shown);
+
+    meter->setCheckState(0, Qt::Unchecked);
+    rig.window.Btn_StopScan->click();
+    ASSERT_TRUE(rig.wait_phase(5));
+    rig.window.Btn_SaveConf->click();
+    EXPECT_EQ(rig.boxes(Box_Kind::Information), std::vector<QString>{rig.state.text(730)});
+    const project::Network_Read read = project::read_network(rig.mbus(), 5);
+    ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+    ASSERT_EQ(read.nodes.size(), 1u);
+    EXPECT_FALSE(read.nodes[0].Enable);
+    EXPECT_EQ(read.nodes[0].MBus_Type, project::MBus_Wireless);
+    EXPECT_EQ(read.nodes[0].wMBus_En_Key, 1);
+    EXPECT_EQ(read.nodes[0].wMBus_Key[15], QStringLiteral("255"));
+}
+
+TEST(ScanDialogs, KeyDialogTakesOnlyThirtyTwoHexDigits) {
+    shell::Program_State state = shell_test::prepared_state(5, QString());
+    test_support::Scripted_Window_Services services;
+    TFInsertKeyWireless dialog(state, services.boxes);
+    struct Case {
+        const char* typed;
+        const char* shown; // in the edit after typing
+        int message;       // 0: accepted
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"00112233445566778899aabbccddeeff",  "00112233445566778899AABBCCDDEEFF", 0},
+        {"0011223344556677889900AABBCCDDEE",  "0011223344556677889900AABBCCDDEE", 0},
+        {"0011223344556677889900AABBCCDDE",   "0011223344556677889900AABBCCDDE",  904},
+        {"0011223344556677889900AABBCCDDEG",  "0011223344556677889900AABBCCDDEG", 903},
+        {"00112233445566778899AABBCCDDEEFF00", "00112233445566778899AABBCCDDEEFF", 0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        services.boxes.clear();
+        dialog.E_Key->clear();
+        dialog.show();
+        QTest::keyClicks(dialog.E_Key, QString::fromLatin1(c.typed));
+        EXPECT_EQ(dialog.E_Key->text(), QString::fromLatin1(c.shown));
+        dialog.Btn_OK->click();
+        if (c.message == 0) {
+            EXPECT_TRUE(services.boxes.shown().empty());
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_FALSE(dialog.isVisible());
+            EXPECT_EQ(dialog.Take_Key(), QString::fromLatin1(c.shown));
+            EXPECT_TRUE(dialog.E_Key->text().isEmpty());
+        } else {
+            ASSERT_EQ(services.boxes.shown().size(), 1u);
+            EXPECT_EQ(services.boxes.shown()[0].kind, Box_Kind::Error);
+            EXPECT_EQ(services.boxes.shown()[0].text, state.text(c.message));
+            EXPECT_TRUE(dialog.isVisible());
+            dialog.Btn_Cancel->click();
+            EXPECT_TRUE(dialog.E_Key->text().isEmpty());
+        }
+    }
+}
+
+TEST(ScanDialogs, StartAddressDialogGivesThirtyOnesAndBothOptionsOff) {
+    shell::Program_State state = shell_test::prepared_state(2, QString());
+    TFModbusStartAdd_SD dialog(state);
+    EXPECT_EQ(dialog.Start_Addresses(), std::vector<std::int32_t>(30, 1));
+    EXPECT_FALSE(dialog.CB_En_NodeState->isChecked());
+    EXPECT_FALSE(dialog.CB_En_IndNum->isChecked());
+    EXPECT_EQ(dialog.sga->cell(0, 0), QStringLiteral("M-Bus ID"));
+    EXPECT_EQ(dialog.sga->cell(1, 0), QStringLiteral("Modbus Start Address"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Modbus Start Address"));
+    dialog.sga->set_cell(1, 2, QStringLiteral("200"));
+    dialog.sga->set_cell(1, 3, QStringLiteral("x"));
+    std::vector<std::int32_t> expected(30, 1);
+    expected[1] = 200;
+    EXPECT_EQ(dialog.Start_Addresses(), expected);
+}
+
+} // namespace

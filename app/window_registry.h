@@ -6,7 +6,9 @@
 #include "shell/program_state.h"
 #include "shell/window_services.h"
 
+#include <QDateTime>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,6 +18,10 @@ class TFOpenConf;
 class TFAbout;
 class TFSoftOptions;
 } // namespace shell
+
+namespace descfiles {
+class TFProfinetFileName;
+} // namespace descfiles
 
 namespace project {
 class TFParGen;
@@ -62,6 +68,7 @@ public:
     shell::TFAbout* FAbout = nullptr;
     shell::TFSoftOptions* FSoftOptions = nullptr;
     project::TFParGen* FParGen = nullptr;
+    descfiles::TFProfinetFileName* FProfinetFileName = nullptr;
     project::TFSet_PDO_Access* FSet_PDO_Access = nullptr;
     project::TFSet_SDO_Client_Access* FSet_SDO_Client_Access = nullptr;
     project::TFSet_SDO_Server_Access* FSet_SDO_Server_Access = nullptr;
@@ -83,6 +90,11 @@ public:
     void Show_ScanDecode(int XML_Code_Dev, const QString& FileName_MBus, int Form_Type) override;
 
     std::vector<shell::Lang_Window*> Lang_Windows() const override;
+
+    // The clock of the dated file names and files (the GSDML name's start date, the
+    // EDS creation time): the real one, unless a test sets its own before
+    // Create_Windows.
+    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
 
 private:
     void Connect_Windows();

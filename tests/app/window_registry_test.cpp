@@ -278,11 +278,8 @@ class Description_Step : public Registry_Test,
                          public ::testing::WithParamInterface<Description_Case> {
 protected:
     void start_type() {
-        state = std::make_unique<shell::Program_State>(GetParam().type);
-        windows = std::make_unique<app::Window_Registry>(*state, io.services, maker());
-        windows->Clock = [] { return test_clock; };
-        windows->Create_Windows(program_folder());
-        main().show();
+        clock = [] { return test_clock; };
+        start(GetParam().type);
     }
     // Completes the file-name dialog when the step has one.
     void name_the_file() {

@@ -3,6 +3,8 @@
 #include "app/main_window.h"
 #include "compiler/bank_files.h"
 #include "compiler/update_dialog.h"
+#include "descfiles/gsdml_name_dialog.h"
+#include "descfiles/save_flows.h"
 #include "platform/caption_text.h"
 #include "project/canopen_windows.h"
 #include "project/network_window.h"
@@ -18,6 +20,20 @@
 namespace app {
 
 using namespace shell;
+
+namespace {
+
+// The description-file steps save into the open project through the main window's boxes
+// and dialogs.
+descfiles::Save_Services description_file_services(const Program_State& state,
+                                                   const Window_Services& services) {
+    return {.project_folder = state.Path_Project,
+            .texts = state.Lang,
+            .boxes = services.boxes,
+            .dialogs = services.file_dialogs};
+}
+
+} // namespace
 
 Window_Registry::Window_Registry(Program_State& state, const Window_Services& services,
                                  Maker_Site maker)
@@ -48,6 +64,8 @@ void Window_Registry::Create_Windows(const QString& program_folder) {
     FScanDecode = new scan::TFScanDecode(state_, services_, scan_ports_, *FInsertKeyWireless,
                                          *FModbusStartAdd_SD, {}, FKombraeFirmWare);
     FScanModbusStart = new scan::TFScanModbusStart(state_, FKombraeFirmWare);
+    FProfinetFileName = new descfiles::TFProfinetFileName(state_, services_.boxes, Clock().date(),
+                                                          FKombraeFirmWare);
     FSet_PDO_Access = new project::TFSet_PDO_Access(state_, services_.boxes, FKombraeFirmWare);
     FSet_SDO_Client_Access =
         new project::TFSet_SDO_Client_Access(state_, services_.boxes, FKombraeFirmWare);
@@ -63,6 +81,10 @@ void Window_Registry::Connect_Windows() {
     QObject::connect(FOpenConf, &QDialog::accepted, main,
                      [main, open = FOpenConf] { main->Open_Project_Accepted(open->Name_Conf); });
     QObject::connect(FSoftOptions, &QDialog::accepted, main, [main] { main->Options_Accepted(); });
+    QObject::connect(FProfinetFileName, &QDialog::accepted, main, [this] {
+        descfiles::Save_PROFINET_XML(description_file_services(state_, services_),
+                                     FProfinetFileName->Name_File_XML);
+    });
 }
 
 std::vector<Lang_Window*> Window_Registry::Lang_Windows() const {
@@ -73,17 +95,11 @@ std::vector<Lang_Window*> Window_Registry::Lang_Windows() const {
     for (Lang_Window* window : std::initializer_list<Lang_Window*>{
              FKombraeFirmWare, FBoot, FNew_Project, FOpenConf, FSoftOptions, FParGen, FMeter_Bus,
              FNewIDNode, FScanDecode, FInsertKeyWireless, FModbusStartAdd_SD, FScanModbusStart,
-             FSet_PDO_Access, FSet_SDO_Client_Access, FSet_SDO_Server_Access}) {
+             FSet_PDO_Access, FSet_SDO_Client_Access, FSet_SDO_Server_Access, FProfinetFileName}) {
         if (window)
             windows.push_back(window);
     }
     return windows;
-}
-
-void Window_Registry::Not_Available(const QString& step) {
-    services_.boxes.warning(QStringLiteral("%1: not available in this build.")
-                                .arg(platform::shown_caption(step).trimmed()),
-                            platform::Box_Buttons::Ok);
 }
 
 void Window_Registry::Show_New_Project() {
@@ -106,10 +122,11 @@ void Window_Registry::Show_Meter_Bus(const QString& File_ParGen, const QString& 
     FMeter_Bus->Show_Meter_Bus(File_ParGen, File_MBus, Path_Project);
 }
 void Window_Registry::Build_GSD_File() {
-    Not_Available(state_.text(30));
+    descfiles::Build_GSD_File(description_file_services(state_, services_));
 }
 void Window_Registry::PROFINET_XML() {
-    Not_Available(state_.text(32));
+    // OK ends in Save_PROFINET_XML with the dialog's name (Connect_Windows).
+    FProfinetFileName->open();
 }
 void Window_Registry::Show_SDO_Server_Access(const QString& File_SDO_Server) {
     FSet_SDO_Server_Access->Edit_File(File_SDO_Server);
@@ -121,7 +138,7 @@ void Window_Registry::Show_PDO_Access(const QString& File_PDO) {
     FSet_PDO_Access->Edit_File(File_PDO);
 }
 void Window_Registry::Build_EDS_File() {
-    Not_Available(state_.text(40));
+    descfiles::Build_EDS_File(description_file_services(state_, services_), Clock);
 }
 
 bool Window_Registry::Compile_Bin(bool serial_update) {

@@ -7,9 +7,10 @@
 #include "shell/program_state.h"
 #include "shell/window_services.h"
 
-#include "platform/serial_ports.h"
+#include <QDateTime>
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,9 @@ class TFSoftOptions;
 namespace compiler {
 class TFBoot;
 } // namespace compiler
+namespace descfiles {
+class TFProfinetFileName;
+} // namespace descfiles
 
 namespace project {
 class TFParGen;
@@ -56,7 +60,7 @@ class TFKombraeFirmWare;
 //  3. its signals connected in Connect_Windows: an OK the main window acts on calls a
 //     main-window operation with the window's result as its argument;
 //  4. the step that shows it, a Main_Steps function taking as arguments the values the
-//     window needs, implemented here in place of Not_Available;
+//     window needs, implemented here;
 //  5. when it takes its texts from the language table, into Lang_Windows at its place.
 class Window_Registry final : public Main_Steps {
 public:
@@ -85,6 +89,7 @@ public:
     scan::TFModbusStartAdd_SD* FModbusStartAdd_SD = nullptr;
     scan::TFScanModbusStart* FScanModbusStart = nullptr;
     scan::TFScanDecode* FScanDecode = nullptr;
+    descfiles::TFProfinetFileName* FProfinetFileName = nullptr;
     project::TFSet_PDO_Access* FSet_PDO_Access = nullptr;
     project::TFSet_SDO_Client_Access* FSet_SDO_Client_Access = nullptr;
     project::TFSet_SDO_Server_Access* FSet_SDO_Server_Access = nullptr;
@@ -108,9 +113,13 @@ public:
 
     std::vector<shell::Lang_Window*> Lang_Windows() const override;
 
+    // The clock of the dated file names and files (the GSDML name's start date, the
+    // EDS creation time): the real one, unless a test sets its own before
+    // Create_Windows.
+    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
+
 private:
     void Connect_Windows();
-    void Not_Available(const QString& step);
 
     shell::Program_State& state_;
     const shell::Window_Services services_;

@@ -50,6 +50,8 @@ void Registry_Test::TearDown() {
 void Registry_Test::start(int converter_type) {
     state = std::make_unique<shell::Program_State>(converter_type);
     windows = std::make_unique<app::Window_Registry>(*state, io.services, maker());
+    if (clock)
+        windows->Clock = clock;
     windows->Create_Windows(program_folder());
     windows->FKombraeFirmWare->show();
 }

@@ -7,6 +7,7 @@
 #include "shell/version_check.h"
 #include "support/scripted_window_services.h"
 
+#include <QDateTime>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
@@ -147,6 +148,7 @@ protected:
     app::TFKombraeFirmWare& main() { return *windows->FKombraeFirmWare; }
 
     std::unique_ptr<app::Window_Registry> windows;
+    std::function<QDateTime()> clock; // the registry's clock when set, else the real one
 };
 
 } // namespace app_test

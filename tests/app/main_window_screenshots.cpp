@@ -1,11 +1,12 @@
-// Renders the main window of the chosen converter types, the two project dialogs and the
-// communication parameters editor offscreen into PNG files, to look at them at the fonts
-// of this machine:
+// Renders the main window of the chosen converter types, the two project dialogs, the
+// communication parameters editor and (type 5) the GSDML file-name dialog offscreen into
+// PNG files, to look at them at the fonts of this machine:
 //   QT_QPA_PLATFORM=offscreen main_window_screenshots <output folder> [types...]
 // The program folder is a temporary one with two projects, so nothing real is touched.
 
 #include "app/main_window.h"
 #include "app/window_registry.h"
+#include "descfiles/gsdml_name_dialog.h"
 #include "project/pargen_window.h"
 #include "shell/new_project_dialog.h"
 #include "shell/open_dialog.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <cstdio>
@@ -161,6 +163,14 @@ bool render_type(int type, const QString& out_folder) {
     ok &= save(windows.FNew_Project,
                QStringLiteral("%1/new_project_type%2.png").arg(out_folder).arg(type));
     windows.FNew_Project->reject();
+
+    if (type == 5) {
+        descfiles::TFProfinetFileName& dialog = *windows.FProfinetFileName;
+        dialog.E_XML_User->setText(QStringLiteral("Boiler_Room_North"));
+        dialog.show();
+        ok &= save(&dialog, QStringLiteral("%1/profinet_file_name.png").arg(out_folder));
+        dialog.reject();
+    }
     return render_pargen(*windows.FParGen, state, out_folder) && ok;
 }
 

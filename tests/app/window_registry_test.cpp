@@ -4,6 +4,7 @@
 #include "support/qt_printers.h"
 
 #include "compiler/update_dialog.h"
+#include "descfiles/gsdml_name_dialog.h"
 #include "platform/data_grid.h"
 #include "project/canopen_windows.h"
 #include "project/network_window.h"
@@ -49,19 +50,21 @@ TEST_F(Registry_Test, MakesEveryWindowInOrderOnceTheMainWindowHasLoadedTheLangua
         if (widget && widget->isWindow())
             made << QString::fromLatin1(widget->metaObject()->className());
     }
-    EXPECT_EQ(made, (QStringList{"shell::TFNew_Project", "shell::TFOpenConf", "shell::TFAbout",
-                                 "shell::TFSoftOptions", "project::TFParGen",
-                                 "project::TFNewIDNode", "project::TFMeter_Bus", "compiler::TFBoot",
-                                 "scan::TFInsertKeyWireless", "scan::TFModbusStartAdd_SD",
-                                 "scan::TFScanDecode", "scan::TFScanModbusStart",
-                                 "project::TFSet_PDO_Access", "project::TFSet_SDO_Client_Access",
-                                 "project::TFSet_SDO_Server_Access"}));
+    EXPECT_EQ(
+        made,
+        (QStringList{"shell::TFNew_Project", "shell::TFOpenConf", "shell::TFAbout",
+                     "shell::TFSoftOptions", "project::TFParGen", "project::TFNewIDNode",
+                     "project::TFMeter_Bus", "compiler::TFBoot", "scan::TFInsertKeyWireless",
+                     "scan::TFModbusStartAdd_SD", "scan::TFScanDecode", "scan::TFScanModbusStart",
+                     "descfiles::TFProfinetFileName", "project::TFSet_PDO_Access",
+                     "project::TFSet_SDO_Client_Access", "project::TFSet_SDO_Server_Access"}));
     EXPECT_EQ(windows->FBoot, main().findChild<compiler::TFBoot*>());
     EXPECT_EQ(windows->FNew_Project, main().findChild<shell::TFNew_Project*>());
     EXPECT_EQ(windows->FOpenConf, main().findChild<shell::TFOpenConf*>());
     EXPECT_EQ(windows->FAbout, main().findChild<shell::TFAbout*>());
     EXPECT_EQ(windows->FSoftOptions, main().findChild<shell::TFSoftOptions*>());
     EXPECT_EQ(windows->FParGen, main().findChild<project::TFParGen*>());
+    EXPECT_EQ(windows->FProfinetFileName, main().findChild<descfiles::TFProfinetFileName*>());
     EXPECT_EQ(windows->FSet_PDO_Access, main().findChild<project::TFSet_PDO_Access*>());
     EXPECT_EQ(windows->FSet_SDO_Client_Access,
               main().findChild<project::TFSet_SDO_Client_Access*>());
@@ -96,11 +99,11 @@ TEST_P(Window_Labels, HaveRoomForTheirTexts) {
              windows->FNew_Project, windows->FOpenConf, windows->FScanDecode,
              windows->FInsertKeyWireless, windows->FModbusStartAdd_SD, windows->FScanModbusStart,
              windows->FSet_PDO_Access, windows->FSet_SDO_Client_Access,
-             windows->FSet_SDO_Server_Access})
+             windows->FSet_SDO_Server_Access, windows->FProfinetFileName})
         shell_test::expect_labels_fit(*window);
 }
 
-INSTANTIATE_TEST_SUITE_P(Registry, Window_Labels, ::testing::Values(3, 6));
+INSTANTIATE_TEST_SUITE_P(Registry, Window_Labels, ::testing::Values(3, 5, 6));
 
 // ---- Steps --------------------------------------------------------------------------
 
@@ -137,40 +140,6 @@ TEST_P(Step_Window, ShowsItsWindowWithoutAProject) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, Step_Window, ::testing::ValuesIn(shown_cases));
-
-struct Missing_Case {
-    int type;
-    const char* button;
-    const char* caption;
-};
-
-std::ostream& operator<<(std::ostream& out, const Missing_Case& c) {
-    return out << "type " << c.type << " " << c.button;
-}
-
-// clang-format off
-const Missing_Case missing_cases[] = {
-    {3, "Btn_PROFIBUS_GSD",       "PROFIBUS GSD"},
-    {5, "Btn_PROFINET_XML",       "PROFINET XML"},
-    {6, "Btn_CANopen_EDS",        "EDS File"},
-};
-// clang-format on
-
-class Step_Not_Built : public Registry_Test, public ::testing::WithParamInterface<Missing_Case> {};
-
-TEST_P(Step_Not_Built, SaysSo) {
-    make_project("P");
-    write_settings("P", false, false);
-    start(GetParam().type);
-    button(main(), GetParam().button)->click();
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].kind, Box_Kind::Warning);
-    EXPECT_EQ(boxes.shown()[0].buttons, platform::Box_Buttons::Ok);
-    EXPECT_EQ(boxes.shown()[0].text,
-              QStringLiteral("%1: not available in this build.").arg(GetParam().caption));
-}
-
-INSTANTIATE_TEST_SUITE_P(Registry, Step_Not_Built, ::testing::ValuesIn(missing_cases));
 
 TEST_F(Registry_Test, UpdateStepWithACompileErrorShowsItAndNoDialog) {
     make_project("P");
@@ -288,6 +257,143 @@ TEST_P(Step_Editor, OpensTheAccessTableEditorOnItsFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, Step_Editor, ::testing::ValuesIn(editor_cases));
+
+// ---- Description files --------------------------------------------------------------
+
+// The dated names and files are made at this moment: 9 January 2013, 12:30.
+const QDateTime test_clock(QDate(2013, 1, 9), QTime(12, 30));
+
+struct Project_File {
+    const char* name;
+    const char* text;
+};
+
+struct Description_Case {
+    int type;
+    const char* button;
+    std::vector<Project_File> inputs; // in the project folder
+    const char* user_part;            // typed in the file-name dialog; nullptr: none shown
+    const char* chosen;               // answered in the save dialog, in the project folder
+    const char* filter;               // of the save dialog
+    const char* written;              // the file that appears in the project folder
+    const char* golden;               // its bytes, a golden file of the writers
+};
+
+std::ostream& operator<<(std::ostream& out, const Description_Case& c) {
+    return out << "type " << c.type << " " << c.button;
+}
+
+const char pdo_rows[] =
+    "<DeviceNet_Master_to_PDO><Receive_PDO>"
+    "<row COB-ID=\"0x201\" Dimension=\"2\" Address_B1=\"0\" Address_B2=\"1\" Address_B3=\"\" "
+    "Address_B4=\"\" Address_B5=\"\" Address_B6=\"\" Address_B7=\"\" Address_B8=\"\" "
+    "TimeOut=\"0\" Send_Time=\"0\" On_Change=\"\" Mnemonic=\"\"/>"
+    "<row COB-ID=\"0x202\" Dimension=\"1\" Address_B1=\"0\" Address_B2=\"1\" Address_B3=\"\" "
+    "Address_B4=\"\" Address_B5=\"\" Address_B6=\"\" Address_B7=\"\" Address_B8=\"\" "
+    "TimeOut=\"0\" Send_Time=\"0\" On_Change=\"\" Mnemonic=\"\"/>"
+    "</Receive_PDO><Transmit_PDO>"
+    "<row COB-ID=\"$181\" Dimension=\"3\" Address_B1=\"0\" Address_B2=\"1\" Address_B3=\"\" "
+    "Address_B4=\"\" Address_B5=\"\" Address_B6=\"\" Address_B7=\"\" Address_B8=\"\" "
+    "TimeOut=\"0\" Send_Time=\"0\" On_Change=\"\" Mnemonic=\"\"/>"
+    "</Transmit_PDO></DeviceNet_Master_to_PDO><!--SW_VERSION = 2.002-->";
+
+#define SERVER_ROW(index, sub, bytes)                                                              \
+    "<row Index=\"" index "\" SubIndex=\"" sub "\" NByte=\"" bytes "\" Address_B1=\"0\" "          \
+    "Address_B2=\"\" Address_B3=\"\" Address_B4=\"\" Mnemonic=\"\"/>"
+
+const char server_rows[] = "<DeviceNet_Master_to_SDO_CANopen><SDO_Read>" SERVER_ROW(
+    "0x2000", "3", "1") SERVER_ROW("0x2000", "1", "2")
+    SERVER_ROW("0x2100", "0", "4") "</SDO_Read><SDO_Write>" SERVER_ROW("0x2000", "2", "4")
+        SERVER_ROW("0x2100", "10",
+                   "1") "</SDO_Write></DeviceNet_Master_to_SDO_CANopen><!--SW_VERSION = 2.002-->";
+
+// clang-format off
+const Description_Case description_cases[] = {
+    {3, "Btn_PROFIBUS_GSD",
+     {{"ParGen.xml", "<Par_Gen><PROFI_NB_IN>244</PROFI_NB_IN><PROFI_GSD>0</PROFI_GSD></Par_Gen>"
+                     "<!--SW_VERSION = 3.007-->"}},
+     nullptr, "plan", "Generic Station Description (*.gsd)", "plan.gsd", "block_244.gsd"},
+    {5, "Btn_PROFINET_XML",
+     {{"ParGen.xml", "<Par_Gen><PROFINET_NAME_STA>plant-gw1</PROFINET_NAME_STA>"
+                     "<PROFINET_NB_OUT>120</PROFINET_NB_OUT></Par_Gen><!--SW_VERSION = 3.007-->"}},
+     "a", "whatever.txt", "PROFINET XML (GSDML-V2.31-Korvex-VA58207_a-20130109.xml)",
+     "GSDML-V2.31-Korvex-VA58207_a-20130109.xml", "station_gsdml.xml"},
+    {6, "Btn_CANopen_EDS",
+     {{"PDO_CANopen.xml", pdo_rows}, {"SDO_Server_CANopen.xml", server_rows}},
+     nullptr, "converter.eds", "Electronic Data Sheet (*.eds)", "converter.eds", "pdo_sdo.eds"},
+};
+// clang-format on
+
+class Description_Step : public Registry_Test,
+                         public ::testing::WithParamInterface<Description_Case> {
+protected:
+    void start_type() {
+        clock = [] { return test_clock; };
+        start(GetParam().type);
+    }
+    // Completes the file-name dialog when the step has one.
+    void name_the_file() {
+        descfiles::TFProfinetFileName& dialog = *windows->FProfinetFileName;
+        if (!GetParam().user_part) {
+            EXPECT_FALSE(dialog.isVisible());
+            return;
+        }
+        ASSERT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(io.file_dialogs.shown().empty());
+        dialog.E_XML_User->setText(QString::fromLatin1(GetParam().user_part));
+        dialog.Btn_OK->click();
+        EXPECT_FALSE(dialog.isVisible());
+    }
+};
+
+TEST_P(Description_Step, WritesItsFileIntoTheProjectFolder) {
+    const Description_Case& c = GetParam();
+    make_project("P");
+    write_settings("P", false, false);
+    for (const Project_File& file : c.inputs)
+        write(QStringLiteral("PROJECTS/P/") + file.name, file.text);
+    start_type();
+    const QString project = path("PROJECTS/P");
+    io.file_dialogs.answer(project + "/" + c.chosen);
+    button(main(), c.button)->click();
+    name_the_file();
+
+    ASSERT_EQ(io.file_dialogs.shown().size(), 1u);
+    const platform::File_Dialog_Request& request = io.file_dialogs.shown()[0].request;
+    EXPECT_EQ(io.file_dialogs.shown()[0].kind, test_support::Dialog_Kind::Save);
+    EXPECT_EQ(request.folder, project);
+    EXPECT_EQ(request.filter, QString::fromLatin1(c.filter));
+    EXPECT_EQ(read_file(project + "/" + c.written),
+              read_file(QStringLiteral(KOMBRA_DESCFILES_FIXTURES "/") + c.golden));
+    EXPECT_FALSE(read_file(project + "/" + c.written).isEmpty());
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_P(Description_Step, IsRefusedWithoutAProject) {
+    start_type();
+    button(main(), GetParam().button)->click();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, Box_Kind::Error);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Error! Project not Valid"));
+    EXPECT_FALSE(windows->FProfinetFileName->isVisible());
+    EXPECT_TRUE(io.file_dialogs.shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, Description_Step, ::testing::ValuesIn(description_cases));
+
+TEST_F(Registry_Test, CancelledFileNameDialogAsksForNoFolder) {
+    make_project("P");
+    write_settings("P", false, false);
+    write("PROJECTS/P/ParGen.xml", "<Par_Gen/>");
+    start(5);
+    main().Btn_PROFINET_XML->click();
+    ASSERT_TRUE(windows->FProfinetFileName->isVisible());
+    windows->FProfinetFileName->Btn_Cancel->click();
+    EXPECT_FALSE(windows->FProfinetFileName->isVisible());
+    EXPECT_TRUE(io.file_dialogs.shown().empty());
+    EXPECT_EQ(QDir(path("PROJECTS/P")).entryList(QDir::Files), QStringList({"ParGen.xml"}));
+    EXPECT_TRUE(boxes.shown().empty());
+}
 
 // ---- Communication parameters -------------------------------------------------------
 
@@ -532,7 +638,8 @@ TEST_F(Registry_Test, ALanguagePickedInTheOptionsRefreshesEveryWindowInOrder) {
                                                              windows->FScanModbusStart,
                                                              windows->FSet_PDO_Access,
                                                              windows->FSet_SDO_Client_Access,
-                                                             windows->FSet_SDO_Server_Access};
+                                                             windows->FSet_SDO_Server_Access,
+                                                             windows->FProfinetFileName};
     EXPECT_EQ(order, expected_order);
 
     write("LANGUAGE/Deutsch.lng", "STR0 = Anfang\nSTR15 = Neu\nSTR9 = Keines\n"
@@ -541,7 +648,8 @@ TEST_F(Registry_Test, ALanguagePickedInTheOptionsRefreshesEveryWindowInOrder) {
                                   "STR1811 = COB-ID\n"
                                   "STR500 = M-Bus-Netz\nSTR1100 = Neue Knotenadresse\n"
                                   "STR700 = Suchen\nSTR900 = Schl\xC3\xBCssel\n"
-                                  "STR1000 = Startadresse\nSTR800 = Startregister\n");
+                                  "STR1000 = Startadresse\nSTR800 = Startregister\n"
+                                  "STR1500 = GSDML-Dateiname\n");
     main().Btn_Opz->click();
     // The only language file is the first of the options window's language page.
     boxes.answer(platform::Box_Answer::Yes);
@@ -565,6 +673,7 @@ TEST_F(Registry_Test, ALanguagePickedInTheOptionsRefreshesEveryWindowInOrder) {
     EXPECT_EQ(windows->FInsertKeyWireless->L_InsKey->text(), QStringLiteral("Schl\u00FCssel"));
     EXPECT_EQ(windows->FModbusStartAdd_SD->windowTitle(), QStringLiteral("Startadresse"));
     EXPECT_EQ(windows->FScanModbusStart->windowTitle(), QStringLiteral("Startregister"));
+    EXPECT_EQ(windows->FProfinetFileName->windowTitle(), QStringLiteral("GSDML-Dateiname"));
     // The project labels take their texts only when they change.
     EXPECT_EQ(main().L_Name_Conf->text(), QStringLiteral("None Configuration Opened "));
     windows->FSoftOptions->reject();

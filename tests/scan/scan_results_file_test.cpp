@@ -333,8 +333,9 @@ TEST_F(ScanResultsFile, AFailedSaveWritesNothingAndNamesTheFile) {
         SCOPED_TRACE(c.name);
         const QString path = dir_.filePath(QString::fromLatin1(c.file));
         QFile::remove(path);
-        if (c.existing)
+        if (c.existing) {
             ASSERT_TRUE(write_bytes(path, c.existing));
+        }
         TSaveConfXML in = wired_request(path);
         in.Append = c.append;
         const Save_Result result = Save_XML_Conf_Wired(meters, in, false);

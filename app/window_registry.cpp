@@ -5,7 +5,6 @@
 #include "compiler/update_dialog.h"
 #include "descfiles/gsdml_name_dialog.h"
 #include "descfiles/save_flows.h"
-#include "platform/caption_text.h"
 #include "project/canopen_windows.h"
 #include "project/network_window.h"
 #include "project/new_node_id_dialog.h"

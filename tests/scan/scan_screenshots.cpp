@@ -84,7 +84,7 @@ bool shoot(int type, bool wireless, const QString& folder) {
     window.Btn_StartScan->click();
     if (wireless) {
         ok = window.engine().wait_for_step(134, std::chrono::milliseconds(Generous_Ms)) && ok;
-        ok = converter.send_telegrams() && ok;
+        ok = QTest::qWaitFor([&] { return converter.send_telegrams(); }, Generous_Ms) && ok;
         QTest::qWait(200);
         ok = save(window, folder, prefix + "phase4") && ok;
         window.Btn_StopScan->click();

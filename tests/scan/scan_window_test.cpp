@@ -359,7 +359,8 @@ TEST(ScanWindow, WirelessMeterTakesItsKeyByDoubleClickAndIsSavedDisabled) {
         rig.window.engine().wait_for_step(Telit_Listening, std::chrono::milliseconds(Generous_Ms)));
 
     QTableWidget* grid = rig.window.ASG_Wireless;
-    ASSERT_TRUE(rig.sim->send_telegrams());
+    // The module may still be taking the engine's last command: send once it listens.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.sim->send_telegrams(); }, Generous_Ms));
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid->item(0, 0) && grid->item(0, 0)->text() == "1"; },
                                 Generous_Ms));
     EXPECT_EQ(grid->item(0, 7)->text(), QStringLiteral("KAM(2C2D)"));
@@ -384,7 +385,8 @@ TEST(ScanWindow, WirelessMeterTakesItsKeyByDoubleClickAndIsSavedDisabled) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.sim->telit_keys().empty(); }, Generous_Ms));
     ASSERT_TRUE(
         rig.window.engine().wait_for_step(Telit_Listening, std::chrono::milliseconds(Generous_Ms)));
-    ASSERT_TRUE(rig.sim->send_telegrams());
+    // The module may still be taking the engine's last command: send once it listens.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.sim->send_telegrams(); }, Generous_Ms));
     auto decoded = [&] {
         auto lists = rig.window.meters().lock();
         const auto& meters = lists.List_Slave_Wireless;

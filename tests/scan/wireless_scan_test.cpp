@@ -379,6 +379,7 @@ TEST_P(Heard, TelegramsReachTheWirelessList) {
     Rig rig(converter(c.module, {plain_telegram(), plain_telegram()}));
     ASSERT_TRUE(rig.start_wireless(Mode_T));
     ASSERT_TRUE(rig.engine->wait_for_step(c.listening_state, 60s));
+    ASSERT_TRUE(sim_listens(rig));
     // A datagram whose length does not fit its L field is dropped first.
     ASSERT_TRUE(rig.sim->send_raw(Wireless, hex_bytes("05 44 93 15")));
     ASSERT_TRUE(rig.sim->send_telegrams());

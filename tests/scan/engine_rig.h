@@ -13,10 +13,12 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace scan_test {
 
@@ -167,6 +169,20 @@ struct Rig {
     }
     // The scan has closed; true when it did so in time.
     bool finished() { return engine->wait_idle(60s); }
+    // The engine has reached `step`, a listening state, and the simulated module listens
+    // too: the engine takes the state as soon as it has sent the module's last command,
+    // which may still be on its way.
+    bool wait_listening(std::int32_t step) {
+        if (!engine->wait_for_step(step, 60s))
+            return false;
+        const auto limit = std::chrono::steady_clock::now() + 60s;
+        while (!sim->listening()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
     // The datagrams that reached the converter on port, their bytes only.
     std::vector<Bytes> sent_to(std::uint16_t port) const {
         std::vector<Bytes> out;

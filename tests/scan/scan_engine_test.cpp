@@ -38,7 +38,7 @@ std::set<std::uint16_t> source_ports(const Rig& rig, std::uint16_t port) {
 TEST(ScanEngine, StartDuringAScanIsRefusedAndLeavesTheScanAsItWas) {
     Rig rig(telit());
     ASSERT_TRUE(rig.start_wireless(5));
-    ASSERT_TRUE(rig.engine->wait_for_step(Telit_Listening, 60s));
+    ASSERT_TRUE(rig.wait_listening(Telit_Listening));
     const std::size_t before = rig.sim->received().size();
 
     const auto wired = rig.start_wired(TScanType::saPrimaryAddress);
@@ -70,7 +70,7 @@ TEST(ScanEngine, WirelessPortBindsTheLinkAndStaysForTheWiredScan) {
     // Two wireless scans on one port keep the binding: every datagram leaves from it.
     for (int scan = 0; scan < 2; ++scan) {
         ASSERT_TRUE(rig.start_wireless(5));
-        ASSERT_TRUE(rig.engine->wait_for_step(Telit_Listening, 60s));
+        ASSERT_TRUE(rig.wait_listening(Telit_Listening));
         EXPECT_EQ(rig.engine->local_port(), Wireless);
         rig.engine->Stop_Scan();
         ASSERT_TRUE(rig.finished());

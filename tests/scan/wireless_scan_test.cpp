@@ -3,9 +3,7 @@
 #include "support/hex.h"
 #include "support/meter_frames.h"
 
-#include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 using namespace scan;
 using namespace scan_test;
@@ -19,18 +17,6 @@ constexpr std::int32_t Telit_Listening = 134, RadioCrafts_Listening = 320;
 const AES_Key Key_A{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
                     0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
 const AES_Key Key_B{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-
-// The engine listens as soon as it has sent the module's last command, which may still be
-// on its way to the simulated module: wait until the module has taken it.
-bool sim_listens(const Rig& rig) {
-    const auto limit = std::chrono::steady_clock::now() + 60s;
-    while (!rig.sim->listening()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 sim::Converter_Options converter(sim::Radio_Module module, std::vector<Bytes> telegrams = {}) {
     return {.wireless_port = Wireless, .module = module, .telegrams = std::move(telegrams)};
@@ -97,8 +83,8 @@ TEST_P(Telit_Setup, SendsTheModesCommandsThenListens) {
     const auto& c = GetParam();
     Rig rig(converter(sim::Radio_Module::Telit));
     ASSERT_TRUE(rig.start_wireless(c.mode, c.channel));
-    ASSERT_TRUE(rig.engine->wait_for_step(Telit_Listening, 60s));
-    EXPECT_TRUE(sim_listens(rig));
+    ASSERT_TRUE(rig.wait_listening(Telit_Listening));
+    EXPECT_TRUE(rig.sim->listening());
     rig.engine->Stop_Scan();
     ASSERT_TRUE(rig.finished());
     EXPECT_EQ(rig.engine->FResult(), 1);
@@ -124,11 +110,11 @@ TEST(WirelessScan, TelitKeyLoadWritesTheMetersRegistersAndListensAgain) {
     Rig rig(converter(sim::Radio_Module::Telit));
     rig.meters.lock().List_Slave_Wireless.push_back(listed_meter());
     ASSERT_TRUE(rig.start_wireless(Mode_T));
-    ASSERT_TRUE(rig.engine->wait_for_step(Telit_Listening, 60s));
+    ASSERT_TRUE(rig.wait_listening(Telit_Listening));
     const std::size_t before = rig.sent_to(Wireless).size();
     ASSERT_TRUE(rig.engine->Insert_Wireless_Key(0, Key_A));
-    ASSERT_TRUE(rig.engine->wait_for_step(Telit_Listening, 60s));
-    EXPECT_TRUE(sim_listens(rig));
+    ASSERT_TRUE(rig.wait_listening(Telit_Listening));
+    EXPECT_TRUE(rig.sim->listening());
 
     const auto sent = texts(rig.sent_to(Wireless));
     // clang-format off
@@ -171,14 +157,14 @@ TEST(WirelessScan, KeyIsRefusedUntilTheScanListens) {
     EXPECT_TRUE(held == 107 || held == 108) << held;
 
     rig.engine->Set_Run_Event();
-    ASSERT_TRUE(rig.engine->wait_for_step(Telit_Listening, 60s));
+    ASSERT_TRUE(rig.wait_listening(Telit_Listening));
     rig.engine->Reset_Run_Event(); // the key load waits for the run event
     ASSERT_TRUE(rig.engine->Insert_Wireless_Key(0, Key_A));
     EXPECT_TRUE(wireless_meter(rig, 0).Enable_Key);
     // While the key load runs, another key is refused.
     EXPECT_FALSE(rig.engine->Insert_Wireless_Key(0, Key_B));
     rig.engine->Set_Run_Event();
-    ASSERT_TRUE(rig.engine->wait_for_step(Telit_Listening, 60s));
+    ASSERT_TRUE(rig.wait_listening(Telit_Listening));
     EXPECT_EQ(wireless_meter(rig, 0).Key, Key_A);
     rig.engine->Stop_Scan();
     ASSERT_TRUE(rig.finished());
@@ -209,8 +195,8 @@ TEST_P(RadioCrafts_Setup, NeedsTheWholeMemoryDump) {
     Rig rig(options);
     ASSERT_TRUE(rig.start_wireless(Mode_C));
     if (c.listens) {
-        ASSERT_TRUE(rig.engine->wait_for_step(RadioCrafts_Listening, 60s));
-        EXPECT_TRUE(sim_listens(rig));
+        ASSERT_TRUE(rig.wait_listening(RadioCrafts_Listening));
+        EXPECT_TRUE(rig.sim->listening());
         EXPECT_EQ(rig.sim->radiocrafts_configuration(), Rc_Config_C);
         rig.engine->Stop_Scan();
     }
@@ -250,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(WirelessScan, RadioCrafts_Setup, ::testing::ValuesIn(du
 // Loads a key and waits until the scan listens again.
 void load_key(Rig& rig, int index, const AES_Key& key) {
     ASSERT_TRUE(rig.engine->Insert_Wireless_Key(index, key));
-    ASSERT_TRUE(rig.engine->wait_for_step(RadioCrafts_Listening, 60s));
+    ASSERT_TRUE(rig.wait_listening(RadioCrafts_Listening));
 }
 
 TEST(WirelessScan, RadiocraftsKeyLoadFillsTheMetersPosition) {
@@ -258,7 +244,7 @@ TEST(WirelessScan, RadiocraftsKeyLoadFillsTheMetersPosition) {
     rig.meters.lock().List_Slave_Wireless.push_back(listed_meter(0x12345678));
     rig.meters.lock().List_Slave_Wireless.push_back(listed_meter(0x12345679));
     ASSERT_TRUE(rig.start_wireless(Mode_S));
-    ASSERT_TRUE(rig.engine->wait_for_step(RadioCrafts_Listening, 60s));
+    ASSERT_TRUE(rig.wait_listening(RadioCrafts_Listening));
     const std::size_t before = rig.sent_to(Wireless).size();
 
     load_key(rig, 0, Key_A);
@@ -299,7 +285,7 @@ TEST(WirelessScan, The65thRadiocraftsKeyIsRefused) {
     Rig rig(converter(sim::Radio_Module::RadioCrafts));
     list_meters(rig, 65);
     ASSERT_TRUE(rig.start_wireless(Mode_S));
-    ASSERT_TRUE(rig.engine->wait_for_step(RadioCrafts_Listening, 60s));
+    ASSERT_TRUE(rig.wait_listening(RadioCrafts_Listening));
     for (int i = 0; i < 64; ++i)
         load_key(rig, i, Key_A);
     EXPECT_FALSE(rig.engine->Insert_Wireless_Key(64, Key_B));
@@ -378,8 +364,7 @@ TEST_P(Heard, TelegramsReachTheWirelessList) {
     const auto& c = GetParam();
     Rig rig(converter(c.module, {plain_telegram(), plain_telegram()}));
     ASSERT_TRUE(rig.start_wireless(Mode_T));
-    ASSERT_TRUE(rig.engine->wait_for_step(c.listening_state, 60s));
-    ASSERT_TRUE(sim_listens(rig));
+    ASSERT_TRUE(rig.wait_listening(c.listening_state));
     // A datagram whose length does not fit its L field is dropped first.
     ASSERT_TRUE(rig.sim->send_raw(Wireless, hex_bytes("05 44 93 15")));
     ASSERT_TRUE(rig.sim->send_telegrams());

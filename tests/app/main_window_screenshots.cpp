@@ -12,6 +12,8 @@
 #include "shell/open_dialog.h"
 #include "shell/program_state.h"
 
+#include "support/printed_message_boxes.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -28,31 +30,6 @@ namespace {
 class Silent_Version_Checker final : public shell::Version_Checker {
 public:
     void Check_Version(std::function<void(bool)> done) override { done(false); }
-};
-
-// No box may appear while the windows are drawn: each one is printed and answered No.
-class Printed_Boxes final : public platform::Message_Boxes {
-public:
-    void error(const QString& text, const QString&) override { print("error", text); }
-    platform::Box_Answer warning(const QString& text, platform::Box_Buttons,
-                                 const QString&) override {
-        print("warning", text);
-        return platform::Box_Answer::No;
-    }
-    platform::Box_Answer confirm(const QString& text, const QString&) override {
-        print("confirm", text);
-        return platform::Box_Answer::No;
-    }
-    platform::Box_Answer ask_yes_no_cancel(const QString& text, const QString&) override {
-        print("question", text);
-        return platform::Box_Answer::Cancel;
-    }
-    void information(const QString& text, const QString&) override { print("information", text); }
-
-private:
-    static void print(const char* kind, const QString& text) {
-        std::fprintf(stderr, "unexpected %s box: %s\n", kind, qPrintable(text));
-    }
 };
 
 class No_Urls final : public platform::Url_Opener {
@@ -134,7 +111,7 @@ bool render_type(int type, const QString& out_folder) {
     QDir(program_folder.path()).mkpath("PROJECTS/Boiler Room North/bin");
     QDir(program_folder.path()).mkpath("PROJECTS/Station 12/bin");
     shell::Program_State state(type);
-    Printed_Boxes boxes;
+    test_support::Printed_Message_Boxes boxes;
     No_File_Dialogs file_dialogs;
     No_Urls urls;
     No_Programs programs;

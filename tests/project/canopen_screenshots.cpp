@@ -8,6 +8,8 @@
 #include "shell/program_state.h"
 #include "shell/start_up.h"
 
+#include "support/printed_message_boxes.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -17,31 +19,6 @@
 #include <memory>
 
 namespace {
-
-// Boxes are printed: only the one of the bad hidden row is expected.
-class Printed_Boxes final : public platform::Message_Boxes {
-public:
-    void error(const QString& text, const QString&) override { print("error", text); }
-    platform::Box_Answer warning(const QString& text, platform::Box_Buttons,
-                                 const QString&) override {
-        print("warning", text);
-        return platform::Box_Answer::No;
-    }
-    platform::Box_Answer confirm(const QString& text, const QString&) override {
-        print("confirm", text);
-        return platform::Box_Answer::No;
-    }
-    platform::Box_Answer ask_yes_no_cancel(const QString& text, const QString&) override {
-        print("question", text);
-        return platform::Box_Answer::Cancel;
-    }
-    void information(const QString& text, const QString&) override { print("information", text); }
-
-private:
-    static void print(const char* kind, const QString& text) {
-        std::fprintf(stderr, "%s box: %s\n", kind, qPrintable(text));
-    }
-};
 
 bool write(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -114,7 +91,7 @@ int main(int argc, char** argv) {
     shell::Set_Files(state);
     bool ok = write(state.File_PDO, pdo_file) && write(state.File_SDO_Client, client_file) &&
               write(state.File_SDO_Server, server_file);
-    Printed_Boxes boxes;
+    test_support::Printed_Message_Boxes boxes;
 
     project::TFSet_PDO_Access pdo(state, boxes);
     pdo.Edit_File(state.File_PDO);

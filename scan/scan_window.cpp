@@ -4,8 +4,9 @@
 
 #include "platform/int_parse.h"
 #include "platform/xml_document.h"
+#include "scan/scan_icons.h"
 #include "scan/scan_results_file.h"
-#include "shell/com_ports.h"
+#include "shell/port_combo.h"
 #include "shell/title_panel.h"
 #include "shell/widget_texts.h"
 
@@ -104,22 +105,6 @@ QLabel* make_label(QWidget* parent, const char* name, int width = 140) {
     return shell::make_plain_label(parent, name, 0, 0, width, 17);
 }
 
-// A padlock, closed or open, drawn here so the window needs no image files.
-QIcon padlock(bool closed) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.5));
-    p.drawArc(closed ? QRectF(4, 1, 8, 9) : QRectF(7, 0, 8, 9), 0, 180 * 16);
-    p.drawLine(closed ? QPointF(4, 5.5) : QPointF(7, 5.5), closed ? QPointF(4, 8) : QPointF(7, 4));
-    p.drawLine(closed ? QPointF(12, 5.5) : QPointF(15, 5.5),
-               closed ? QPointF(12, 8) : QPointF(15, 8));
-    p.setBrush(closed ? QColor(0xC0, 0x30, 0x30) : QColor(0x30, 0xA0, 0x30));
-    p.drawRect(QRectF(2, 7.5, 12, 7.5));
-    return QIcon(pixmap);
-}
-
 QString meter_text(const TSlave_MBus& m) {
     return QStringLiteral("Primary Address = %1 - Secondary Address = %2 - Manufacturer = "
                           "%3(%4) - Version = %5 - Type = %6")
@@ -172,6 +157,13 @@ QTreeWidgetItem* record_item(QTreeWidgetItem* parent, const QString& text, const
     return item;
 }
 
+// Each node shows the image of its level: meter, record, detail line.
+void set_level_icons(QTreeWidgetItem* item, const std::array<QIcon, 3>& icons, std::size_t level) {
+    item->setIcon(0, icons[std::min(level, icons.size() - 1)]);
+    for (int i = 0; i < item->childCount(); ++i)
+        set_level_icons(item->child(i), icons, level + 1);
+}
+
 // Draws the wired progress lines in their two looks.
 class Progress_Delegate final : public QStyledItemDelegate {
 public:
@@ -219,8 +211,9 @@ TFScanDecode::TFScanDecode(shell::Program_State& state, const shell::Window_Serv
     setObjectName(QStringLiteral("FScanDecode"));
     // FormCreate: the engine starts at once and waits for the run event.
     TR_ScanDecode = std::make_unique<TMBusScanDecode>(meters_, std::move(profile));
-    Encrypted_Icon = padlock(true);
-    Clear_Icon = padlock(false);
+    Encrypted_Icon = padlock_icon(true);
+    Clear_Icon = padlock_icon(false);
+    IL_Tree1 = tree_level_icons();
     build_form();
     connect(this, &TFScanDecode::Wired_News, this, &TFScanDecode::Add_Progress_Line,
             Qt::QueuedConnection);
@@ -512,11 +505,7 @@ void TFScanDecode::Form_Style(int phase) {
 }
 
 void TFScanDecode::Fill_ComPorts() {
-    CB_ComPort->clear();
-    for (const QString& port : shell::Get_ComPort_List(ports_))
-        CB_ComPort->addItem(platform::serial_port_name(port));
-    if (CB_ComPort->count() > 0)
-        CB_ComPort->setCurrentIndex(0);
+    shell::fill_port_combo(CB_ComPort, ports_);
 }
 
 void TFScanDecode::Read_ParGen() {
@@ -744,6 +733,7 @@ void TFScanDecode::Build_Wired_Tree() {
         for (std::size_t r = 0; r < meter.List_Var.size(); ++r)
             record_item(root, record_text(meter.List_Var[r]), meter.List_Var[r],
                         static_cast<int>(m), static_cast<int>(r), true);
+        set_level_icons(root, IL_Tree1, 0);
     }
 }
 
@@ -770,6 +760,7 @@ void TFScanDecode::Build_Wireless_Tree(int row) {
                     record.Real_Wireless_Var ? record_text(record) : QStringLiteral("Idle Filler"),
                     record, row, static_cast<int>(r), record.Enable);
     }
+    set_level_icons(root, IL_Tree1, 0);
 }
 
 void TFScanDecode::Wireless_Check_Changed(QTreeWidgetItem* item) {

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QIcon>
 #include <QString>
+#include <array>
 #include <memory>
 
 class QCheckBox;
@@ -128,6 +129,8 @@ public:
     // The two images of the grid's last column.
     QIcon Encrypted_Icon;
     QIcon Clear_Icon;
+    // The trees' images by level: meter, record, detail line.
+    std::array<QIcon, 3> IL_Tree1;
 
 signals:
     // The engine's news, queued to the GUI thread as plain values.

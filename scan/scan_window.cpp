@@ -10,6 +10,7 @@
 #include "shell/title_panel.h"
 #include "shell/widget_texts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -190,6 +191,27 @@ public:
     }
 };
 
+// Draws a cell's image in the middle of the cell, over the cell's own background.
+class Centred_Image_Delegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QIcon image = cell.icon;
+        cell.icon = QIcon();
+        cell.features &= ~QStyleOptionViewItem::HasDecoration;
+        const QWidget* view = cell.widget;
+        QStyle* style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
+        const QRect place =
+            QStyle::alignedRect(cell.direction, Qt::AlignCenter, cell.decorationSize, cell.rect);
+        image.paint(painter, place, Qt::AlignCenter,
+                    (option.state & QStyle::State_Selected) ? QIcon::Selected : QIcon::Normal);
+    }
+};
+
 } // namespace
 
 Progress_Line_Look progress_line_look(const QString& line) {
@@ -324,11 +346,13 @@ void TFScanDecode::build_form() {
     ASG_Wireless->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ASG_Wireless->verticalHeader()->hide();
     QStringList headers;
-    for (int c = 0; c < Grid_Columns; ++c) {
+    for (int c = 0; c < Grid_Columns; ++c)
         headers << QString::fromLatin1(grid_columns[c].title);
-        ASG_Wireless->setColumnWidth(c, grid_columns[c].width);
-    }
     ASG_Wireless->setHorizontalHeaderLabels(headers);
+    ASG_Wireless->setWordWrap(false);
+    ASG_Wireless->setItemDelegateForColumn(Grid_Columns - 1,
+                                           new Centred_Image_Delegate(ASG_Wireless));
+    Fit_Grid_Columns();
     VST_Wireless = named(new QTreeWidget(splitter), "VST_Wireless");
     VST_Wireless->setHeaderHidden(true);
     splitter->setSizes({200, 300});
@@ -487,6 +511,11 @@ void TFScanDecode::Form_Style(int phase) {
         shell::set_label_text(L_ScanProgress, state_.text(719));
         L_AvailableDevice->hide();
         LB_AvailableDevice->hide();
+        // The count follows its label's text.
+        L_Num_Slave->move(
+            L_ScanProgress->x() + 8 +
+                L_ScanProgress->fontMetrics().horizontalAdvance(L_ScanProgress->text()),
+            L_ScanProgress->y());
         L_Num_Slave->show();
         VST->show();
     }
@@ -720,6 +749,17 @@ void TFScanDecode::Fill_Grid_Row(int Index) {
     image->setIcon(m.Cripted ? Encrypted_Icon : Clear_Icon);
     image->setTextAlignment(Qt::AlignCenter);
     image->setData(Qt::UserRole, m.Cripted);
+    Fit_Grid_Columns();
+}
+
+void TFScanDecode::Fit_Grid_Columns() {
+    // The columns' own widths, widened where a header or a cell needs more at this font
+    // (the date and time text of the system mostly does).
+    for (int c = 0; c < Grid_Columns; ++c) {
+        ASG_Wireless->resizeColumnToContents(c);
+        ASG_Wireless->setColumnWidth(c,
+                                     std::max(grid_columns[c].width, ASG_Wireless->columnWidth(c)));
+    }
 }
 
 void TFScanDecode::Build_Wired_Tree() {

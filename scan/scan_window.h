@@ -161,6 +161,7 @@ private:
     void Reset_Grid();
     void Add_Progress_Line(int Kind, int Value, int Found, int Scan_Type);
     void Fill_Grid_Row(int Index);
+    void Fit_Grid_Columns();
     void Build_Wired_Tree();
     void Build_Wireless_Tree(int row);
     void Wireless_Check_Changed(QTreeWidgetItem* item);

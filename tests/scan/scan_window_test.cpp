@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -523,6 +525,22 @@ TEST(ScanWindow, DoubleClickAsksTheKeyOnlyOfAnEncryptedMeter) {
     }
     EXPECT_TRUE(rig.sim->telit_keys().empty());
     EXPECT_TRUE(rig.services.boxes.shown().empty());
+
+    // Every header and cell has room for its text, and no column is narrower than its
+    // own width.
+    const int widths[] = {40, 65, 90, 120, 90, 85, 110, 120, 90, 85, 110, 50, 70};
+    ASSERT_EQ(grid->columnCount(), 13);
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_GE(grid->columnWidth(c), widths[c]);
+        const QFontMetrics header(grid->horizontalHeader()->font());
+        EXPECT_GE(grid->columnWidth(c),
+                  header.horizontalAdvance(grid->horizontalHeaderItem(c)->text()));
+        for (int r = 0; r < 2; ++r) {
+            EXPECT_GE(grid->columnWidth(c),
+                      grid->fontMetrics().horizontalAdvance(grid->item(r, c)->text()));
+        }
+    }
 }
 
 // An E_Port that is not a number reaches the engine as port 65535: the window binds it

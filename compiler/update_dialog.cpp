@@ -3,8 +3,8 @@
 #include "compiler/job_file.h"
 #include "compiler/update_command.h"
 #include "platform/paths.h"
-#include "shell/com_ports.h"
 #include "shell/ip_address.h"
+#include "shell/port_combo.h"
 #include "shell/start_program.h"
 #include "shell/title_panel.h"
 
@@ -210,10 +210,7 @@ bool TFBoot::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFBoot::update_ComPort() {
-    CB_COM_Port->clear();
-    for (const QString& path : shell::Get_ComPort_List(ports_))
-        CB_COM_Port->addItem(platform::serial_port_name(path), path);
-    CB_COM_Port->setCurrentIndex(CB_COM_Port->count() > 0 ? 0 : -1);
+    shell::fill_port_combo(CB_COM_Port, ports_);
 }
 
 void TFBoot::set_busy(bool busy) {

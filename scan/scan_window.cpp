@@ -4,11 +4,13 @@
 
 #include "platform/int_parse.h"
 #include "platform/xml_document.h"
+#include "scan/scan_icons.h"
 #include "scan/scan_results_file.h"
-#include "shell/com_ports.h"
+#include "shell/port_combo.h"
 #include "shell/title_panel.h"
 #include "shell/widget_texts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -104,22 +106,6 @@ QLabel* make_label(QWidget* parent, const char* name, int width = 140) {
     return shell::make_plain_label(parent, name, 0, 0, width, 17);
 }
 
-// A padlock, closed or open, drawn here so the window needs no image files.
-QIcon padlock(bool closed) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.5));
-    p.drawArc(closed ? QRectF(4, 1, 8, 9) : QRectF(7, 0, 8, 9), 0, 180 * 16);
-    p.drawLine(closed ? QPointF(4, 5.5) : QPointF(7, 5.5), closed ? QPointF(4, 8) : QPointF(7, 4));
-    p.drawLine(closed ? QPointF(12, 5.5) : QPointF(15, 5.5),
-               closed ? QPointF(12, 8) : QPointF(15, 8));
-    p.setBrush(closed ? QColor(0xC0, 0x30, 0x30) : QColor(0x30, 0xA0, 0x30));
-    p.drawRect(QRectF(2, 7.5, 12, 7.5));
-    return QIcon(pixmap);
-}
-
 QString meter_text(const TSlave_MBus& m) {
     return QStringLiteral("Primary Address = %1 - Secondary Address = %2 - Manufacturer = "
                           "%3(%4) - Version = %5 - Type = %6")
@@ -172,6 +158,13 @@ QTreeWidgetItem* record_item(QTreeWidgetItem* parent, const QString& text, const
     return item;
 }
 
+// Each node shows the image of its level: meter, record, detail line.
+void set_level_icons(QTreeWidgetItem* item, const std::array<QIcon, 3>& icons, std::size_t level) {
+    item->setIcon(0, icons[std::min(level, icons.size() - 1)]);
+    for (int i = 0; i < item->childCount(); ++i)
+        set_level_icons(item->child(i), icons, level + 1);
+}
+
 // Draws the wired progress lines in their two looks.
 class Progress_Delegate final : public QStyledItemDelegate {
 public:
@@ -198,6 +191,27 @@ public:
     }
 };
 
+// Draws a cell's image in the middle of the cell, over the cell's own background.
+class Centred_Image_Delegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QIcon image = cell.icon;
+        cell.icon = QIcon();
+        cell.features &= ~QStyleOptionViewItem::HasDecoration;
+        const QWidget* view = cell.widget;
+        QStyle* style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
+        const QRect place =
+            QStyle::alignedRect(cell.direction, Qt::AlignCenter, cell.decorationSize, cell.rect);
+        image.paint(painter, place, Qt::AlignCenter,
+                    (option.state & QStyle::State_Selected) ? QIcon::Selected : QIcon::Normal);
+    }
+};
+
 } // namespace
 
 Progress_Line_Look progress_line_look(const QString& line) {
@@ -219,8 +233,9 @@ TFScanDecode::TFScanDecode(shell::Program_State& state, const shell::Window_Serv
     setObjectName(QStringLiteral("FScanDecode"));
     // FormCreate: the engine starts at once and waits for the run event.
     TR_ScanDecode = std::make_unique<TMBusScanDecode>(meters_, std::move(profile));
-    Encrypted_Icon = padlock(true);
-    Clear_Icon = padlock(false);
+    Encrypted_Icon = padlock_icon(true);
+    Clear_Icon = padlock_icon(false);
+    IL_Tree1 = tree_level_icons();
     build_form();
     connect(this, &TFScanDecode::Wired_News, this, &TFScanDecode::Add_Progress_Line,
             Qt::QueuedConnection);
@@ -331,11 +346,13 @@ void TFScanDecode::build_form() {
     ASG_Wireless->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ASG_Wireless->verticalHeader()->hide();
     QStringList headers;
-    for (int c = 0; c < Grid_Columns; ++c) {
+    for (int c = 0; c < Grid_Columns; ++c)
         headers << QString::fromLatin1(grid_columns[c].title);
-        ASG_Wireless->setColumnWidth(c, grid_columns[c].width);
-    }
     ASG_Wireless->setHorizontalHeaderLabels(headers);
+    ASG_Wireless->setWordWrap(false);
+    ASG_Wireless->setItemDelegateForColumn(Grid_Columns - 1,
+                                           new Centred_Image_Delegate(ASG_Wireless));
+    Fit_Grid_Columns();
     VST_Wireless = named(new QTreeWidget(splitter), "VST_Wireless");
     VST_Wireless->setHeaderHidden(true);
     splitter->setSizes({200, 300});
@@ -494,6 +511,11 @@ void TFScanDecode::Form_Style(int phase) {
         shell::set_label_text(L_ScanProgress, state_.text(719));
         L_AvailableDevice->hide();
         LB_AvailableDevice->hide();
+        // The count follows its label's text.
+        L_Num_Slave->move(
+            L_ScanProgress->x() + 8 +
+                L_ScanProgress->fontMetrics().horizontalAdvance(L_ScanProgress->text()),
+            L_ScanProgress->y());
         L_Num_Slave->show();
         VST->show();
     }
@@ -512,11 +534,7 @@ void TFScanDecode::Form_Style(int phase) {
 }
 
 void TFScanDecode::Fill_ComPorts() {
-    CB_ComPort->clear();
-    for (const QString& port : shell::Get_ComPort_List(ports_))
-        CB_ComPort->addItem(platform::serial_port_name(port));
-    if (CB_ComPort->count() > 0)
-        CB_ComPort->setCurrentIndex(0);
+    shell::fill_port_combo(CB_ComPort, ports_);
 }
 
 void TFScanDecode::Read_ParGen() {
@@ -731,6 +749,17 @@ void TFScanDecode::Fill_Grid_Row(int Index) {
     image->setIcon(m.Cripted ? Encrypted_Icon : Clear_Icon);
     image->setTextAlignment(Qt::AlignCenter);
     image->setData(Qt::UserRole, m.Cripted);
+    Fit_Grid_Columns();
+}
+
+void TFScanDecode::Fit_Grid_Columns() {
+    // The columns' own widths, widened where a header or a cell needs more at this font
+    // (the date and time text of the system mostly does).
+    for (int c = 0; c < Grid_Columns; ++c) {
+        ASG_Wireless->resizeColumnToContents(c);
+        ASG_Wireless->setColumnWidth(c,
+                                     std::max(grid_columns[c].width, ASG_Wireless->columnWidth(c)));
+    }
 }
 
 void TFScanDecode::Build_Wired_Tree() {
@@ -744,6 +773,7 @@ void TFScanDecode::Build_Wired_Tree() {
         for (std::size_t r = 0; r < meter.List_Var.size(); ++r)
             record_item(root, record_text(meter.List_Var[r]), meter.List_Var[r],
                         static_cast<int>(m), static_cast<int>(r), true);
+        set_level_icons(root, IL_Tree1, 0);
     }
 }
 
@@ -770,6 +800,7 @@ void TFScanDecode::Build_Wireless_Tree(int row) {
                     record.Real_Wireless_Var ? record_text(record) : QStringLiteral("Idle Filler"),
                     record, row, static_cast<int>(r), record.Enable);
     }
+    set_level_icons(root, IL_Tree1, 0);
 }
 
 void TFScanDecode::Wireless_Check_Changed(QTreeWidgetItem* item) {

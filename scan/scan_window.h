@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QIcon>
 #include <QString>
+#include <array>
 #include <memory>
 
 class QCheckBox;
@@ -128,6 +129,8 @@ public:
     // The two images of the grid's last column.
     QIcon Encrypted_Icon;
     QIcon Clear_Icon;
+    // The trees' images by level: meter, record, detail line.
+    std::array<QIcon, 3> IL_Tree1;
 
 signals:
     // The engine's news, queued to the GUI thread as plain values.
@@ -158,6 +161,7 @@ private:
     void Reset_Grid();
     void Add_Progress_Line(int Kind, int Value, int Found, int Scan_Type);
     void Fill_Grid_Row(int Index);
+    void Fit_Grid_Columns();
     void Build_Wired_Tree();
     void Build_Wireless_Tree(int row);
     void Wireless_Check_Changed(QTreeWidgetItem* item);

@@ -13,9 +13,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <cstdio>
 
 namespace {
@@ -47,6 +51,14 @@ sim::Wired_Meter wired_meter(int primary, std::uint32_t id, const char* records)
     return m;
 }
 
+// A meter heard encrypted, whose key the window does not have.
+Link_Header encrypted_link() {
+    Link_Header link;
+    link.manufacturer = 0x2C2D;
+    link.id = 0x87654321;
+    return link;
+}
+
 bool shoot(int type, bool wireless, const QString& folder) {
     QTemporaryDir project;
     shell::Program_State state(type);
@@ -62,7 +74,9 @@ bool shoot(int type, bool wireless, const QString& folder) {
     sim::Converter_Options options{
         .wireless_port = Wireless_Port,
         .meters = {wired_meter(5, 0x22222222, "04 13 D2040000 02 5B 1500")},
-        .telegrams = {plain_short_telegram({}, 0x21, hex_bytes("04 13 39300000"))}};
+        .telegrams = {
+            plain_short_telegram({}, 0x21, hex_bytes("04 13 39300000")),
+            mode5_telegram(encrypted_link(), 0x5C, Key16{}, hex_bytes("0C 13 78563412"))}};
     options.address = Rig::converter_address();
     sim::Converter_Sim converter(options);
     clock.watch(&converter, &window.engine());
@@ -85,14 +99,27 @@ bool shoot(int type, bool wireless, const QString& folder) {
     if (wireless) {
         ok = window.engine().wait_for_step(134, std::chrono::milliseconds(Generous_Ms)) && ok;
         ok = QTest::qWaitFor([&] { return converter.send_telegrams(); }, Generous_Ms) && ok;
-        QTest::qWait(200);
+        QTableWidget* grid = window.ASG_Wireless;
+        ok = QTest::qWaitFor([&] { return grid->item(1, 0) != nullptr; }, Generous_Ms) && ok;
         ok = save(window, folder, prefix + "phase4") && ok;
         window.Btn_StopScan->click();
         ok = QTest::qWaitFor([&] { return window.phase() == 5; }, Generous_Ms) && ok;
+        // The clear meter's tree, opened to its detail lines.
+        grid->setCurrentCell(0, 0);
+        emit grid->cellClicked(0, 0);
+        window.VST_Wireless->expandAll();
         ok = save(window, folder, prefix + "phase5") && ok;
+        // The grid's last columns with the two padlocks.
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+        ok = save(window, folder, prefix + "phase5_right") && ok;
     } else {
+        // A few progress lines, red and blue, before the poll ends the phase.
+        ok =
+            QTest::qWaitFor([&] { return window.LB_AvailableDevice->count() >= 8; }, Generous_Ms) &&
+            ok;
         ok = save(window, folder, prefix + "phase2") && ok;
         ok = QTest::qWaitFor([&] { return window.phase() == 3; }, Generous_Ms) && ok;
+        window.VST->expandAll();
         ok = save(window, folder, prefix + "phase3") && ok;
     }
     window.close();

@@ -5,6 +5,8 @@
 #include "engine_rig.h"
 #include "platform/data_grid.h"
 #include "project/network_file.h"
+#include "project/network_window.h"
+#include "project/new_node_id_dialog.h"
 #include "scan/scan_dialogs.h"
 #include "shell/prepared_state.h"
 #include "support/files.h"
@@ -15,6 +17,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -25,6 +29,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace scan;
 using namespace scan_test;
 using platform::Box_Answer;
@@ -34,9 +40,13 @@ namespace {
 
 constexpr int Generous_Ms = 60000;
 
-class No_Ports final : public platform::Serial_Port_Lister {
+constexpr std::uint16_t Wireless_Port = 10502;
+constexpr std::int32_t Telit_Listening = 134;
+
+class Listed_Ports final : public platform::Serial_Port_Lister {
 public:
-    QStringList device_paths() override { return {}; }
+    QStringList device_paths() override { return paths; }
+    QStringList paths;
 };
 
 sim::Wired_Meter wired_meter(int primary, std::uint32_t id, const char* records) {
@@ -91,6 +101,15 @@ public:
         window.E_IP4->setText(octets[3]);
     }
 
+    // Starts a wireless scan on the port and waits until the radio module listens.
+    bool start_wireless(const QString& port = QString::number(Wireless_Port)) {
+        window.CB_ScanMethod->setCurrentIndex(1);
+        window.E_Port->setText(port);
+        window.Btn_StartScan->click();
+        return window.phase() == 4 && window.engine().wait_for_step(
+                                          Telit_Listening, std::chrono::milliseconds(Generous_Ms));
+    }
+
     bool wait_phase(int phase) {
         return QTest::qWaitFor([&] { return window.phase() == phase; }, Generous_Ms);
     }
@@ -105,7 +124,7 @@ public:
 
     QTemporaryDir dir;
     Settled_Clock clock;
-    No_Ports ports;
+    Listed_Ports ports;
     test_support::Scripted_Window_Services services;
     shell::Program_State state;
     TFInsertKeyWireless key_dialog;
@@ -157,6 +176,10 @@ TEST(ScanWindow, PrimaryScanListsEveryAddressAndTheMeterThenSavesItUnchecked) {
     EXPECT_TRUE(record->child(0)->text(0).startsWith(QStringLiteral("Storage Number = ")));
     EXPECT_TRUE(record->child(11)->text(0).startsWith(QStringLiteral("DATA = $")));
     EXPECT_FALSE(record->child(0)->flags() & Qt::ItemIsUserCheckable);
+    // Each level of the tree shows its own image.
+    EXPECT_EQ(meter->icon(0).cacheKey(), rig.window.IL_Tree1[0].cacheKey());
+    EXPECT_EQ(record->icon(0).cacheKey(), rig.window.IL_Tree1[1].cacheKey());
+    EXPECT_EQ(record->child(11)->icon(0).cacheKey(), rig.window.IL_Tree1[2].cacheKey());
     EXPECT_TRUE(rig.window.Btn_NewScan->isVisible());
     EXPECT_TRUE(rig.window.Btn_SaveConf->isVisible());
     EXPECT_TRUE(rig.window.Btn_SaveConfManual->isVisible());
@@ -210,8 +233,9 @@ TEST(ScanWindow, SaveOverAnExistingFileAsksAndCancelWritesNothing) {
     }
 }
 
-// From the converter to the bank files: scan, save, read back, compile.
-TEST(ScanWindow, ScannedAndSavedNetworkCompiles) {
+// From the converter to the bank files: scan, save, compile, open the saved network in
+// the network editor, take it with OK and compile again to the same images.
+TEST(ScanWindow, ScannedAndSavedNetworkOpensInTheEditorAndCompiles) {
     Scan_Window_Rig rig(2, {.meters = {wired_meter(5, 0x22222222, "04 13 D2040000"),
                                        wired_meter(9, 0x33333333, "04 13 01000000 02 5B 1500")}});
     rig.show();
@@ -219,15 +243,40 @@ TEST(ScanWindow, ScannedAndSavedNetworkCompiles) {
     ASSERT_TRUE(rig.wait_phase(3));
     rig.window.Btn_SaveConf->click();
     ASSERT_EQ(rig.boxes(Box_Kind::Information), std::vector<QString>{rig.state.text(730)});
-    const project::Network_Read read = project::read_network(rig.mbus(), 2);
-    ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
-    ASSERT_EQ(read.nodes.size(), 2u);
-    EXPECT_EQ(read.nodes[1].Node_ID_Primary, 9);
-    EXPECT_EQ(read.nodes[1].Var_List.size(), 2u);
-    ASSERT_TRUE(test_support::write_file(rig.dir.filePath(QStringLiteral("ParGen.xml")),
-                                         compiler_test::pargen_xml(compiler_test::Required_Items)));
-    const compiler::Images images = compiler_test::compiled(2, rig.dir.path());
-    EXPECT_TRUE(images.bank.has_value());
+    const QString pargen = rig.dir.filePath(QStringLiteral("ParGen.xml"));
+    ASSERT_TRUE(
+        test_support::write_file(pargen, compiler_test::pargen_xml(compiler_test::Required_Items)));
+    const compiler::Images scanned = compiler_test::compiled(2, rig.dir.path());
+    ASSERT_TRUE(scanned.bank.has_value());
+
+    rig.services.boxes.clear();
+    project::TFNewIDNode new_id(rig.state, rig.services.boxes);
+    project::TFMeter_Bus editor(rig.state, rig.services.services, new_id);
+    editor.Show_Meter_Bus(pargen, rig.mbus(), rig.dir.path());
+    ASSERT_TRUE(editor.isVisible());
+    EXPECT_TRUE(rig.services.boxes.shown().empty());
+    QStringList tree;
+    for (int n = 0; n < editor.NODE_ORIG->childCount(); ++n) {
+        QTreeWidgetItem* node = editor.NODE_ORIG->child(n);
+        tree << node->text(0);
+        for (int v = 0; v < node->childCount(); ++v)
+            tree << QStringLiteral("  ") + node->child(v)->text(0);
+    }
+    // Manufacturer 0x0443 reads "ABC"; the records' texts are the VIF table's.
+    const QStringList expected = {
+        QStringLiteral("ID 5 - ABC"),
+        QStringLiteral("  VAR - Volume m3 (U0S0T0)"),
+        QStringLiteral("ID 9 - ABC"),
+        QStringLiteral("  VAR - Volume m3 (U0S0T0)"),
+        QStringLiteral("  VAR - Flow Temperature \u00B0C (U0S0T0)"),
+    };
+    EXPECT_EQ(tree, expected);
+
+    editor.Btn_OK->click();
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_TRUE(rig.services.boxes.shown().empty());
+    const compiler::Images edited = compiler_test::compiled(2, rig.dir.path());
+    EXPECT_EQ(edited.bank, scanned.bank);
 }
 
 TEST(ScanWindow, SecondaryScanListsTheIdentificationNumbers) {
@@ -338,8 +387,6 @@ TEST(ScanWindow, DotMovesToTheNextOctetAndIsNeverTyped) {
 // double click on its row, reaches the radio module, and the next telegram shows its
 // records. Unchecked in the tree, it is saved disabled with its key.
 TEST(ScanWindow, WirelessMeterTakesItsKeyByDoubleClickAndIsSavedDisabled) {
-    constexpr std::uint16_t Wireless_Port = 10502;
-    constexpr std::int32_t Telit_Listening = 134;
     const Key16 key = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
                        0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
     Link_Header link;
@@ -374,6 +421,8 @@ TEST(ScanWindow, WirelessMeterTakesItsKeyByDoubleClickAndIsSavedDisabled) {
     EXPECT_EQ(rig.window.VST_Wireless->topLevelItem(0)->text(0),
               QStringLiteral("Manufacturer = KAM - Address = 87654321 - Version = 51 - Device "
                              "Type = 3 - CRIPTED!!"));
+    EXPECT_EQ(rig.window.VST_Wireless->topLevelItem(0)->icon(0).cacheKey(),
+              rig.window.IL_Tree1[0].cacheKey());
 
     QTimer::singleShot(0, &rig.key_dialog, [&] {
         rig.key_dialog.E_Key->setText(QStringLiteral("00112233445566778899AABBCCDDEEFF"));
@@ -404,9 +453,13 @@ TEST(ScanWindow, WirelessMeterTakesItsKeyByDoubleClickAndIsSavedDisabled) {
     EXPECT_EQ(meter->text(0), QStringLiteral("Manufacturer = KAM - Address = 87654321 - Version = "
                                              "51 - Device Type = 3 - "));
     bool shown = false;
-    for (int i = 0; i < meter->childCount(); ++i)
-        shown =
-            shown || meter->child(i)->text(0).startsWith(QStringLiteral("Value = 12345.678 - "));
+    for (int i = 0; i < meter->childCount(); ++i) {
+        QTreeWidgetItem* record = meter->child(i);
+        shown = shown || record->text(0).startsWith(QStringLiteral("Value = 12345.678 - "));
+        EXPECT_EQ(record->icon(0).cacheKey(), rig.window.IL_Tree1[1].cacheKey());
+        ASSERT_EQ(record->childCount(), 12);
+        EXPECT_EQ(record->child(0)->icon(0).cacheKey(), rig.window.IL_Tree1[2].cacheKey());
+    }
     EXPECT_TRUE(shown);
 
     meter->setCheckState(0, Qt::Unchecked);
@@ -421,6 +474,152 @@ TEST(ScanWindow, WirelessMeterTakesItsKeyByDoubleClickAndIsSavedDisabled) {
     EXPECT_EQ(read.nodes[0].MBus_Type, project::MBus_Wireless);
     EXPECT_EQ(read.nodes[0].wMBus_En_Key, 1);
     EXPECT_EQ(read.nodes[0].wMBus_Key[15], QStringLiteral("255"));
+}
+
+// A double click opens the key dialog only on the row of an encrypted meter.
+TEST(ScanWindow, DoubleClickAsksTheKeyOnlyOfAnEncryptedMeter) {
+    const Key16 key = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                       0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+    Link_Header clear;
+    clear.id = 0x11111111;
+    Link_Header encrypted;
+    encrypted.id = 0x22222222;
+    Scan_Window_Rig rig(
+        5, {.wireless_port = Wireless_Port,
+            .module = sim::Radio_Module::Telit,
+            .telegrams = {plain_short_telegram(clear, 0x21, hex_bytes("04 13 39300000")),
+                          mode5_telegram(encrypted, 0x5C, key, hex_bytes("0C 13 78563412"))}});
+    rig.show();
+    ASSERT_TRUE(rig.start_wireless());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.sim->send_telegrams(); }, Generous_Ms));
+    QTableWidget* grid = rig.window.ASG_Wireless;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->item(1, 0) && grid->item(1, 0)->text() == "2"; },
+                                Generous_Ms));
+
+    struct Case {
+        int row;
+        const char* address; // the grid's "Address (LLA)"
+        bool asks;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {0, "11111111", false},
+        {1, "22222222", true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(grid->item(c.row, 4)->text(), QString::fromLatin1(c.address));
+        // A dialog that opens is seen and cancelled, so the test never waits on it.
+        auto asked = std::make_shared<bool>(false);
+        QTimer::singleShot(0, &rig.key_dialog, [&dialog = rig.key_dialog, asked] {
+            *asked = dialog.isVisible();
+            if (*asked)
+                dialog.Btn_Cancel->click();
+        });
+        grid->setCurrentCell(c.row, 0);
+        emit grid->cellDoubleClicked(c.row, 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.key_dialog.isVisible(); }, Generous_Ms));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(*asked, c.asks);
+    }
+    EXPECT_TRUE(rig.sim->telit_keys().empty());
+    EXPECT_TRUE(rig.services.boxes.shown().empty());
+
+    // Every header and cell has room for its text, and no column is narrower than its
+    // own width.
+    const int widths[] = {40, 65, 90, 120, 90, 85, 110, 120, 90, 85, 110, 50, 70};
+    ASSERT_EQ(grid->columnCount(), 13);
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_GE(grid->columnWidth(c), widths[c]);
+        const QFontMetrics header(grid->horizontalHeader()->font());
+        EXPECT_GE(grid->columnWidth(c),
+                  header.horizontalAdvance(grid->horizontalHeaderItem(c)->text()));
+        for (int r = 0; r < 2; ++r) {
+            EXPECT_GE(grid->columnWidth(c),
+                      grid->fontMetrics().horizontalAdvance(grid->item(r, c)->text()));
+        }
+    }
+}
+
+// An E_Port that is not a number reaches the engine as port 65535: the window binds it
+// and talks to the converter's port 65535.
+TEST(ScanWindow, PortThatIsNotANumberScansOnTheLastPort) {
+    constexpr std::uint16_t Last_Port = 65535;
+    Scan_Window_Rig rig(5, {.wireless_port = Last_Port, .module = sim::Radio_Module::Telit});
+    rig.show();
+    ASSERT_TRUE(rig.start_wireless(QStringLiteral("5O2")));
+    EXPECT_TRUE(rig.services.boxes.shown().empty());
+    EXPECT_EQ(rig.window.engine().local_port(), Last_Port);
+    const std::vector<sim::Received> received = rig.sim->received();
+    ASSERT_FALSE(received.empty());
+    for (const sim::Received& r : received)
+        EXPECT_EQ(r.port, Last_Port);
+    EXPECT_TRUE(rig.sim->listening());
+}
+
+// Closed while the radio module listens, the window comes back idle on its options.
+TEST(ScanWindow, CloseDuringAWirelessScanReopensIdleInPhaseOne) {
+    Scan_Window_Rig rig(5, {.wireless_port = Wireless_Port, .module = sim::Radio_Module::Telit});
+    rig.show();
+    ASSERT_TRUE(rig.start_wireless());
+    EXPECT_TRUE(rig.window.P_View_Wireless->isVisible());
+
+    rig.window.close();
+    ASSERT_TRUE(rig.window.engine().wait_idle(std::chrono::milliseconds(Generous_Ms)));
+    EXPECT_FALSE(rig.window.engine().FInScan());
+    rig.window.show();
+    EXPECT_EQ(rig.window.phase(), 1);
+    EXPECT_TRUE(rig.window.P_Main->isVisible());
+    EXPECT_FALSE(rig.window.P_View_Wireless->isVisible());
+    EXPECT_TRUE(rig.window.Btn_StartScan->isVisible());
+    EXPECT_FALSE(rig.window.Btn_StopScan->isVisible());
+    EXPECT_TRUE(rig.services.boxes.shown().empty());
+    // The engine takes the next start at once.
+    EXPECT_TRUE(rig.start_wireless());
+    EXPECT_TRUE(rig.services.boxes.shown().empty());
+}
+
+// The serial ports by their names, in the list's order, each carrying its device path;
+// refilled on showing and by the button.
+TEST(ScanWindow, ComPortListShowsTheSerialPortsByName) {
+    Scan_Window_Rig rig(2, {});
+    rig.ports.paths = {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/ttyS10"),
+                       QStringLiteral("/dev/ttyS2")};
+    rig.show();
+    QComboBox* combo = rig.window.CB_ComPort;
+    auto listed = [combo] {
+        QStringList out;
+        for (int i = 0; i < combo->count(); ++i)
+            out << combo->itemText(i) + QStringLiteral(" ") + combo->itemData(i).toString();
+        return out;
+    };
+    EXPECT_EQ(listed(),
+              (QStringList{"ttyS2 /dev/ttyS2", "ttyS10 /dev/ttyS10", "ttyUSB0 /dev/ttyUSB0"}));
+    EXPECT_EQ(combo->currentIndex(), 0);
+
+    rig.ports.paths.clear();
+    rig.window.Btn_COM_List->click();
+    EXPECT_EQ(listed(), QStringList{});
+    EXPECT_EQ(combo->currentIndex(), -1);
+    rig.ports.paths = {QStringLiteral("/dev/ttyACM0")};
+    rig.window.Btn_COM_List->click();
+    EXPECT_EQ(listed(), QStringList{"ttyACM0 /dev/ttyACM0"});
+    EXPECT_EQ(combo->currentIndex(), 0);
+}
+
+// The three images of the trees are drawn and differ from one another.
+TEST(ScanWindow, TreeImagesDifferByLevel) {
+    Scan_Window_Rig rig(2, {});
+    std::vector<QImage> images;
+    for (const QIcon& icon : rig.window.IL_Tree1) {
+        ASSERT_FALSE(icon.isNull());
+        images.push_back(icon.pixmap(16, 16).toImage());
+    }
+    EXPECT_NE(images[0], images[1]);
+    EXPECT_NE(images[1], images[2]);
+    EXPECT_NE(images[0], images[2]);
 }
 
 TEST(ScanDialogs, KeyDialogTakesOnlyThirtyTwoHexDigits) {

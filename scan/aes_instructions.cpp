@@ -45,28 +45,27 @@ AES_TARGET inline void store_round(AES_Expanded_Key& expanded, int round, __m128
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&expanded[4 * round]), swap_words(key));
 }
 
-// One step of the key schedule: Assist holds SubWord(RotWord(w3)) ^ Rcon in lane 3.
-AES_TARGET inline __m128i next_round_key(__m128i key, __m128i assist) {
-    assist = _mm_shuffle_epi32(assist, _MM_SHUFFLE(3, 3, 3, 3));
+// One step of the key schedule. Every 32-bit lane is first made RotWord(w3), so that
+// ShiftRows inside AESENCLAST changes nothing and it gives SubWord(RotWord(w3)) ^ Rcon in
+// every lane: a shorter dependency chain than AESKEYGENASSIST's on current processors.
+AES_TARGET inline __m128i next_round_key(__m128i key, __m128i rcon) {
+    const __m128i turned = _mm_shuffle_epi8(key, _mm_set1_epi32(0x0c0f0e0d));
+    const __m128i assist = _mm_aesenclast_si128(turned, rcon);
     key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
     key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
     key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
     return _mm_xor_si128(key, assist);
 }
 
-// The round constant must be an immediate operand, hence one line per round.
 AES_TARGET void expand(const AES_Key& key, __m128i* rk) {
     rk[0] = load(key.data());
-    rk[1] = next_round_key(rk[0], _mm_aeskeygenassist_si128(rk[0], 0x01));
-    rk[2] = next_round_key(rk[1], _mm_aeskeygenassist_si128(rk[1], 0x02));
-    rk[3] = next_round_key(rk[2], _mm_aeskeygenassist_si128(rk[2], 0x04));
-    rk[4] = next_round_key(rk[3], _mm_aeskeygenassist_si128(rk[3], 0x08));
-    rk[5] = next_round_key(rk[4], _mm_aeskeygenassist_si128(rk[4], 0x10));
-    rk[6] = next_round_key(rk[5], _mm_aeskeygenassist_si128(rk[5], 0x20));
-    rk[7] = next_round_key(rk[6], _mm_aeskeygenassist_si128(rk[6], 0x40));
-    rk[8] = next_round_key(rk[7], _mm_aeskeygenassist_si128(rk[7], 0x80));
-    rk[9] = next_round_key(rk[8], _mm_aeskeygenassist_si128(rk[8], 0x1B));
-    rk[10] = next_round_key(rk[9], _mm_aeskeygenassist_si128(rk[9], 0x36));
+    // Rcon in the first byte of every word: 0x01, doubled up to 0x80, then 0x1B and 0x36.
+    __m128i rcon = _mm_set1_epi32(0x01);
+#pragma GCC unroll 10
+    for (int round = 1; round <= 10; ++round) {
+        rk[round] = next_round_key(rk[round - 1], rcon);
+        rcon = round == 8 ? _mm_set1_epi32(0x1B) : _mm_slli_epi32(rcon, 1);
+    }
 }
 
 AES_TARGET void expand_key(const AES_Key& key, AES_Expanded_Key& expanded) {

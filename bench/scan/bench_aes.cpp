@@ -27,6 +27,8 @@
 #include <optional>
 #include <string>
 
+#include <unistd.h>
+
 using namespace scan;
 using scan_test::Bytes;
 
@@ -193,6 +195,9 @@ void cmac(benchmark::State& state, std::size_t bytes, Keying keying, Side side) 
 // (OpenSSL's CPU time per message over ours: above 1 is faster than OpenSSL).
 class Ratio_Reporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, so the output can be kept in a file.
+    Ratio_Reporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {

@@ -235,7 +235,7 @@ void decrypt(Planes& q, const Round_Keys& keys) {
     }
 }
 
-// Slot 0's bytes in every slot; the other slots are empty.
+// Slot 0's bytes copied into every slot; the other slots of Q must be empty.
 Planes replicated(Planes q) {
     for (auto& plane : q) {
         plane |= plane << 4;

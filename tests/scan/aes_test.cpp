@@ -200,6 +200,11 @@ private:
 
 } // namespace
 
+TEST(Aes, TakesTheProcessorsInstructionsWherePresent) {
+    const Aes_Path* instructions = instruction_path();
+    EXPECT_EQ(&active_path(), instructions ? instructions : &portable_path());
+}
+
 TEST_P(Aes_Paths, RoutinesTakeTheForcedPath) {
     EXPECT_STREQ(active_path().name, GetParam());
 }

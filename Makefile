@@ -52,5 +52,5 @@ help:
 	@echo "               from seeds made of the test fixtures, the corpus kept in"
 	@echo "               build/fuzz/corpus/<target> from run to run; for example"
 	@echo "               make fuzz-run FUZZ_SECONDS=600 FUZZ_TARGETS=wireless_datagram"
-	@echo "               targets: wired_frame record_block wireless_datagram"
+	@echo "               targets: wired_frame record_block wireless_datagram link_receive aes_paths"
 	@echo "make clean     remove build/"

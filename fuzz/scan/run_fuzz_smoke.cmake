@@ -3,9 +3,10 @@
 # runtime is missing.
 #   cmake -DSOURCE_DIR=... -DBUILD_DIR=... -DSECONDS=4 [-DTARGETS=wired_frame|...]
 #         [-DKEEP_CORPUS=ON] -P run_fuzz_smoke.cmake
-# TARGETS names the targets to run (wired_frame, record_block, wireless_datagram;
-# all three by default). Each starts from a fresh corpus, so that every run costs
-# the same, unless KEEP_CORPUS is on: then a longer run goes on from the last one.
+# TARGETS names the targets to run (wired_frame, record_block, wireless_datagram,
+# link_receive, aes_paths; all of them by default). Each starts from a fresh corpus, so
+# that every run costs the same, unless KEEP_CORPUS is on: then a longer run goes on
+# from the last one.
 cmake_minimum_required(VERSION 3.22) # IN_LIST below
 if(NOT SECONDS MATCHES "^[1-9][0-9]*$")
     message(FATAL_ERROR "SECONDS must be a whole number of seconds, not '${SECONDS}'")
@@ -28,7 +29,7 @@ if(NOT EXISTS ${BUILD_DIR}/build.ninja)
         message(FATAL_ERROR "configuring the fuzz build failed")
     endif()
 endif()
-set(all_targets wired_frame record_block wireless_datagram link_receive)
+set(all_targets wired_frame record_block wireless_datagram link_receive aes_paths)
 if(NOT TARGETS)
     set(TARGETS "${all_targets}")
 endif()
@@ -62,7 +63,7 @@ foreach(target ${targets})
     if(NOT KEEP_CORPUS)
         file(REMOVE_RECURSE ${corpus}) # a fresh corpus keeps each run's cost the same
     endif()
-    file(MAKE_DIRECTORY ${corpus})
+    file(MAKE_DIRECTORY ${corpus} ${seeds}/${name}) # some targets have no fixtures to seed them
     set(extra "")
     if(target STREQUAL "fuzz_link_receive")
         set(extra -max_len=2051) # one answer buffer

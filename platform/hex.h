@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 #include <cstdint>
 #include <span>
 #include <stdexcept>
@@ -22,6 +23,8 @@ QByteArray hex_number(std::uint64_t value, int min_digits);
 
 // Two upper-case hexadecimal digits for each byte, in order, without separators.
 QByteArray hex_text(std::span<const std::uint8_t> bytes);
+// The same digits as a QString, built in one allocation.
+QString hex_string(std::span<const std::uint8_t> bytes);
 
 // What a last digit without a partner means.
 enum class Odd_Digit {

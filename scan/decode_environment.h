@@ -3,21 +3,50 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <array>
+#include <cstddef>
 #include <functional>
 
 namespace scan {
+
+// The local date and time now. The offset from UTC is read from the system once a
+// minute (zone changes fall on whole minutes), so a call costs no file access; the
+// result carries that offset.
+QDateTime local_clock_now();
 
 // What the decoders take from their surroundings: the clock that stamps each record
 // and the locale whose short date, time and decimal separator the texts use. Tests
 // pass a fixed clock and locale.
 struct Decode_Environment {
-    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+    std::function<QDateTime()> Now = local_clock_now;
     QLocale Locale = QLocale::system();
 };
 
 // The date and time texts with which a record is stamped.
 QString record_date_text(const QLocale& locale, const QDateTime& when);
 QString record_time_text(const QLocale& locale, const QDateTime& when);
+
+// Writes values as value_text does for one locale, whose signs it reads once.
+class Value_Format {
+public:
+    explicit Value_Format(const QLocale& locale);
+    QString text(double value) const;
+
+private:
+    // One sign of the locale, in UTF-16.
+    struct Sign {
+        std::array<char16_t, 8> units{};
+        std::size_t size = 0;
+    };
+    static bool read_sign(const QString& text, Sign& sign);
+
+    QLocale locale_;    // for a locale whose digits are not 0..9
+    bool plain_digits_; // digits 0..9 and signs that fit Sign
+    Sign decimal_;
+    Sign minus_;
+    Sign plus_;
+    Sign exponential_;
+};
 
 // A value in general floating-point form with 15 significant digits, the locale's
 // decimal separator and no group separators.

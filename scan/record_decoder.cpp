@@ -1,5 +1,6 @@
 #include "scan/record_decoder.h"
 
+#include "scan/fixed_text.h"
 #include "scan/mbus_codes.h"
 #include "scan/vif_decoder.h"
 
@@ -53,35 +54,64 @@ private:
 };
 
 struct Data_Field_Text {
-    const char* first;  // DataFieldStr
-    const char* second; // descdim
+    QStringView first;  // DataFieldStr
+    QStringView second; // descdim
     std::uint8_t bytes;
     bool bcd;
 };
 
 // clang-format off
 constexpr Data_Field_Text Data_Fields[16] = {
-    {"",                 "No data",               0, false},
-    {"8 Bit Integer",    "8 Bit Integer",         1, false},
-    {"16 Bit Integer",   "16 Bit Integer",        2, false},
-    {"24 Bit Integer",   "24 Bit Integer",        3, false},
-    {"32 Bit Integer",   "32 Bit Integer",        4, false},
-    {"32 Bit Real",      "32 Bit real",           4, false},
-    {"48 Bit Integer",   "48 Bit Integer",        6, false},
-    {"64 Bit Integer",   "64 Bit Integer",        8, false},
-    {"",                 "Selection for Readout", 0, false},
-    {"2 Digit BCD",      "2 digit BCD",           1, true},
-    {"4 Digit BCD",      "4 digit BCD",           2, true},
-    {"6 Digit BCD",      "6 digit BCD",           3, true},
-    {"8 Digit BCD",      "8 digit BCD",           4, true},
-    {nullptr,            nullptr,                 0, false}, // variable length: by LVAR
-    {"12 Digit BCD",     "12 digit BCD",          6, true},
-    {"Special Function", nullptr,                 0, false},
+    {u"",                 u"No data",               0, false},
+    {u"8 Bit Integer",    u"8 Bit Integer",         1, false},
+    {u"16 Bit Integer",   u"16 Bit Integer",        2, false},
+    {u"24 Bit Integer",   u"24 Bit Integer",        3, false},
+    {u"32 Bit Integer",   u"32 Bit Integer",        4, false},
+    {u"32 Bit Real",      u"32 Bit real",           4, false},
+    {u"48 Bit Integer",   u"48 Bit Integer",        6, false},
+    {u"64 Bit Integer",   u"64 Bit Integer",        8, false},
+    {u"",                 u"Selection for Readout", 0, false},
+    {u"2 Digit BCD",      u"2 digit BCD",           1, true},
+    {u"4 Digit BCD",      u"4 digit BCD",           2, true},
+    {u"6 Digit BCD",      u"6 digit BCD",           3, true},
+    {u"8 Digit BCD",      u"8 digit BCD",           4, true},
+    {{},                  {},                       0, false}, // variable length: by LVAR
+    {u"12 Digit BCD",     u"12 digit BCD",          6, true},
+    {u"Special Function", {},                       0, false},
 };
 // clang-format on
 
-constexpr const char* Function_Field_Texts[4] = {"Istantaneous value", "Maximum value",
-                                                 "Minimum value", "Value during error state"};
+constexpr QStringView Function_Field_Texts[4] = {u"Istantaneous value", u"Maximum value",
+                                                 u"Minimum value", u"Value during error state"};
+
+// "$00 ", "$01 ", ... "$FF ": how a DIF, DIFE or VIFE byte is shown; a DIF without
+// the space.
+constexpr std::array<char16_t, 4 * 256> Dollar_Hex = [] {
+    constexpr char16_t digits[] = u"0123456789ABCDEF";
+    std::array<char16_t, 4 * 256> table{};
+    for (std::size_t b = 0; b < 256; ++b) {
+        table[4 * b] = u'$';
+        table[4 * b + 1] = digits[b >> 4];
+        table[4 * b + 2] = digits[b & 0xF];
+        table[4 * b + 3] = u' ';
+    }
+    return table;
+}();
+
+QString dollar_hex(std::uint8_t b) {
+    return fixed_text(QStringView(Dollar_Hex.data() + 4 * b, 3));
+}
+
+// "$xx " for each byte, one after the other.
+QString dollar_hex_list(const std::uint8_t* bytes, std::size_t count) {
+    if (count == 1)
+        return fixed_text(QStringView(Dollar_Hex.data() + 4 * bytes[0], 4));
+    QString text(static_cast<qsizetype>(4 * count), Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    for (std::size_t k = 0; k < count; ++k)
+        std::copy_n(Dollar_Hex.data() + 4 * bytes[k], 4, out + 4 * k);
+    return text;
+}
 
 std::size_t variable_length(std::uint8_t lvar) {
     if (lvar <= 0xBF)
@@ -134,10 +164,6 @@ bool read_record(Cursor& c, Raw_Record& r) {
     return c.next_bytes(r.bytes.App_Data_Val.data(), r.data_len);
 }
 
-QString hex2(std::uint8_t b) {
-    return QString::fromLatin1(platform::hex_number(b, 2));
-}
-
 QString variable_first_text(std::uint8_t lvar, std::size_t n) {
     if (lvar <= 0xBF)
         return QStringLiteral("Variable Length - ASCII String with %1characters").arg(lvar);
@@ -171,7 +197,7 @@ enum class Outcome { keep, skip, stop };
 struct Stamp {
     QString date;
     QString time;
-    const QLocale& locale;
+    Value_Format format;
     TMBusType type;
 };
 
@@ -188,8 +214,8 @@ void fill_dib(const Raw_Record& r, TVariable_MBus& v) {
         storage |= std::int64_t{d & 0x0F} << (4 * k);
         tariff |= std::uint32_t{(d >> 4) & 3u} << (2 * k);
         unit |= std::uint32_t{(d >> 6) & 1u} << k;
-        v.DIFE += QLatin1Char('$') + hex2(d) + QLatin1Char(' ');
     }
+    v.DIFE = dollar_hex_list(r.difes.data(), r.numdife);
     v.numdife = static_cast<std::int32_t>(r.numdife);
     v.storage_number += 2 * storage;
     v.tarif = static_cast<std::uint16_t>(tariff);
@@ -202,12 +228,11 @@ Outcome build_record(const Raw_Record& r, const Stamp& stamp, TVariable_MBus& v)
     const std::uint8_t df = r.dif & 0x0F;
     const Data_Field_Text& field = Data_Fields[df];
     v.Is_BCD = field.bcd;
-    v.DataFieldStr =
-        df == 13 ? variable_first_text(r.lvar, r.data_len) : QString::fromLatin1(field.first);
+    v.DataFieldStr = df == 13 ? variable_first_text(r.lvar, r.data_len) : fixed_text(field.first);
     v.datagiorno = stamp.date;
     v.tempo = stamp.time;
     v.Real_Wireless_Var = true;
-    v.DIF = QLatin1Char('$') + hex2(r.dif);
+    v.DIF = dollar_hex(r.dif);
 
     if (df == 15) {
         if (r.dif == 0x2F) {
@@ -227,10 +252,10 @@ Outcome build_record(const Raw_Record& r, const Stamp& stamp, TVariable_MBus& v)
         v.nbyte = static_cast<std::int32_t>(r.data_len);
         if (r.lvar >= 0xFB) {
             v.errata = true;
-            v.sterror = QStringLiteral("Non analizabile");
+            v.sterror = fixed_text(u"Non analizabile");
         }
     } else {
-        v.descdim = QString::fromLatin1(field.second);
+        v.descdim = fixed_text(field.second);
         v.nbyte = field.bytes;
     }
     fill_dib(r, v);
@@ -240,8 +265,10 @@ Outcome build_record(const Raw_Record& r, const Stamp& stamp, TVariable_MBus& v)
         return Outcome::stop; // any VIF: a readout selection
     if ((r.vif & 0x7F) == 0x7C) {
         v.casovif = 101;
-        for (std::size_t i = r.unit_len; i > 0; --i)
-            v.VIF_ASCII += QChar(r.unit[i - 1]); // sent last character first
+        v.VIF_ASCII = QString(static_cast<qsizetype>(r.unit_len), Qt::Uninitialized);
+        auto* unit = reinterpret_cast<char16_t*>(v.VIF_ASCII.data());
+        for (std::size_t i = 0; i < r.unit_len; ++i)
+            unit[i] = r.unit[r.unit_len - 1 - i]; // sent last character first
     } else if ((r.vif & 0x7F) <= 0x7A) {
         v.vifvalue = r.vif;
         v.casovif = 0;
@@ -251,14 +278,12 @@ Outcome build_record(const Raw_Record& r, const Stamp& stamp, TVariable_MBus& v)
     } else if ((r.vif & 0x7F) == 0x7F) {
         v.casovif = 100;
     }
-    for (std::size_t k = 0; k < r.numvife; ++k) {
-        if (v.VIFE.isEmpty())
-            v.PrinVIFE = r.bytes.App_Vife_Val[k];
-        v.VIFE += QLatin1Char('$') + hex2(r.bytes.App_Vife_Val[k]) + QLatin1Char(' ');
+    if (r.numvife > 0) {
+        v.PrinVIFE = r.bytes.App_Vife_Val[0];
+        v.VIFE = dollar_hex_list(r.bytes.App_Vife_Val.data(), r.numvife);
     }
 
-    v.totdati =
-        QString::fromLatin1(platform::hex_text(std::span(r.bytes.App_Data_Val).first(r.data_len)));
+    v.totdati = platform::hex_string(std::span(r.bytes.App_Data_Val).first(r.data_len));
     std::uint32_t a = 0, b = 0;
     for (std::size_t k = 0; k < r.data_len; ++k) {
         const std::uint8_t byte = r.bytes.App_Data_Val[k];
@@ -270,18 +295,40 @@ Outcome build_record(const Raw_Record& r, const Stamp& stamp, TVariable_MBus& v)
     v.dato_A = static_cast<std::int32_t>(a);
     v.dato_B = static_cast<std::int32_t>(b);
 
-    Decode_VIF(r.vif, r.bytes.App_Vife_Val[0], df, r.lvar, v.nbyte, v, r.bytes, stamp.locale);
-    v.FunctionFieldStr = QString::fromLatin1(Function_Field_Texts[v.function_fild]);
+    Decode_VIF(r.vif, r.bytes.App_Vife_Val[0], df, r.lvar, v.nbyte, v, r.bytes, stamp.format);
+    v.FunctionFieldStr = fixed_text(Function_Field_Texts[v.function_fild]);
     return Outcome::keep;
+}
+
+// How many records read_record finds in Data: the most that the decoding keeps.
+std::size_t count_records(std::span<const std::uint8_t> Data) {
+    std::size_t count = 0;
+    std::size_t pos = 0;
+    Raw_Record r;
+    while (pos < Data.size()) {
+        r.dif = Data[pos];
+        r.numdife = r.numvife = r.unit_len = 0;
+        Cursor c(Data, pos);
+        if (!read_record(c, r))
+            break;
+        ++count;
+        pos = c.pos() + 1;
+    }
+    return count;
 }
 
 } // namespace
 
 bool Decode_Data_Records(std::vector<TVariable_MBus>& List, std::span<const std::uint8_t> Data,
                          TMBusType MBusType, const Decode_Environment& Env) {
-    const QDateTime now = Env.Now();
-    const Stamp stamp{record_date_text(Env.Locale, now), record_time_text(Env.Locale, now),
-                      Env.Locale, MBusType};
+    return Decode_Data_Records(List, Data, MBusType, Env, Env.Now());
+}
+
+bool Decode_Data_Records(std::vector<TVariable_MBus>& List, std::span<const std::uint8_t> Data,
+                         TMBusType MBusType, const Decode_Environment& Env, const QDateTime& Now) {
+    const Stamp stamp{record_date_text(Env.Locale, Now), record_time_text(Env.Locale, Now),
+                      Value_Format(Env.Locale), MBusType};
+    List.reserve(List.size() + count_records(Data));
     bool result = true;
     std::size_t pos = 0;
     while (pos < Data.size()) {
@@ -293,12 +340,12 @@ bool Decode_Data_Records(std::vector<TVariable_MBus>& List, std::span<const std:
         pos = c.pos();
         if (r.dif == 0x1F)
             result = false;
-        TVariable_MBus v;
+        TVariable_MBus& v = List.emplace_back();
         const Outcome outcome = build_record(r, stamp, v);
+        if (outcome != Outcome::keep)
+            List.pop_back();
         if (outcome == Outcome::stop)
             break;
-        if (outcome == Outcome::keep)
-            List.push_back(std::move(v));
         ++pos;
     }
     return result;

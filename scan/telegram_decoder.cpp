@@ -220,7 +220,7 @@ int Decode_Wireless_Frame(std::span<const std::uint8_t> Datagram, bool IsRadioCr
             meter.Cripted = !(layout && is_plain(t, *layout));
             if (!meter.Cripted)
                 Decode_Data_Records(meter.List_Var, t.subspan(layout->data_start),
-                                    TMBusType::mtWireless, Env);
+                                    TMBusType::mtWireless, Env, now);
         }
         if (UpdateListWirelessSlave)
             report = meter;

@@ -1,6 +1,7 @@
 #include "scan/vif_decoder.h"
 
 #include "scan/decode_environment.h"
+#include "scan/fixed_text.h"
 #include "scan/mbus_codes.h"
 #include "scan/vif_tables.h"
 
@@ -20,8 +21,8 @@ template <std::size_t N> const Vif_Row* find_row(const Vif_Row (&table)[N], std:
 }
 
 QString row_text(const Vif_Row& row, std::uint8_t code) {
-    const char* text = row.texts[1] != nullptr ? row.texts[code & 3] : row.texts[0];
-    return text != nullptr ? QString::fromUtf8(text) : QString();
+    const char16_t* text = row.texts[1] != nullptr ? row.texts[code & 3] : row.texts[0];
+    return text != nullptr ? fixed_text(text) : QString();
 }
 
 double scaled(double value, const Vif_Row& row, std::uint8_t code) {
@@ -89,48 +90,72 @@ int year_of(std::uint8_t day_byte, std::uint8_t month_byte) {
     return (day_byte >> 5) + ((month_byte >> 1) & 0x78);
 }
 
-QString date_text(std::uint8_t day_byte, std::uint8_t month_byte) {
-    return Two_Digits(day_byte & 0x1F) + QLatin1Char('/') + Two_Digits(month_byte & 0x0F) +
-           QLatin1Char('/') + Two_Digits(year_of(day_byte, month_byte));
+// The longest text: a weekday, a date and a time with three-digit years.
+using Date_Text = Short_Text<40>;
+
+void add_date(Date_Text& out, std::uint8_t day_byte, std::uint8_t month_byte) {
+    out.add_two_digits(day_byte & 0x1F);
+    out.add(u'/');
+    out.add_two_digits(month_byte & 0x0F);
+    out.add(u'/');
+    out.add_two_digits(year_of(day_byte, month_byte));
+}
+
+void add_hms(Date_Text& out, const std::uint8_t* b) {
+    out.add_two_digits(b[2] & 0x1F);
+    out.add(u':');
+    out.add_two_digits(b[1] & 0x3F);
+    out.add(u':');
+    out.add_two_digits(b[0] & 0x3F);
 }
 
 // Type G (date) for data field 2, type F (date and time) for data field 4.
 QString date_or_date_time_text(std::uint8_t data_field, const std::uint8_t* b) {
-    if (data_field == 2)
-        return date_text(b[0], b[1]);
-    if (data_field == 4)
-        return date_text(b[2], b[3]) + QLatin1Char(' ') + Two_Digits(b[1] & 0x1F) +
-               QLatin1Char(':') + Two_Digits(b[0] & 0x3F);
-    return {};
+    Date_Text out;
+    if (data_field == 2) {
+        add_date(out, b[0], b[1]);
+    } else if (data_field == 4) {
+        add_date(out, b[2], b[3]);
+        out.add(u' ');
+        out.add_two_digits(b[1] & 0x1F);
+        out.add(u':');
+        out.add_two_digits(b[0] & 0x3F);
+    } else {
+        return {};
+    }
+    return out.text();
 }
 
-QString hms_text(const std::uint8_t* b) {
-    return Two_Digits(b[2] & 0x1F) + QLatin1Char(':') + Two_Digits(b[1] & 0x3F) + QLatin1Char(':') +
-           Two_Digits(b[0] & 0x3F);
-}
-
-constexpr const char* Weekday_Texts[8] = {"",          "Monday ", "Tuesday ",  "Wednesday ",
-                                          "Thursday ", "Friday ", "Saturday ", "Sunday "};
+constexpr QStringView Weekday_Texts[8] = {u"",          u"Monday ", u"Tuesday ",  u"Wednesday ",
+                                          u"Thursday ", u"Friday ", u"Saturday ", u"Sunday "};
 
 void time_point(std::uint8_t data_field, const std::uint8_t* b, QString& desc, QString& text) {
     switch (data_field) {
     case 2:
-        desc = QStringLiteral("Time Point Date (Type G)");
+        desc = fixed_text(u"Time Point Date (Type G)");
         text = date_or_date_time_text(2, b);
         break;
     case 4:
-        desc = QStringLiteral("Time Point Date and Time (Type F)");
+        desc = fixed_text(u"Time Point Date and Time (Type F)");
         text = date_or_date_time_text(4, b);
         break;
-    case 3:
-        desc = QStringLiteral("Time Point Extended Time Point (Type J)");
-        text = hms_text(b);
+    case 3: {
+        desc = fixed_text(u"Time Point Extended Time Point (Type J)");
+        Date_Text out;
+        add_hms(out, b);
+        text = out.text();
         break;
-    case 6:
-        desc = QStringLiteral("Time Point Extended Date and Time Point (Type I)");
-        text = QString::fromLatin1(Weekday_Texts[(b[2] >> 5) & 7]) + date_text(b[3], b[4]) +
-               QLatin1Char(' ') + hms_text(b);
+    }
+    case 6: {
+        desc = fixed_text(u"Time Point Extended Date and Time Point (Type I)");
+        Date_Text out;
+        out.add(Weekday_Texts[(b[2] >> 5) & 7]);
+        add_date(out, b[3], b[4]);
+        out.add(u' ');
+        add_hms(out, b);
+        text = out.text();
         break;
+    }
     default:
         break;
     }
@@ -182,7 +207,7 @@ void apply_extension(std::uint8_t vif, std::uint8_t first_vife, Working& w) {
 QString phase_text(std::uint8_t vife) {
     for (const Phase_Text& p : Phase_Texts)
         if (p.code == (vife & 0x7F))
-            return QString::fromLatin1(p.text);
+            return fixed_text(p.text);
     return {};
 }
 
@@ -220,6 +245,12 @@ void apply_combinable(std::size_t place, std::uint8_t data_field, const Record_B
 void Decode_VIF(std::uint8_t VIF, std::uint8_t FirstVIFE, std::uint8_t DataField, std::uint8_t LVAR,
                 std::int32_t NByte, TVariable_MBus& Record, const Record_Bytes& Bytes,
                 const QLocale& Locale) {
+    Decode_VIF(VIF, FirstVIFE, DataField, LVAR, NByte, Record, Bytes, Value_Format(Locale));
+}
+
+void Decode_VIF(std::uint8_t VIF, std::uint8_t FirstVIFE, std::uint8_t DataField, std::uint8_t LVAR,
+                std::int32_t NByte, TVariable_MBus& Record, const Record_Bytes& Bytes,
+                const Value_Format& Format) {
     Working w;
     w.value = raw_value(DataField, LVAR, Bytes);
     apply_primary(VIF, DataField, NByte, Bytes, w);
@@ -234,8 +265,8 @@ void Decode_VIF(std::uint8_t VIF, std::uint8_t FirstVIFE, std::uint8_t DataField
 
     Record.type_data = static_cast<std::uint16_t>(w.type);
     Record.Type_Data_Vife = w.index == -1 ? 0 : w.index;
-    Record.Desc_Type_Data = w.desc;
-    Record.ValueStr = !w.text.isEmpty() ? w.text : value_text(Locale, w.value);
+    Record.Desc_Type_Data = std::move(w.desc);
+    Record.ValueStr = !w.text.isEmpty() ? std::move(w.text) : Format.text(w.value);
 }
 
 } // namespace scan

@@ -137,4 +137,10 @@ TEST(Hex_Text, TwoUpperCaseDigitsForEachByte) {
     EXPECT_EQ(platform::hex_text({}), QByteArray());
 }
 
+TEST(Hex_String, SameDigitsAsAString) {
+    const std::array<std::uint8_t, 5> bytes{0x00, 0x0F, 0xA0, 0xFF, 0x5C};
+    EXPECT_EQ(platform::hex_string(bytes), QString("000FA0FF5C"));
+    EXPECT_TRUE(platform::hex_string({}).isEmpty());
+}
+
 } // namespace

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <mutex>
+#include <optional>
 
 namespace scan {
 
@@ -32,15 +34,55 @@ QDateTime local_clock_now() {
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, offset);
 }
 
+namespace {
+
+QString time_format(const QLocale& locale) {
+    // The long time format with seconds, without the zone name that Qt adds to it.
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return format.trimmed();
+}
+
+} // namespace
+
 QString record_date_text(const QLocale& locale, const QDateTime& when) {
     return locale.toString(when.date(), QLocale::ShortFormat);
 }
 
 QString record_time_text(const QLocale& locale, const QDateTime& when) {
-    // The long time format with seconds, without the zone name that Qt adds to it.
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    format.remove(QLatin1Char('t'));
-    return locale.toString(when.time(), format.trimmed());
+    return locale.toString(when.time(), time_format(locale));
+}
+
+Stamp_Texts record_stamp_texts(const QLocale& locale, const QDateTime& when) {
+    struct Last_Texts {
+        std::optional<QLocale> locale;
+        QString time_format;
+        bool whole_seconds = true; // the format shows no milliseconds
+        std::optional<QDate> date;
+        QString date_text;
+        std::optional<QTime> time;
+        QString time_text;
+    };
+    thread_local Last_Texts last;
+    if (last.locale != locale) {
+        last = Last_Texts{};
+        last.locale = locale;
+        last.time_format = time_format(locale);
+        last.whole_seconds = !last.time_format.contains(QLatin1Char('z'));
+    }
+    const QDate date = when.date();
+    if (last.date != date) {
+        last.date_text = locale.toString(date, QLocale::ShortFormat);
+        last.date = date;
+    }
+    QTime time = when.time();
+    if (last.whole_seconds && time.isValid())
+        time = QTime(time.hour(), time.minute(), time.second());
+    if (last.time != time) {
+        last.time_text = locale.toString(when.time(), last.time_format);
+        last.time = time;
+    }
+    return {last.date_text, last.time_text};
 }
 
 namespace {
@@ -52,6 +94,25 @@ constexpr int Significant = 15;
 // exactly halfway away from zero, where std::to_chars rounds it to even: such a value
 // is found from its exact expansion and rounded up here.
 int significant_digits(double magnitude, char (&digits)[Significant]) {
+    // The shortest digits that read back as the value lie closer to it than half a unit
+    // of the 15th digit (for a normal double, whose ulp is below 1e-15 of it): when
+    // there are at most 15 of them, they are the rounded digits, and no tie is possible.
+    if (magnitude >= std::numeric_limits<double>::min()) {
+        char shortest[32];
+        const auto s = std::to_chars(std::begin(shortest), std::end(shortest), magnitude,
+                                     std::chars_format::scientific);
+        char* const se = std::find(shortest, s.ptr, 'e');
+        const auto count = se - shortest - (se - shortest > 1 ? 1 : 0);
+        if (count <= Significant) {
+            int exponent = 0;
+            std::from_chars(se + (se[1] == '+' ? 2 : 1), s.ptr, exponent);
+            std::fill(std::begin(digits), std::end(digits), '0');
+            digits[0] = shortest[0];
+            if (count > 1)
+                std::copy_n(shortest + 2, count - 1, digits + 1);
+            return exponent;
+        }
+    }
     // d.dddddddddddddddde+ddd: 17 digits show whether the 15-digit cut may be a tie.
     char wide[32];
     const auto w = std::to_chars(std::begin(wide), std::end(wide), magnitude,
@@ -110,6 +171,17 @@ Value_Format::Value_Format(const QLocale& locale) : locale_(locale) {
         read_sign(locale_.exponential(), exponential_);
 }
 
+Value_Format Value_Format::of(const QLocale& locale) {
+    struct Last_Format {
+        QLocale locale;
+        Value_Format format;
+    };
+    thread_local std::optional<Last_Format> last;
+    if (!last || last->locale != locale)
+        last.emplace(Last_Format{locale, Value_Format(locale)});
+    return last->format;
+}
+
 QString Value_Format::text(double value) const {
     if (!plain_digits_)
         return locale_.toString(value, 'g', Significant);
@@ -135,8 +207,17 @@ QString Value_Format::text(double value) const {
         put_ascii("inf", 3);
         return QString(reinterpret_cast<const QChar*>(out), static_cast<qsizetype>(size));
     }
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e15 && magnitude == std::trunc(magnitude)) {
+        // A whole number of at most 15 digits is written whole.
+        char whole[16];
+        const auto w =
+            std::to_chars(std::begin(whole), std::end(whole), static_cast<std::int64_t>(magnitude));
+        put_ascii(whole, static_cast<std::size_t>(w.ptr - whole));
+        return QString(reinterpret_cast<const QChar*>(out), static_cast<qsizetype>(size));
+    }
     char digits[Significant];
-    const int exponent = significant_digits(std::fabs(value), digits);
+    const int exponent = significant_digits(magnitude, digits);
     int count = Significant;
     while (count > 1 && digits[count - 1] == '0')
         --count;

@@ -26,10 +26,20 @@ struct Decode_Environment {
 QString record_date_text(const QLocale& locale, const QDateTime& when);
 QString record_time_text(const QLocale& locale, const QDateTime& when);
 
+// Both texts, as the two functions above give them. The last texts of each thread are
+// kept with their locale, date and second, so the telegrams of one second share them.
+struct Stamp_Texts {
+    QString date;
+    QString time;
+};
+Stamp_Texts record_stamp_texts(const QLocale& locale, const QDateTime& when);
+
 // Writes values as value_text does for one locale, whose signs it reads once.
 class Value_Format {
 public:
     explicit Value_Format(const QLocale& locale);
+    // The format of locale, read once per thread for the locale last asked for.
+    static Value_Format of(const QLocale& locale);
     QString text(double value) const;
 
 private:

@@ -27,18 +27,22 @@ public:
         std::copy_n(text.utf16(), count, units_ + size_);
         size_ += count;
     }
-    // n in decimal with a leading 0 when it has one digit (n >= 0).
-    void add_two_digits(int n) {
-        char16_t digits[10];
+    // n in decimal.
+    void add_number(unsigned long long n) {
+        char16_t digits[20];
         int count = 0;
         do {
             digits[count++] = static_cast<char16_t>(u'0' + n % 10);
             n /= 10;
         } while (n > 0);
-        if (count == 1)
-            add(u'0');
         while (count > 0)
             add(digits[--count]);
+    }
+    // n in decimal with a leading 0 when it has one digit.
+    void add_two_digits(unsigned n) {
+        if (n < 10)
+            add(u'0');
+        add_number(n);
     }
     QString text() const {
         return QString(reinterpret_cast<const QChar*>(units_), static_cast<qsizetype>(size_));

@@ -83,10 +83,13 @@ std::int64_t BCD_To_Int64(std::span<const std::uint8_t> Bytes) {
 }
 
 std::int64_t Power_10(int N) {
-    std::int64_t power = 1;
-    for (int i = 0; i < N && i < 18; ++i)
-        power *= 10;
-    return power;
+    constexpr auto Powers = [] {
+        std::array<std::int64_t, 19> powers{1};
+        for (std::size_t i = 1; i < powers.size(); ++i)
+            powers[i] = 10 * powers[i - 1];
+        return powers;
+    }();
+    return Powers[static_cast<std::size_t>(std::clamp(N, 0, 18))];
 }
 
 QString Two_Digits(std::int32_t N) {

@@ -164,32 +164,41 @@ bool read_record(Cursor& c, Raw_Record& r) {
     return c.next_bytes(r.bytes.App_Data_Val.data(), r.data_len);
 }
 
+// before, n in decimal, after.
+QString with_number(QStringView before, std::size_t n, QStringView after) {
+    Short_Text<80> text;
+    text.add(before);
+    text.add_number(n);
+    text.add(after);
+    return text.text();
+}
+
 QString variable_first_text(std::uint8_t lvar, std::size_t n) {
     if (lvar <= 0xBF)
-        return QStringLiteral("Variable Length - ASCII String with %1characters").arg(lvar);
+        return with_number(u"Variable Length - ASCII String with ", lvar, u"characters");
     if (lvar <= 0xCF)
-        return QStringLiteral("Variable Length - Positive BCD Number with %1 digits").arg(2 * n);
+        return with_number(u"Variable Length - Positive BCD Number with ", 2 * n, u" digits");
     if (lvar <= 0xDF)
-        return QStringLiteral("Variable Length - Negative BCD Number with %1 digits").arg(2 * n);
+        return with_number(u"Variable Length - Negative BCD Number with ", 2 * n, u" digits");
     if (lvar <= 0xEF)
-        return QStringLiteral("Variable Length - Binary Number with %1 Bytes").arg(n);
+        return with_number(u"Variable Length - Binary Number with ", n, u" Bytes");
     if (lvar <= 0xFA)
-        return QStringLiteral("Variable Length - Floating Point Number with %1 Bytes").arg(n);
-    return QStringLiteral("Variable Length - Reserved");
+        return with_number(u"Variable Length - Floating Point Number with ", n, u" Bytes");
+    return fixed_text(u"Variable Length - Reserved");
 }
 
 QString variable_second_text(std::uint8_t lvar, std::size_t n) {
     if (lvar <= 0xBF)
-        return QStringLiteral("Variable length: ASCII string with %1 characters").arg(lvar);
+        return with_number(u"Variable length: ASCII string with ", lvar, u" characters");
     if (lvar <= 0xCF)
-        return QStringLiteral("Variable length: Positive BCD number with %1 *2 digits").arg(n);
+        return with_number(u"Variable length: Positive BCD number with ", n, u" *2 digits");
     if (lvar <= 0xDF)
-        return QStringLiteral("Variable length: Negative BCD number with %1 *2 digits").arg(n);
+        return with_number(u"Variable length: Negative BCD number with ", n, u" *2 digits");
     if (lvar <= 0xEF)
-        return QStringLiteral("Variable length: Binary number with %1 bytes").arg(n);
+        return with_number(u"Variable length: Binary number with ", n, u" bytes");
     if (lvar <= 0xFA)
-        return QStringLiteral("Variable length: Floating Point number with %1 bytes").arg(n);
-    return QStringLiteral("Variable length: Reserved");
+        return with_number(u"Variable length: Floating Point number with ", n, u" bytes");
+    return fixed_text(u"Variable length: Reserved");
 }
 
 enum class Outcome { keep, skip, stop };
@@ -326,8 +335,9 @@ bool Decode_Data_Records(std::vector<TVariable_MBus>& List, std::span<const std:
 
 bool Decode_Data_Records(std::vector<TVariable_MBus>& List, std::span<const std::uint8_t> Data,
                          TMBusType MBusType, const Decode_Environment& Env, const QDateTime& Now) {
-    const Stamp stamp{record_date_text(Env.Locale, Now), record_time_text(Env.Locale, Now),
-                      Value_Format(Env.Locale), MBusType};
+    Stamp_Texts texts = record_stamp_texts(Env.Locale, Now);
+    const Stamp stamp{std::move(texts.date), std::move(texts.time), Value_Format::of(Env.Locale),
+                      MBusType};
     List.reserve(List.size() + count_records(Data));
     bool result = true;
     std::size_t pos = 0;

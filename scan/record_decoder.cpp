@@ -27,6 +27,16 @@ struct Raw_Record {
     std::uint8_t lvar = 0;
     std::size_t data_len = 0;
     Record_Bytes bytes;
+
+    // Makes ready for the record that starts with first, zeroing only what the last
+    // record wrote: the buffers are zero past each record's length.
+    void start(std::uint8_t first) {
+        std::fill_n(bytes.App_Data_Val.begin(), data_len, 0);
+        bytes.App_Vife_Val.fill(0);
+        dif = first;
+        vif = lvar = 0;
+        numdife = numvife = unit_len = data_len = 0;
+    }
 };
 
 // Reads forward through the block; every read is checked against its end.
@@ -315,8 +325,7 @@ std::size_t count_records(std::span<const std::uint8_t> Data) {
     std::size_t pos = 0;
     Raw_Record r;
     while (pos < Data.size()) {
-        r.dif = Data[pos];
-        r.numdife = r.numvife = r.unit_len = 0;
+        r.start(Data[pos]);
         Cursor c(Data, pos);
         if (!read_record(c, r))
             break;
@@ -341,9 +350,9 @@ bool Decode_Data_Records(std::vector<TVariable_MBus>& List, std::span<const std:
     List.reserve(List.size() + count_records(Data));
     bool result = true;
     std::size_t pos = 0;
+    Raw_Record r;
     while (pos < Data.size()) {
-        Raw_Record r;
-        r.dif = Data[pos];
+        r.start(Data[pos]);
         Cursor c(Data, pos);
         if (!read_record(c, r))
             break;

@@ -13,16 +13,28 @@ namespace scan {
 
 namespace {
 
-template <std::size_t N> const Vif_Row* find_row(const Vif_Row (&table)[N], std::uint8_t code) {
-    for (const Vif_Row& row : table)
-        if (code >= row.first && code <= row.last)
-            return &row;
-    return nullptr;
+// For each code 0..0x7F, the index of the first row of table that covers it, or -1.
+template <std::size_t N>
+constexpr std::array<std::int16_t, 128> row_index(const Vif_Row (&table)[N]) {
+    std::array<std::int16_t, 128> index{};
+    for (std::size_t code = 0; code < index.size(); ++code) {
+        index[code] = -1;
+        for (std::size_t i = N; i > 0; --i)
+            if (code >= table[i - 1].first && code <= table[i - 1].last)
+                index[code] = static_cast<std::int16_t>(i - 1);
+    }
+    return index;
+}
+
+template <const auto& Table> const Vif_Row* find_row(std::uint8_t code) {
+    static constexpr std::array<std::int16_t, 128> Index = row_index(Table);
+    const std::int16_t i = Index[code & 0x7F];
+    return i >= 0 ? &Table[static_cast<std::size_t>(i)] : nullptr;
 }
 
 QString row_text(const Vif_Row& row, std::uint8_t code) {
-    const char16_t* text = row.texts[1] != nullptr ? row.texts[code & 3] : row.texts[0];
-    return text != nullptr ? fixed_text(text) : QString();
+    const QStringView text = !row.texts[1].isNull() ? row.texts[code & 3] : row.texts[0];
+    return !text.isNull() ? fixed_text(text) : QString();
 }
 
 double scaled(double value, const Vif_Row& row, std::uint8_t code) {
@@ -172,7 +184,7 @@ struct Working {
 void apply_primary(std::uint8_t vif, std::uint8_t data_field, std::int32_t nbyte,
                    const Record_Bytes& bytes, Working& w) {
     const std::uint8_t n = vif & 0x7F;
-    const Vif_Row& row = *find_row(Primary_Vif_Table, n); // the table covers 0..0x7F
+    const Vif_Row& row = *find_row<Primary_Vif_Table>(n); // the table covers 0..0x7F
     w.type = row.code;
     switch (row.kind) {
     case Vif_Kind::time_point:
@@ -196,7 +208,7 @@ void apply_primary(std::uint8_t vif, std::uint8_t data_field, std::int32_t nbyte
 
 void apply_extension(std::uint8_t vif, std::uint8_t first_vife, Working& w) {
     const std::uint8_t n = first_vife & 0x7F;
-    const Vif_Row* row = vif == 0xFD ? find_row(Vif_FD_Table, n) : find_row(Vif_FB_Table, n);
+    const Vif_Row* row = vif == 0xFD ? find_row<Vif_FD_Table>(n) : find_row<Vif_FB_Table>(n);
     if (row == nullptr)
         row = &Vif_Extension_Reserved;
     w.desc = row_text(*row, n);
@@ -217,7 +229,7 @@ void apply_combinable(std::size_t place, std::uint8_t data_field, const Record_B
     for (;;) {
         std::uint8_t vife = vifes[place];
         const std::uint8_t n = vife & 0x7F;
-        const Vif_Row* row = find_row(Combinable_Vife_Table, n);
+        const Vif_Row* row = find_row<Combinable_Vife_Table>(n);
         if (row == nullptr)
             row = &Combinable_Vife_Reserved;
         if (row->kind == Vif_Kind::phase) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringView>
 #include <array>
 #include <cstdint>
 
@@ -24,7 +25,7 @@ enum class Vif_Kind : std::uint8_t {
 struct Vif_Row {
     std::uint8_t first;
     std::uint8_t last;
-    std::array<const char16_t*, 4> texts;
+    std::array<QStringView, 4> texts;
     std::int16_t code;
     Vif_Kind kind = Vif_Kind::plain;
     bool scaled = false;
@@ -34,38 +35,37 @@ struct Vif_Row {
 
 namespace vif_rows {
 
-constexpr Vif_Row one(std::uint8_t first, std::uint8_t last, const char16_t* text,
-                      std::int16_t code) {
+constexpr Vif_Row one(std::uint8_t first, std::uint8_t last, QStringView text, std::int16_t code) {
     return {first, last, {text, nullptr, nullptr, nullptr}, code};
 }
-constexpr Vif_Row one(std::uint8_t code_byte, const char16_t* text, std::int16_t code) {
+constexpr Vif_Row one(std::uint8_t code_byte, QStringView text, std::int16_t code) {
     return one(code_byte, code_byte, text, code);
 }
-constexpr Vif_Row scaled(std::uint8_t first, std::uint8_t last, const char16_t* text,
-                         std::int16_t code, std::uint8_t mask, std::int8_t offset) {
+constexpr Vif_Row scaled(std::uint8_t first, std::uint8_t last, QStringView text, std::int16_t code,
+                         std::uint8_t mask, std::int8_t offset) {
     return {first, last,  {text, nullptr, nullptr, nullptr}, code, Vif_Kind::plain, true,
             mask,  offset};
 }
-constexpr Vif_Row four(std::uint8_t first, std::uint8_t last, std::array<const char16_t*, 4> texts,
+constexpr Vif_Row four(std::uint8_t first, std::uint8_t last, std::array<QStringView, 4> texts,
                        std::int16_t code) {
     return {first, last, texts, code};
 }
 constexpr Vif_Row four_scaled(std::uint8_t first, std::uint8_t last,
-                              std::array<const char16_t*, 4> texts, std::int16_t code,
+                              std::array<QStringView, 4> texts, std::int16_t code,
                               std::uint8_t mask, std::int8_t offset) {
     return {first, last, texts, code, Vif_Kind::plain, true, mask, offset};
 }
-constexpr Vif_Row special(std::uint8_t first, std::uint8_t last, const char16_t* text,
+constexpr Vif_Row special(std::uint8_t first, std::uint8_t last, QStringView text,
                           std::int16_t code, Vif_Kind kind) {
     return {first, last, {text, nullptr, nullptr, nullptr}, code, kind};
 }
-constexpr Vif_Row vife(std::uint8_t code_byte, const char16_t* text, std::int16_t index) {
+constexpr Vif_Row vife(std::uint8_t code_byte, QStringView text, std::int16_t index) {
     return one(code_byte, text, index);
 }
-constexpr Vif_Row vife_date(std::uint8_t code_byte, const char16_t* text, std::int16_t index) {
+constexpr Vif_Row vife_date(std::uint8_t code_byte, QStringView text, std::int16_t index) {
     return special(code_byte, code_byte, text, index, Vif_Kind::date);
 }
-constexpr Vif_Row vife_scale(std::uint8_t code_byte, const char16_t* text, std::int16_t index,
+constexpr Vif_Row vife_scale(std::uint8_t code_byte, QStringView text, std::int16_t index,
                              std::uint8_t mask, std::int8_t offset) {
     return scaled(code_byte, code_byte, text, index, mask, offset);
 }
@@ -326,7 +326,7 @@ inline constexpr Vif_Row Combinable_Vife_Reserved =
 // Texts of the VIFE that follows a combinable VIFE 0x7C, by its value AND 0x7F.
 struct Phase_Text {
     std::uint8_t code;
-    const char16_t* text;
+    QStringView text;
 };
 inline constexpr Phase_Text Phase_Texts[] = {
     {1, u" - At Phase L1"},

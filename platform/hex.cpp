@@ -53,14 +53,11 @@ QByteArray hex_text(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-QString hex_string(std::span<const std::uint8_t> bytes) {
-    QString out(static_cast<qsizetype>(2 * bytes.size()), Qt::Uninitialized);
-    auto* at = reinterpret_cast<char16_t*>(out.data());
+void hex_units(std::span<const std::uint8_t> bytes, char16_t* out) {
     for (const std::uint8_t b : bytes) {
-        *at++ = static_cast<char16_t>(Upper_Digits[b >> 4]);
-        *at++ = static_cast<char16_t>(Upper_Digits[b & 0xF]);
+        *out++ = static_cast<char16_t>(Upper_Digits[b >> 4]);
+        *out++ = static_cast<char16_t>(Upper_Digits[b & 0xF]);
     }
-    return out;
 }
 
 QByteArray hex_to_bytes(QByteArrayView text, Odd_Digit odd) {

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QString>
 #include <cstdint>
 #include <span>
 #include <stdexcept>
@@ -23,8 +22,8 @@ QByteArray hex_number(std::uint64_t value, int min_digits);
 
 // Two upper-case hexadecimal digits for each byte, in order, without separators.
 QByteArray hex_text(std::span<const std::uint8_t> bytes);
-// The same digits as a QString, built in one allocation.
-QString hex_string(std::span<const std::uint8_t> bytes);
+// The same digits as UTF-16 units, written to out (2 * bytes.size() of them).
+void hex_units(std::span<const std::uint8_t> bytes, char16_t* out);
 
 // What a last digit without a partner means.
 enum class Odd_Digit {

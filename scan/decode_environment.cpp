@@ -185,9 +185,18 @@ Value_Format Value_Format::of(const QLocale& locale) {
 QString Value_Format::text(double value) const {
     if (!plain_digits_)
         return locale_.toString(value, 'g', Significant);
-    // The longest text: sign, 15 digits, separator, sign, "e", 3 exponent digits, or
-    // "0.000" and 15 digits.
-    char16_t out[64];
+    char16_t out[Max_Text];
+    return QStringView(out, static_cast<qsizetype>(write(value, out))).toString();
+}
+
+QString Value_Format::text(double value, Shared_Texts& texts) const {
+    if (!plain_digits_)
+        return locale_.toString(value, 'g', Significant);
+    char16_t out[Max_Text];
+    return texts.text(QStringView(out, static_cast<qsizetype>(write(value, out))));
+}
+
+std::size_t Value_Format::write(double value, char16_t* out) const {
     std::size_t size = 0;
     const auto put_sign = [&](const Sign& s) {
         std::copy_n(s.units.begin(), s.size, out + size);
@@ -197,15 +206,19 @@ QString Value_Format::text(double value) const {
         for (std::size_t i = 0; i < count; ++i)
             out[size++] = static_cast<char16_t>(text[i]);
     };
-    if (std::isnan(value))
-        return QStringLiteral("nan");
-    if (value == 0)
-        return QStringLiteral("0"); // negative zero too
+    if (std::isnan(value)) {
+        put_ascii("nan", 3);
+        return size;
+    }
+    if (value == 0) {
+        out[size++] = u'0'; // negative zero too
+        return size;
+    }
     if (value < 0)
         put_sign(minus_);
     if (std::isinf(value)) {
         put_ascii("inf", 3);
-        return QString(reinterpret_cast<const QChar*>(out), static_cast<qsizetype>(size));
+        return size;
     }
     const double magnitude = std::fabs(value);
     if (magnitude < 1e15 && magnitude == std::trunc(magnitude)) {
@@ -214,7 +227,7 @@ QString Value_Format::text(double value) const {
         const auto w =
             std::to_chars(std::begin(whole), std::end(whole), static_cast<std::int64_t>(magnitude));
         put_ascii(whole, static_cast<std::size_t>(w.ptr - whole));
-        return QString(reinterpret_cast<const QChar*>(out), static_cast<qsizetype>(size));
+        return size;
     }
     char digits[Significant];
     const int exponent = significant_digits(magnitude, digits);
@@ -251,7 +264,7 @@ QString Value_Format::text(double value) const {
             out[size++] = u'0';
         put_ascii(digits, static_cast<std::size_t>(count));
     }
-    return QString(reinterpret_cast<const QChar*>(out), static_cast<qsizetype>(size));
+    return size;
 }
 
 QString value_text(const QLocale& locale, double value) {

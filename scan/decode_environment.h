@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scan/fixed_text.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -41,6 +43,12 @@ public:
     // The format of locale, read once per thread for the locale last asked for.
     static Value_Format of(const QLocale& locale);
     QString text(double value) const;
+    // The same text, in the shared block of texts.
+    QString text(double value, Shared_Texts& texts) const;
+
+    // The longest text: a sign, 15 digits, a separator, an exponent sign and three
+    // exponent digits, or "0.0000" and 15 digits, with signs of up to 8 units.
+    static constexpr std::size_t Max_Text = 64;
 
 private:
     // One sign of the locale, in UTF-16.
@@ -49,6 +57,9 @@ private:
         std::size_t size = 0;
     };
     static bool read_sign(const QString& text, Sign& sign);
+    // Writes the text of value to out (Max_Text units) for a locale with plain
+    // digits; returns its length.
+    std::size_t write(double value, char16_t* out) const;
 
     QLocale locale_;    // for a locale whose digits are not 0..9
     bool plain_digits_; // digits 0..9 and signs that fit Sign

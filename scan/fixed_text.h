@@ -44,13 +44,46 @@ public:
             add(u'0');
         add_number(n);
     }
-    QString text() const {
-        return QString(reinterpret_cast<const QChar*>(units_), static_cast<qsizetype>(size_));
-    }
+    QStringView view() const { return QStringView(units_, static_cast<qsizetype>(size_)); }
+    QString text() const { return view().toString(); }
 
 private:
     char16_t units_[Capacity];
     std::size_t size_ = 0;
+};
+
+// Texts that share one allocation. Each text is a QString over its own part of the
+// block, followed by a terminating zero, and the block lives while any of them does;
+// a text changed later gets its own copy, as any shared QString does. A text that no
+// longer fits, or any text when there is no block, gets an allocation of its own.
+class Shared_Texts {
+public:
+    Shared_Texts() = default;
+    // A block of capacity UTF-16 units, terminating zeros included.
+    explicit Shared_Texts(std::size_t capacity)
+        : block_(QTypedArrayData<char16_t>::allocate(static_cast<qsizetype>(capacity))),
+          capacity_(block_.ptr != nullptr ? capacity : 0) {}
+    Shared_Texts(const Shared_Texts&) = delete;
+    Shared_Texts& operator=(const Shared_Texts&) = delete;
+
+    QString text(QStringView text) {
+        const auto size = static_cast<std::size_t>(text.size());
+        if (size >= capacity_ - used_)
+            return text.toString();
+        char16_t* const start = block_.ptr + used_;
+        std::copy_n(text.utf16(), size, start);
+        start[size] = u'\0';
+        used_ += size + 1;
+        QString::DataPointer part(block_); // one more reference to the block
+        part.ptr = start;
+        part.size = static_cast<qsizetype>(size);
+        return QString(std::move(part));
+    }
+
+private:
+    QString::DataPointer block_;
+    std::size_t capacity_ = 0;
+    std::size_t used_ = 0;
 };
 
 } // namespace scan

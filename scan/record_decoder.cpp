@@ -7,6 +7,7 @@
 #include "platform/hex.h"
 
 #include <array>
+#include <tuple>
 
 namespace scan {
 
@@ -113,14 +114,13 @@ QString dollar_hex(std::uint8_t b) {
 }
 
 // "$xx " for each byte, one after the other.
-QString dollar_hex_list(const std::uint8_t* bytes, std::size_t count) {
+QString dollar_hex_list(const std::uint8_t* bytes, std::size_t count, Shared_Texts& texts) {
     if (count == 1)
         return fixed_text(QStringView(Dollar_Hex.data() + 4 * bytes[0], 4));
-    QString text(static_cast<qsizetype>(4 * count), Qt::Uninitialized);
-    auto* out = reinterpret_cast<char16_t*>(text.data());
+    Short_Text<4 * Max_Extensions> text;
     for (std::size_t k = 0; k < count; ++k)
-        std::copy_n(Dollar_Hex.data() + 4 * bytes[k], 4, out + 4 * k);
-    return text;
+        text.add(QStringView(Dollar_Hex.data() + 4 * bytes[k], 4));
+    return texts.text(text.view());
 }
 
 std::size_t variable_length(std::uint8_t lvar) {
@@ -220,7 +220,7 @@ struct Stamp {
     TMBusType type;
 };
 
-void fill_dib(const Raw_Record& r, TVariable_MBus& v) {
+void fill_dib(const Raw_Record& r, TVariable_MBus& v, Shared_Texts& texts) {
     v.function_fild = (r.dif >> 4) & 3;
     v.storage_number = (r.dif >> 6) & 1;
     if (r.numdife == 0)
@@ -234,7 +234,7 @@ void fill_dib(const Raw_Record& r, TVariable_MBus& v) {
         tariff |= std::uint32_t{(d >> 4) & 3u} << (2 * k);
         unit |= std::uint32_t{(d >> 6) & 1u} << k;
     }
-    v.DIFE = dollar_hex_list(r.difes.data(), r.numdife);
+    v.DIFE = dollar_hex_list(r.difes.data(), r.numdife, texts);
     v.numdife = static_cast<std::int32_t>(r.numdife);
     v.storage_number += 2 * storage;
     v.tarif = static_cast<std::uint16_t>(tariff);
@@ -243,7 +243,8 @@ void fill_dib(const Raw_Record& r, TVariable_MBus& v) {
 
 // Turns a read record into a TVariable_MBus; skip drops it and goes on, stop ends
 // the block.
-Outcome build_record(const Raw_Record& r, const Stamp& stamp, TVariable_MBus& v) {
+Outcome build_record(const Raw_Record& r, const Stamp& stamp, Shared_Texts& texts,
+                     TVariable_MBus& v) {
     const std::uint8_t df = r.dif & 0x0F;
     const Data_Field_Text& field = Data_Fields[df];
     v.Is_BCD = field.bcd;
@@ -277,17 +278,17 @@ Outcome build_record(const Raw_Record& r, const Stamp& stamp, TVariable_MBus& v)
         v.descdim = fixed_text(field.second);
         v.nbyte = field.bytes;
     }
-    fill_dib(r, v);
+    fill_dib(r, v, texts);
 
     v.VIF = r.vif;
     if (r.vif == 0x7E || r.vif == 0xFE)
         return Outcome::stop; // any VIF: a readout selection
     if ((r.vif & 0x7F) == 0x7C) {
         v.casovif = 101;
-        v.VIF_ASCII = QString(static_cast<qsizetype>(r.unit_len), Qt::Uninitialized);
-        auto* unit = reinterpret_cast<char16_t*>(v.VIF_ASCII.data());
-        for (std::size_t i = 0; i < r.unit_len; ++i)
-            unit[i] = r.unit[r.unit_len - 1 - i]; // sent last character first
+        Short_Text<Max_Unit_Chars> unit;
+        for (std::size_t i = r.unit_len; i > 0; --i)
+            unit.add(r.unit[i - 1]); // sent last character first
+        v.VIF_ASCII = texts.text(unit.view());
     } else if ((r.vif & 0x7F) <= 0x7A) {
         v.vifvalue = r.vif;
         v.casovif = 0;
@@ -299,10 +300,12 @@ Outcome build_record(const Raw_Record& r, const Stamp& stamp, TVariable_MBus& v)
     }
     if (r.numvife > 0) {
         v.PrinVIFE = r.bytes.App_Vife_Val[0];
-        v.VIFE = dollar_hex_list(r.bytes.App_Vife_Val.data(), r.numvife);
+        v.VIFE = dollar_hex_list(r.bytes.App_Vife_Val.data(), r.numvife, texts);
     }
 
-    v.totdati = platform::hex_string(std::span(r.bytes.App_Data_Val).first(r.data_len));
+    char16_t data_digits[2 * std::tuple_size_v<decltype(Record_Bytes::App_Data_Val)>];
+    platform::hex_units(std::span(r.bytes.App_Data_Val).first(r.data_len), data_digits);
+    v.totdati = texts.text(QStringView(data_digits, static_cast<qsizetype>(2 * r.data_len)));
     std::uint32_t a = 0, b = 0;
     for (std::size_t k = 0; k < r.data_len; ++k) {
         const std::uint8_t byte = r.bytes.App_Data_Val[k];
@@ -314,14 +317,24 @@ Outcome build_record(const Raw_Record& r, const Stamp& stamp, TVariable_MBus& v)
     v.dato_A = static_cast<std::int32_t>(a);
     v.dato_B = static_cast<std::int32_t>(b);
 
-    Decode_VIF(r.vif, r.bytes.App_Vife_Val[0], df, r.lvar, v.nbyte, v, r.bytes, stamp.format);
+    Decode_VIF(r.vif, r.bytes.App_Vife_Val[0], df, r.lvar, v.nbyte, v, r.bytes, stamp.format,
+               texts);
     v.FunctionFieldStr = fixed_text(Function_Field_Texts[v.function_fild]);
     return Outcome::keep;
 }
 
-// How many records read_record finds in Data: the most that the decoding keeps.
-std::size_t count_records(std::span<const std::uint8_t> Data) {
-    std::size_t count = 0;
+// What the records of a block need at most: how many of them, and how many UTF-16
+// units their texts take in a shared block.
+struct Block_Needs {
+    std::size_t records = 0;
+    std::size_t text_units = 0;
+};
+
+Block_Needs block_needs(std::span<const std::uint8_t> Data) {
+    // Per record, with a terminating zero each: the data digits, the DIFE and VIFE
+    // lists, the unit text, and the value or date texts (one per VIFE at most, and one).
+    constexpr std::size_t Value_Units = Value_Format::Max_Text + 1;
+    Block_Needs needs;
     std::size_t pos = 0;
     Raw_Record r;
     while (pos < Data.size()) {
@@ -329,10 +342,12 @@ std::size_t count_records(std::span<const std::uint8_t> Data) {
         Cursor c(Data, pos);
         if (!read_record(c, r))
             break;
-        ++count;
+        ++needs.records;
+        needs.text_units += 2 * r.data_len + 1 + 4 * r.numdife + 1 + 4 * r.numvife + 1 +
+                            r.unit_len + 1 + (r.numvife + 1) * Value_Units;
         pos = c.pos() + 1;
     }
-    return count;
+    return needs;
 }
 
 } // namespace
@@ -347,7 +362,9 @@ bool Decode_Data_Records(std::vector<TVariable_MBus>& List, std::span<const std:
     Stamp_Texts texts = record_stamp_texts(Env.Locale, Now);
     const Stamp stamp{std::move(texts.date), std::move(texts.time), Value_Format::of(Env.Locale),
                       MBusType};
-    List.reserve(List.size() + count_records(Data));
+    const Block_Needs needs = block_needs(Data);
+    List.reserve(List.size() + needs.records);
+    Shared_Texts shared(needs.text_units);
     bool result = true;
     std::size_t pos = 0;
     Raw_Record r;
@@ -360,7 +377,7 @@ bool Decode_Data_Records(std::vector<TVariable_MBus>& List, std::span<const std:
         if (r.dif == 0x1F)
             result = false;
         TVariable_MBus& v = List.emplace_back();
-        const Outcome outcome = build_record(r, stamp, v);
+        const Outcome outcome = build_record(r, stamp, shared, v);
         if (outcome != Outcome::keep)
             List.pop_back();
         if (outcome == Outcome::stop)
@@ -402,8 +419,11 @@ int Decode_Wired_Frame(Scanned_Meters& Meters, int Index, std::span<const std::u
         Index = static_cast<int>(slaves.size() - 1);
     }
     auto& list = slaves[static_cast<std::size_t>(Index)].List_Var;
-    list.insert(list.end(), std::make_move_iterator(records.begin()),
-                std::make_move_iterator(records.end()));
+    if (list.empty())
+        list = std::move(records);
+    else
+        list.insert(list.end(), std::make_move_iterator(records.begin()),
+                    std::make_move_iterator(records.end()));
     return Index;
 }
 

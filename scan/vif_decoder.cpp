@@ -122,7 +122,8 @@ void add_hms(Date_Text& out, const std::uint8_t* b) {
 }
 
 // Type G (date) for data field 2, type F (date and time) for data field 4.
-QString date_or_date_time_text(std::uint8_t data_field, const std::uint8_t* b) {
+QString date_or_date_time_text(std::uint8_t data_field, const std::uint8_t* b,
+                               Shared_Texts& texts) {
     Date_Text out;
     if (data_field == 2) {
         add_date(out, b[0], b[1]);
@@ -135,27 +136,28 @@ QString date_or_date_time_text(std::uint8_t data_field, const std::uint8_t* b) {
     } else {
         return {};
     }
-    return out.text();
+    return texts.text(out.view());
 }
 
 constexpr QStringView Weekday_Texts[8] = {u"",          u"Monday ", u"Tuesday ",  u"Wednesday ",
                                           u"Thursday ", u"Friday ", u"Saturday ", u"Sunday "};
 
-void time_point(std::uint8_t data_field, const std::uint8_t* b, QString& desc, QString& text) {
+void time_point(std::uint8_t data_field, const std::uint8_t* b, QString& desc, QString& text,
+                Shared_Texts& texts) {
     switch (data_field) {
     case 2:
         desc = fixed_text(u"Time Point Date (Type G)");
-        text = date_or_date_time_text(2, b);
+        text = date_or_date_time_text(2, b, texts);
         break;
     case 4:
         desc = fixed_text(u"Time Point Date and Time (Type F)");
-        text = date_or_date_time_text(4, b);
+        text = date_or_date_time_text(4, b, texts);
         break;
     case 3: {
         desc = fixed_text(u"Time Point Extended Time Point (Type J)");
         Date_Text out;
         add_hms(out, b);
-        text = out.text();
+        text = texts.text(out.view());
         break;
     }
     case 6: {
@@ -165,7 +167,7 @@ void time_point(std::uint8_t data_field, const std::uint8_t* b, QString& desc, Q
         add_date(out, b[3], b[4]);
         out.add(u' ');
         add_hms(out, b);
-        text = out.text();
+        text = texts.text(out.view());
         break;
     }
     default:
@@ -182,13 +184,13 @@ struct Working {
 };
 
 void apply_primary(std::uint8_t vif, std::uint8_t data_field, std::int32_t nbyte,
-                   const Record_Bytes& bytes, Working& w) {
+                   const Record_Bytes& bytes, Working& w, Shared_Texts& texts) {
     const std::uint8_t n = vif & 0x7F;
     const Vif_Row& row = *find_row<Primary_Vif_Table>(n); // the table covers 0..0x7F
     w.type = row.code;
     switch (row.kind) {
     case Vif_Kind::time_point:
-        time_point(data_field, bytes.App_Data_Val.data(), w.desc, w.text);
+        time_point(data_field, bytes.App_Data_Val.data(), w.desc, w.text, texts);
         break;
     case Vif_Kind::plain_text: {
         w.desc = row_text(row, n);
@@ -224,7 +226,7 @@ QString phase_text(std::uint8_t vife) {
 }
 
 void apply_combinable(std::size_t place, std::uint8_t data_field, const Record_Bytes& bytes,
-                      Working& w) {
+                      Working& w, Shared_Texts& texts) {
     const auto& vifes = bytes.App_Vife_Val;
     for (;;) {
         std::uint8_t vife = vifes[place];
@@ -244,7 +246,7 @@ void apply_combinable(std::size_t place, std::uint8_t data_field, const Record_B
                 w.index = row->code;
             w.value = scaled(w.value, *row, n);
             if (row->kind == Vif_Kind::date)
-                w.text = date_or_date_time_text(data_field, bytes.App_Data_Val.data());
+                w.text = date_or_date_time_text(data_field, bytes.App_Data_Val.data(), texts);
         }
         if (!(vife & 0x80) || place >= 9)
             break;
@@ -257,28 +259,29 @@ void apply_combinable(std::size_t place, std::uint8_t data_field, const Record_B
 void Decode_VIF(std::uint8_t VIF, std::uint8_t FirstVIFE, std::uint8_t DataField, std::uint8_t LVAR,
                 std::int32_t NByte, TVariable_MBus& Record, const Record_Bytes& Bytes,
                 const QLocale& Locale) {
-    Decode_VIF(VIF, FirstVIFE, DataField, LVAR, NByte, Record, Bytes, Value_Format(Locale));
+    Shared_Texts texts;
+    Decode_VIF(VIF, FirstVIFE, DataField, LVAR, NByte, Record, Bytes, Value_Format(Locale), texts);
 }
 
 void Decode_VIF(std::uint8_t VIF, std::uint8_t FirstVIFE, std::uint8_t DataField, std::uint8_t LVAR,
                 std::int32_t NByte, TVariable_MBus& Record, const Record_Bytes& Bytes,
-                const Value_Format& Format) {
+                const Value_Format& Format, Shared_Texts& Texts) {
     Working w;
     w.value = raw_value(DataField, LVAR, Bytes);
-    apply_primary(VIF, DataField, NByte, Bytes, w);
+    apply_primary(VIF, DataField, NByte, Bytes, w, Texts);
     if (VIF == 0xFD || VIF == 0xFB)
         apply_extension(VIF, FirstVIFE, w);
 
     const bool extension = VIF == 0xFB || VIF == 0xFD;
     if ((VIF & 0x80) && !extension && VIF != 0xFE && VIF != 0xFF)
-        apply_combinable(0, DataField, Bytes, w);
+        apply_combinable(0, DataField, Bytes, w, Texts);
     else if (extension && (FirstVIFE & 0x80))
-        apply_combinable(1, DataField, Bytes, w);
+        apply_combinable(1, DataField, Bytes, w, Texts);
 
     Record.type_data = static_cast<std::uint16_t>(w.type);
     Record.Type_Data_Vife = w.index == -1 ? 0 : w.index;
     Record.Desc_Type_Data = std::move(w.desc);
-    Record.ValueStr = !w.text.isEmpty() ? std::move(w.text) : Format.text(w.value);
+    Record.ValueStr = !w.text.isEmpty() ? std::move(w.text) : Format.text(w.value, Texts);
 }
 
 } // namespace scan

@@ -1,5 +1,7 @@
 #include "platform/hex.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -137,10 +139,12 @@ TEST(Hex_Text, TwoUpperCaseDigitsForEachByte) {
     EXPECT_EQ(platform::hex_text({}), QByteArray());
 }
 
-TEST(Hex_String, SameDigitsAsAString) {
+TEST(Hex_Units, TwoUpperCaseDigitsForEachByteAndNothingMore) {
     const std::array<std::uint8_t, 5> bytes{0x00, 0x0F, 0xA0, 0xFF, 0x5C};
-    EXPECT_EQ(platform::hex_string(bytes), QString("000FA0FF5C"));
-    EXPECT_TRUE(platform::hex_string({}).isEmpty());
+    std::array<char16_t, 12> out;
+    out.fill(u'#');
+    platform::hex_units(bytes, out.data());
+    EXPECT_EQ(QStringView(out.data(), 12).toString(), QString("000FA0FF5C##"));
 }
 
 } // namespace

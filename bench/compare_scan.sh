@@ -58,7 +58,7 @@ done
 echo "== load after:  $(uptime)"
 
 # The median over the runs of each program, then the ratio per case.
-printf "%-22s %14s %14s %8s\n" "case" "old ns" "new ns" "ratio"
+printf "%-26s %14s %14s %8s\n" "case" "old ns" "new ns" "ratio"
 LC_ALL=C sort -k2,2 -k1,1 -k3,3g "$tmp/times" | awk '
     function median(list, n,   parts) {
         split(list, parts, " ")
@@ -67,8 +67,15 @@ LC_ALL=C sort -k2,2 -k1,1 -k3,3g "$tmp/times" | awk '
     { key = $2 SUBSEP $1; values[key] = values[key] " " $3; count[key]++; cases[$2] = 1 }
     END {
         for (c in cases) {
+            if (!count[c SUBSEP "old"] || !count[c SUBSEP "new"]) {
+                # A case that only one of the two programs has.
+                o = count[c SUBSEP "old"] ? sprintf("%.0f", median(values[c SUBSEP "old"], count[c SUBSEP "old"])) : "-"
+                n = count[c SUBSEP "new"] ? sprintf("%.0f", median(values[c SUBSEP "new"], count[c SUBSEP "new"])) : "-"
+                printf "%-26s %14s %14s %8s\n", c, o, n, "-"
+                continue
+            }
             o = median(values[c SUBSEP "old"], count[c SUBSEP "old"])
             n = median(values[c SUBSEP "new"], count[c SUBSEP "new"])
-            printf "%-22s %14.0f %14.0f %7.2fx\n", c, o, n, n > 0 ? o / n : 0
+            printf "%-26s %14.0f %14.0f %7.2fx\n", c, o, n, o / n
         }
     }' | LC_ALL=C sort

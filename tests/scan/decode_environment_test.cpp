@@ -143,6 +143,33 @@ TEST(ValueText, MatchesTheLocaleFormattingOverManyValues) {
     }
 }
 
+// The kept texts are those of the moment asked for: a new second, a new day, another
+// locale or an invalid time each give their own texts.
+TEST(StampTexts, SameAsTheDateAndTimeTextsOfEachMoment) {
+    const QDateTime noon(QDate(2024, 3, 5), QTime(12, 0, 0), Qt::UTC);
+    const QDateTime moments[] = {
+        noon,
+        noon.addMSecs(999), // the same second
+        noon.addSecs(1),
+        noon.addSecs(1),
+        noon.addDays(1),
+        noon.addDays(-400),
+        QDateTime(),
+        noon,
+    };
+    const QLocale locales[] = {QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
+                               QLocale(QLocale::English, QLocale::UnitedStates)};
+    for (const QLocale& locale : locales)
+        for (const QDateTime& when : moments) {
+            SCOPED_TRACE(locale.name().toStdString() + " " +
+                         when.toString(Qt::ISODateWithMs).toStdString());
+            const Stamp_Texts texts = record_stamp_texts(locale, when);
+            EXPECT_EQ(texts.date, record_date_text(locale, when));
+            EXPECT_EQ(texts.time, record_time_text(locale, when));
+        }
+    EXPECT_EQ(record_stamp_texts(QLocale::c(), noon.addSecs(1)).time, QString("12:00:01"));
+}
+
 // The clock shows the local time as the system reads it: same offset from UTC, same
 // wall-clock time (within the time between the two readings).
 TEST(LocalClock, ShowsTheSystemLocalTime) {

@@ -6,8 +6,10 @@
 #   bench/compare_scan.sh <commit> [rounds]
 #
 # The commit is built in a temporary clone (release preset), this tree in its own
-# build/release. The two programs run in turn, rounds times (default 3), each run
-# with five repetitions; the figure per case is the median CPU time over all runs.
+# build/release. For each case the two programs run in turn, rounds times (default 5),
+# each run with five repetitions; the figure per case and program is the median over
+# the rounds of each run's median CPU time. A case that one program lacks is shown
+# without a ratio.
 set -eu
 
 if [ $# -lt 1 ]; then
@@ -15,7 +17,7 @@ if [ $# -lt 1 ]; then
     exit 2
 fi
 base_commit=$1
-rounds=${2:-3}
+rounds=${2:-5}
 case $rounds in
     '' | *[!0-9]*) echo "rounds must be a number: $rounds" >&2; exit 2 ;;
 esac
@@ -37,10 +39,10 @@ echo "== building this tree"
     cmake --build --preset release -j "$jobs" --target bench_scan >/dev/null)
 new="$root/build/release/bin/bench_scan"
 
-# One run: "name cpu_time_ns" for the median of each case.
+# One run of one case: "name cpu_time_ns", the median of five repetitions.
 run() {
-    "$1" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-        --benchmark_format=csv 2>/dev/null |
+    "$1" --benchmark_filter="^$2\$" --benchmark_repetitions=5 \
+        --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
         awk -F, '$1 ~ /_median"$/ {
             name = $1; gsub(/"/, "", name); sub(/_median$/, "", name)
             t = $4
@@ -48,11 +50,16 @@ run() {
             print name, t }'
 }
 
+# The cases of either program, each run by both in turn (old, new), round after round,
+# so that a change in the machine's load falls on both alike.
+cases=$( ("$old" --benchmark_list_tests; "$new" --benchmark_list_tests) 2>/dev/null | sort -u)
 echo "== load before: $(uptime)"
 i=0
 while [ "$i" -lt "$rounds" ]; do
-    run "$old" | sed 's/^/old /' >>"$tmp/times"
-    run "$new" | sed 's/^/new /' >>"$tmp/times"
+    for c in $cases; do
+        run "$old" "$c" | sed 's/^/old /' >>"$tmp/times"
+        run "$new" "$c" | sed 's/^/new /' >>"$tmp/times"
+    done
     i=$((i + 1))
 done
 echo "== load after:  $(uptime)"

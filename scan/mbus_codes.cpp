@@ -72,14 +72,17 @@ std::int64_t BCD_To_Int64(std::span<const std::uint8_t> Bytes) {
     // No record carries more than 9 BCD bytes (18 digits), which fit the result.
     Bytes = Bytes.first(std::min<std::size_t>(Bytes.size(), 9));
     std::int64_t value = 0;
-    for (std::size_t i = 0; i < Bytes.size(); ++i) {
-        const std::uint8_t b = Bytes[i];
-        value += (b & 0x0F) * Power_10(static_cast<int>(2 * i));
-        if (i + 1 == Bytes.size() && (b >> 4) == 0x0F)
-            return -value;
-        value += (b >> 4) * Power_10(static_cast<int>(2 * i + 1));
+    bool negative = false;
+    for (std::size_t i = Bytes.size(); i > 0; --i) { // the most significant byte first
+        const std::uint8_t b = Bytes[i - 1];
+        int high = b >> 4;
+        if (i == Bytes.size() && high == 0x0F) {
+            negative = true;
+            high = 0;
+        }
+        value = 100 * value + 10 * high + (b & 0x0F);
     }
-    return value;
+    return negative ? -value : value;
 }
 
 std::int64_t Power_10(int N) {

@@ -408,7 +408,7 @@ int Decode_Wired_Frame(Scanned_Meters& Meters, int Index, std::span<const std::u
         slave.Primary_Addresss = frame[5];
         const std::uint32_t id =
             frame[7] | (frame[8] << 8) | (frame[9] << 16) | (std::uint32_t{frame[10]} << 24);
-        slave.Secondary_Addresss = QString::fromLatin1(platform::hex_number(id, 2));
+        slave.Secondary_Addresss = platform::hex_number_string(id, 2);
         slave.Manufacture = frame[11] | (frame[12] << 8);
         slave.Version = frame[13];
         slave.Medium = frame[14];

@@ -128,9 +128,12 @@ const Number_Case number_cases[] = {
 // clang-format on
 
 TEST(Hex_Number, UpperCaseDigitsWithLeadingZerosToTheWidth) {
-    for (const Number_Case& c : number_cases)
+    for (const Number_Case& c : number_cases) {
         EXPECT_EQ(platform::hex_number(c.value, c.min_digits), QByteArray(c.text))
             << c.value << " in " << c.min_digits;
+        EXPECT_EQ(platform::hex_number_string(c.value, c.min_digits), QString(c.text))
+            << c.value << " in " << c.min_digits;
+    }
 }
 
 TEST(Hex_Text, TwoUpperCaseDigitsForEachByte) {

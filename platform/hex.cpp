@@ -1,5 +1,7 @@
 #include "hex.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <string>
 
@@ -27,19 +29,38 @@ int hex_digit_value(char c, Hex_Letters letters) {
     return -1;
 }
 
-QByteArray hex_number(std::uint64_t value, int min_digits) {
+namespace {
+
+// The digits of hex_number, most significant first, into out (room for
+// max(16, min_digits)); returns how many.
+template <typename Char>
+std::size_t hex_number_digits(std::uint64_t value, int min_digits, Char* out) {
     char digits[16];
     int count = 0;
     do {
         digits[count++] = Upper_Digits[value & 0xF];
         value >>= 4;
     } while (value != 0);
-    QByteArray out;
-    out.reserve(std::max(count, min_digits));
+    std::size_t size = 0;
     for (int pad = min_digits - count; pad > 0; --pad)
-        out.append('0');
+        out[size++] = Char('0');
     while (count > 0)
-        out.append(digits[--count]);
+        out[size++] = Char(digits[--count]);
+    return size;
+}
+
+} // namespace
+
+QByteArray hex_number(std::uint64_t value, int min_digits) {
+    QByteArray out(std::max(16, min_digits), Qt::Uninitialized);
+    out.truncate(static_cast<qsizetype>(hex_number_digits(value, min_digits, out.data())));
+    return out;
+}
+
+QString hex_number_string(std::uint64_t value, int min_digits) {
+    QString out(std::max(16, min_digits), Qt::Uninitialized);
+    out.truncate(static_cast<qsizetype>(
+        hex_number_digits(value, min_digits, reinterpret_cast<char16_t*>(out.data()))));
     return out;
 }
 
@@ -51,6 +72,13 @@ QByteArray hex_text(std::span<const std::uint8_t> bytes) {
         out[at++] = Upper_Digits[b & 0xF];
     }
     return out;
+}
+
+void hex_units(std::span<const std::uint8_t> bytes, char16_t* out) {
+    for (const std::uint8_t b : bytes) {
+        *out++ = static_cast<char16_t>(Upper_Digits[b >> 4]);
+        *out++ = static_cast<char16_t>(Upper_Digits[b & 0xF]);
+    }
 }
 
 QByteArray hex_to_bytes(QByteArrayView text, Odd_Digit odd) {

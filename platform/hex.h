@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 #include <cstdint>
 #include <span>
 #include <stdexcept>
@@ -19,9 +20,13 @@ int hex_digit_value(char c, Hex_Letters letters = Hex_Letters::any_case);
 // value in upper-case hexadecimal digits, most significant first, with leading zeros
 // up to min_digits: 10 and 2 give "0A", 0x12345 and 2 give "12345".
 QByteArray hex_number(std::uint64_t value, int min_digits);
+// The same digits as a QString.
+QString hex_number_string(std::uint64_t value, int min_digits);
 
 // Two upper-case hexadecimal digits for each byte, in order, without separators.
 QByteArray hex_text(std::span<const std::uint8_t> bytes);
+// The same digits as UTF-16 units, written to out (2 * bytes.size() of them).
+void hex_units(std::span<const std::uint8_t> bytes, char16_t* out);
 
 // What a last digit without a partner means.
 enum class Odd_Digit {

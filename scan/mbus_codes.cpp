@@ -1,86 +1,109 @@
 #include "scan/mbus_codes.h"
 
+#include "scan/fixed_text.h"
+
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace scan {
 
 namespace {
 
-constexpr std::array<const char*, 26> Medium_Texts = {
-    "Other",
-    "Oil",
-    "Electricity",
-    "Gas",
-    "Heat (outlet)",
-    "Steam",
-    "Hot Water",
-    "Water",
-    "Heat Cost Allocator.",
-    "Compressed Air",
-    "Cooling load meter (outlet)",
-    "Cooling load meter (inlet)",
-    "Heat (inlet) ",
-    "Heat/Cooling load meter",
-    "Bus/System",
-    "Unknown Medium",
-    "Other",
-    "Other",
-    "Other",
-    "Other",
-    "Other",
-    "Other",
-    "Cold Water",
-    "Dual Water",
-    "Pressure",
-    "A/D Converter",
+constexpr std::array<QStringView, 26> Medium_Texts = {
+    u"Other",
+    u"Oil",
+    u"Electricity",
+    u"Gas",
+    u"Heat (outlet)",
+    u"Steam",
+    u"Hot Water",
+    u"Water",
+    u"Heat Cost Allocator.",
+    u"Compressed Air",
+    u"Cooling load meter (outlet)",
+    u"Cooling load meter (inlet)",
+    u"Heat (inlet) ",
+    u"Heat/Cooling load meter",
+    u"Bus/System",
+    u"Unknown Medium",
+    u"Other",
+    u"Other",
+    u"Other",
+    u"Other",
+    u"Other",
+    u"Other",
+    u"Cold Water",
+    u"Dual Water",
+    u"Pressure",
+    u"A/D Converter",
 };
 
 } // namespace
 
 QString Trova_Medium(int Code) {
     if (Code < 0 || Code >= static_cast<int>(Medium_Texts.size()))
-        return QStringLiteral("Other");
-    return QString::fromLatin1(Medium_Texts[Code]);
+        return fixed_text(u"Other");
+    return fixed_text(Medium_Texts[Code]);
 }
 
+namespace {
+
+char16_t letter(std::int32_t Code) {
+    return Code >= 65 && Code <= 90 ? static_cast<char16_t>(Code) : u'?';
+}
+
+} // namespace
+
 QString Trova_Char(std::int32_t Code) {
-    if (Code >= 65 && Code <= 90)
-        return QString(QChar(Code));
-    return QStringLiteral("?");
+    const char16_t c = letter(Code);
+    return QString(reinterpret_cast<const QChar*>(&c), 1);
 }
 
 QString Trova_Man(std::int32_t Code) {
-    return Trova_Char(64 + Code / 1024) + Trova_Char(64 + (Code % 1024) / 32) +
-           Trova_Char(64 + Code % 32);
+    Short_Text<3> out;
+    out.add(letter(64 + Code / 1024));
+    out.add(letter(64 + (Code % 1024) / 32));
+    out.add(letter(64 + Code % 32));
+    return out.text();
 }
 
 std::int64_t BCD_To_Int64(std::span<const std::uint8_t> Bytes) {
     // No record carries more than 9 BCD bytes (18 digits), which fit the result.
     Bytes = Bytes.first(std::min<std::size_t>(Bytes.size(), 9));
     std::int64_t value = 0;
-    for (std::size_t i = 0; i < Bytes.size(); ++i) {
-        const std::uint8_t b = Bytes[i];
-        value += (b & 0x0F) * Power_10(static_cast<int>(2 * i));
-        if (i + 1 == Bytes.size() && (b >> 4) == 0x0F)
-            return -value;
-        value += (b >> 4) * Power_10(static_cast<int>(2 * i + 1));
+    bool negative = false;
+    for (std::size_t i = Bytes.size(); i > 0; --i) { // the most significant byte first
+        const std::uint8_t b = Bytes[i - 1];
+        int high = b >> 4;
+        if (i == Bytes.size() && high == 0x0F) {
+            negative = true;
+            high = 0;
+        }
+        value = 100 * value + 10 * high + (b & 0x0F);
     }
-    return value;
+    return negative ? -value : value;
 }
 
 std::int64_t Power_10(int N) {
-    std::int64_t power = 1;
-    for (int i = 0; i < N && i < 18; ++i)
-        power *= 10;
-    return power;
+    constexpr auto Powers = [] {
+        std::array<std::int64_t, 19> powers{1};
+        for (std::size_t i = 1; i < powers.size(); ++i)
+            powers[i] = 10 * powers[i - 1];
+        return powers;
+    }();
+    return Powers[static_cast<std::size_t>(std::clamp(N, 0, 18))];
 }
 
 QString Two_Digits(std::int32_t N) {
-    QString text = QString::number(N);
-    if (text.size() == 1)
-        text.prepend(QLatin1Char('0'));
-    return text;
+    char digits[12];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), N).ptr;
+    Short_Text<12> out;
+    if (end - digits == 1)
+        out.add(u'0');
+    for (const char* c = digits; c != end; ++c)
+        out.add(static_cast<char16_t>(*c));
+    return out.text();
 }
 
 } // namespace scan

@@ -18,6 +18,9 @@ enum class TMBusType { mtWired, mtWireless };
 // Returns false when a DIF 0x1F announced more records in a further frame.
 bool Decode_Data_Records(std::vector<TVariable_MBus>& List, std::span<const std::uint8_t> Data,
                          TMBusType MBusType, const Decode_Environment& Env);
+// The same, with records stamped with Now, the time the telegram was received.
+bool Decode_Data_Records(std::vector<TVariable_MBus>& List, std::span<const std::uint8_t> Data,
+                         TMBusType MBusType, const Decode_Environment& Env, const QDateTime& Now);
 
 // Decodes an RSP_UD long frame (start, lengths and checksum already checked by the
 // wired scan). Index < 0, or an index that names no listed meter, adds a new meter

@@ -18,6 +18,10 @@ namespace scan {
 // One decoded data record of a wired or wireless meter. A window that shows it keeps
 // its own map from records to its items; the record knows nothing of windows.
 struct TVariable_MBus {
+    // Every member starts from its initializer below; a constructor of our own spares a
+    // new record the zeroing of all its bytes that value-initialization adds first.
+    TVariable_MBus() noexcept {}
+
     std::int32_t dato_A = 0; // data bytes 1..4, least significant first
     std::int32_t dato_B = 0; // data bytes 5..8
     std::uint8_t dimension = 0;

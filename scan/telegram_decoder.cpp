@@ -89,12 +89,16 @@ AES_Key derive_key(const AES_Key& key, std::uint8_t constant,
 bool mac_matches(std::span<const std::uint8_t> t, const Telegram_Layout& l, const Afl_Fields& f,
                  const AES_Key& key) {
     const AES_Key kmac = derive_key(key, 0x01, *f.mcr, t);
-    std::vector<std::uint8_t> message{*f.mcl};
-    message.insert(message.end(), f.mcr->begin(), f.mcr->end());
+    // MCL, MCR, ML when present, then the telegram after the authentication layer.
+    std::array<std::uint8_t, 1 + 4 + 2 + Max_Datagram> message;
+    std::size_t size = 0;
+    message[size++] = *f.mcl;
+    size = std::copy(f.mcr->begin(), f.mcr->end(), message.begin() + size) - message.begin();
     if (f.ml)
-        message.insert(message.end(), f.ml->begin(), f.ml->end());
-    message.insert(message.end(), t.begin() + 15 + l.afl_length, t.end());
-    const AES_Block mac = AES_CMAC_Stream(message, kmac);
+        size = std::copy(f.ml->begin(), f.ml->end(), message.begin() + size) - message.begin();
+    const auto rest = t.subspan(std::min(t.size(), 15 + l.afl_length));
+    size = std::copy(rest.begin(), rest.end(), message.begin() + size) - message.begin();
+    const AES_Block mac = AES_CMAC_Stream(std::span(message).first(size), kmac);
     std::uint8_t difference = 0;
     for (std::size_t i = 0; i < f.mac_length; ++i)
         difference |= mac[i] ^ t[f.mac_at + i];
@@ -220,7 +224,7 @@ int Decode_Wireless_Frame(std::span<const std::uint8_t> Datagram, bool IsRadioCr
             meter.Cripted = !(layout && is_plain(t, *layout));
             if (!meter.Cripted)
                 Decode_Data_Records(meter.List_Var, t.subspan(layout->data_start),
-                                    TMBusType::mtWireless, Env);
+                                    TMBusType::mtWireless, Env, now);
         }
         if (UpdateListWirelessSlave)
             report = meter;

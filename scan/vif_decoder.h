@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scan/decode_environment.h"
 #include "scan/scanned_meters.h"
 
 #include <QLocale>
@@ -20,5 +21,10 @@ struct Record_Bytes {
 void Decode_VIF(std::uint8_t VIF, std::uint8_t FirstVIFE, std::uint8_t DataField, std::uint8_t LVAR,
                 std::int32_t NByte, TVariable_MBus& Record, const Record_Bytes& Bytes,
                 const QLocale& Locale);
+// The same, with the value texts of a format read once for many records, and the texts
+// it makes in a block shared with other records' texts.
+void Decode_VIF(std::uint8_t VIF, std::uint8_t FirstVIFE, std::uint8_t DataField, std::uint8_t LVAR,
+                std::int32_t NByte, TVariable_MBus& Record, const Record_Bytes& Bytes,
+                const Value_Format& Format, Shared_Texts& Texts);
 
 } // namespace scan

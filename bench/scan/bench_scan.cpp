@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 using namespace scan;
 
 namespace {
@@ -24,9 +26,8 @@ const scan_test::Bytes Records = scan_test::hex_bytes(
     "02 61 0A00  04 6D 1E0C0F32  01 FD 17 00  84 10 13 39300000");
 constexpr int Records_Per_Telegram = 10;
 
-void BM_WiredFrame(benchmark::State& state) {
+void run_wired_frames(benchmark::State& state, const Decode_Environment& env) {
     const auto frame = scan_test::load_hex_fixture("wired_heat_meter.hex");
-    const Decode_Environment env = environment();
     std::size_t records = 0;
     for (auto _ : state) {
         Scanned_Meters meters;
@@ -36,6 +37,21 @@ void BM_WiredFrame(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(records));
     state.SetLabel("records");
+}
+
+void BM_WiredFrame(benchmark::State& state) {
+    run_wired_frames(state, environment());
+}
+
+// The same frame with a clock that moves on a second per frame, so that every frame
+// writes its date and time texts anew (the fixed clock above lets frames share them).
+void BM_WiredFrameMovingClock(benchmark::State& state) {
+    Decode_Environment env = environment();
+    auto seconds = std::make_shared<qint64>(0);
+    env.Now = [seconds] {
+        return QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC).addSecs((*seconds)++);
+    };
+    run_wired_frames(state, env);
 }
 
 void run_telegrams(benchmark::State& state, const scan_test::Bytes& telegram,
@@ -73,6 +89,7 @@ void BM_Mode7Telegram(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_WiredFrame);
+BENCHMARK(BM_WiredFrameMovingClock);
 BENCHMARK(BM_Mode5Telegram);
 BENCHMARK(BM_Mode7Telegram);
 BENCHMARK_MAIN();

@@ -1,5 +1,7 @@
 #include "platform/hex.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -126,15 +128,26 @@ const Number_Case number_cases[] = {
 // clang-format on
 
 TEST(Hex_Number, UpperCaseDigitsWithLeadingZerosToTheWidth) {
-    for (const Number_Case& c : number_cases)
+    for (const Number_Case& c : number_cases) {
         EXPECT_EQ(platform::hex_number(c.value, c.min_digits), QByteArray(c.text))
             << c.value << " in " << c.min_digits;
+        EXPECT_EQ(platform::hex_number_string(c.value, c.min_digits), QString(c.text))
+            << c.value << " in " << c.min_digits;
+    }
 }
 
 TEST(Hex_Text, TwoUpperCaseDigitsForEachByte) {
     const std::array<std::uint8_t, 5> bytes{0x00, 0x0F, 0xA0, 0xFF, 0x5C};
     EXPECT_EQ(platform::hex_text(bytes), QByteArray("000FA0FF5C"));
     EXPECT_EQ(platform::hex_text({}), QByteArray());
+}
+
+TEST(Hex_Units, TwoUpperCaseDigitsForEachByteAndNothingMore) {
+    const std::array<std::uint8_t, 5> bytes{0x00, 0x0F, 0xA0, 0xFF, 0x5C};
+    std::array<char16_t, 12> out;
+    out.fill(u'#');
+    platform::hex_units(bytes, out.data());
+    EXPECT_EQ(QStringView(out.data(), 12).toString(), QString("000FA0FF5C##"));
 }
 
 } // namespace

@@ -89,11 +89,52 @@ namespace {
 
 constexpr int Significant = 15;
 
+// The digits of significant_digits without a shortest-form search, for a magnitude from
+// 1e-4 to below 1e15. Scaled by an exact power of ten into [1e14, 1e15), the product is
+// off the exact one by at most half its ulp: 1/16 at most, 1/128 near 1e14. Rounding it
+// to a whole number gives the rounded digits unless its fraction lies near one half (a
+// possible tie, left to the exact search) or it lies just below 1e15, where the exact
+// product may round into the next decade. Just above 1e14 either decade gives the same
+// digits: an exact product below 1e14 by less than 1/128 rounds up to it. False when it
+// cannot tell.
+bool scaled_digits(double magnitude, char (&digits)[Significant], int& exponent) {
+    // 10^k for k = 0..18, each a double without rounding.
+    static constexpr double Exact_Power[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                             1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                             1e14, 1e15, 1e16, 1e17, 1e18};
+    // The doubles nearest to 10^e for e = -4..14; a wrong guess of e is caught below.
+    static constexpr double Decade[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4, 1e5,
+                                        1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14};
+    if (!(magnitude >= 1e-4 && magnitude < 1e15))
+        return false;
+    int e = 14;
+    while (e > -4 && magnitude < Decade[e + 4])
+        --e;
+    const double scaled = magnitude * Exact_Power[14 - e];
+    if (!(scaled >= 1e14 && scaled < 1e15 - 1))
+        return false;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole; // exact below 2^53
+    if (fraction > 0.375 && fraction < 0.625)
+        return false;
+    auto n = static_cast<std::uint64_t>(whole) + (fraction >= 0.5 ? 1 : 0);
+    if (n >= 1'000'000'000'000'000ULL)
+        return false;
+    for (int i = Significant - 1; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+    exponent = e;
+    return true;
+}
+
 // The first Significant decimal digits of magnitude (finite, above zero) and the
 // decimal exponent of the first one. The locale's formatting rounds a value that lies
 // exactly halfway away from zero, where std::to_chars rounds it to even: such a value
 // is found from its exact expansion and rounded up here.
 int significant_digits(double magnitude, char (&digits)[Significant]) {
+    if (int exponent = 0; scaled_digits(magnitude, digits, exponent))
+        return exponent;
     // The shortest digits that read back as the value lie closer to it than half a unit
     // of the 15th digit (for a normal double, whose ulp is below 1e-15 of it): when
     // there are at most 15 of them, they are the rounded digits, and no tie is possible.

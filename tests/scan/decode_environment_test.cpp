@@ -112,6 +112,10 @@ std::vector<double> many_values(std::size_t count) {
         std::memcpy(&real, &real_bits, sizeof real);
         add(real);
         add(static_cast<double>(random() % 1000000000) / 1000.0);
+        // 16 digits whose last is 5: halfway, or nearly, at the 15th digit.
+        const std::uint64_t sixteen = 1000000000000000 + random() % 9000000000000000;
+        add(static_cast<double>(sixteen - sixteen % 10 + 5) /
+            std::pow(10.0, static_cast<int>(random() % 24)));
     }
     return values;
 }

@@ -13,6 +13,7 @@
 #include "shell/program_state.h"
 
 #include "support/printed_message_boxes.h"
+#include "support/screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,13 +73,6 @@ public:
     }
 };
 
-bool save(QWidget* window, const QString& file) {
-    QApplication::processEvents();
-    const bool ok = window->grab().save(file);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(file));
-    return ok;
-}
-
 // The editor with every group the type can show (the PROFIBUS model with its Ethernet
 // port, the wireless models with M-Bus on wire), then with its top group collapsed.
 bool render_pargen(project::TFParGen& window, const shell::Program_State& state,
@@ -91,7 +85,8 @@ bool render_pargen(project::TFParGen& window, const shell::Program_State& state,
         return false;
     file.close();
     window.Show_ParGen(state.File_ParGen, state.File_MBus);
-    bool ok = save(&window, QStringLiteral("%1/pargen_type%2.png").arg(out_folder).arg(type));
+    bool ok = test_support::save_screenshot(window, out_folder,
+                                            QStringLiteral("pargen_type%1").arg(type));
     const QGroupBox* top = nullptr;
     for (const QGroupBox* box : window.findChildren<QGroupBox*>()) {
         if (box->isVisible() && (!top || box->y() < top->y()))
@@ -99,9 +94,9 @@ bool render_pargen(project::TFParGen& window, const shell::Program_State& state,
     }
     if (top)
         top->findChild<QToolButton*>(top->objectName() + "_Collapse")->click();
-    ok =
-        save(&window, QStringLiteral("%1/pargen_type%2_collapsed.png").arg(out_folder).arg(type)) &&
-        ok;
+    ok = test_support::save_screenshot(window, out_folder,
+                                       QStringLiteral("pargen_type%1_collapsed").arg(type)) &&
+         ok;
     window.done(QDialog::Rejected);
     return ok;
 }
@@ -124,28 +119,31 @@ bool render_type(int type, const QString& out_folder) {
     bool ok = true;
     app::TFKombraeFirmWare& main = *windows.FKombraeFirmWare;
     main.show();
-    ok &= save(&main, QStringLiteral("%1/main_window_type%2.png").arg(out_folder).arg(type));
+    ok &= test_support::save_screenshot(main, out_folder,
+                                        QStringLiteral("main_window_type%1").arg(type));
 
     // With a project open and the update link shown: the longest texts of the window.
     windows.FOpenConf->show();
     windows.FOpenConf->ListBox1Click();
-    ok &= save(windows.FOpenConf,
-               QStringLiteral("%1/open_dialog_type%2.png").arg(out_folder).arg(type));
+    ok &= test_support::save_screenshot(*windows.FOpenConf, out_folder,
+                                        QStringLiteral("open_dialog_type%1").arg(type));
     windows.FOpenConf->accept();
     main.LL_Update->setText(QStringLiteral("<a href=\"#\">%1</a>").arg(state.text(19)));
     main.LL_Update->show();
-    ok &= save(&main, QStringLiteral("%1/main_window_type%2_open.png").arg(out_folder).arg(type));
+    ok &= test_support::save_screenshot(main, out_folder,
+                                        QStringLiteral("main_window_type%1_open").arg(type));
 
     windows.FNew_Project->show();
-    ok &= save(windows.FNew_Project,
-               QStringLiteral("%1/new_project_type%2.png").arg(out_folder).arg(type));
+    ok &= test_support::save_screenshot(*windows.FNew_Project, out_folder,
+                                        QStringLiteral("new_project_type%1").arg(type));
     windows.FNew_Project->reject();
 
     if (type == 5) {
         descfiles::TFProfinetFileName& dialog = *windows.FProfinetFileName;
         dialog.E_XML_User->setText(QStringLiteral("Boiler_Room_North"));
         dialog.show();
-        ok &= save(&dialog, QStringLiteral("%1/profinet_file_name.png").arg(out_folder));
+        ok &=
+            test_support::save_screenshot(dialog, out_folder, QStringLiteral("profinet_file_name"));
         dialog.reject();
     }
     return render_pargen(*windows.FParGen, state, out_folder) && ok;

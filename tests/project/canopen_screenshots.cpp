@@ -8,30 +8,18 @@
 #include "shell/program_state.h"
 #include "shell/start_up.h"
 
+#include "support/files.h"
 #include "support/printed_message_boxes.h"
+#include "support/screenshots.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
 
 namespace {
-
-bool write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-bool save(QWidget& window, const QString& folder, const char* name) {
-    QApplication::processEvents();
-    const QString file = QStringLiteral("%1/%2.png").arg(folder, QLatin1String(name));
-    const bool ok = window.grab().save(file);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(file));
-    return ok;
-}
 
 // A few rows of each file; the receive PDO's second row has a bad Dimension.
 const char pdo_file[] =
@@ -89,27 +77,30 @@ int main(int argc, char** argv) {
     shell::Set_Type_Texts(state);
     state.Path_Project = project.path();
     shell::Set_Files(state);
-    bool ok = write(state.File_PDO, pdo_file) && write(state.File_SDO_Client, client_file) &&
-              write(state.File_SDO_Server, server_file);
+    bool ok = test_support::write_file(state.File_PDO, pdo_file) &&
+              test_support::write_file(state.File_SDO_Client, client_file) &&
+              test_support::write_file(state.File_SDO_Server, server_file);
     test_support::Printed_Message_Boxes boxes;
 
     project::TFSet_PDO_Access pdo(state, boxes);
     pdo.Edit_File(state.File_PDO);
     pdo.sgb->set_current_cell(3, 2);
-    ok = save(pdo, folder, "canopen_pdo") && ok;
+    ok = test_support::save_screenshot(pdo, folder, QStringLiteral("canopen_pdo")) && ok;
     // OK stops at the bad receive row and shows its page.
     pdo.Btn_OKClick();
-    ok = save(pdo, folder, "canopen_pdo_bad_receive_row") && ok;
+    ok =
+        test_support::save_screenshot(pdo, folder, QStringLiteral("canopen_pdo_bad_receive_row")) &&
+        ok;
     pdo.reject();
 
     project::TFSet_SDO_Client_Access client(state, boxes);
     client.Edit_File(state.File_SDO_Client);
-    ok = save(client, folder, "canopen_sdo_client") && ok;
+    ok = test_support::save_screenshot(client, folder, QStringLiteral("canopen_sdo_client")) && ok;
     client.reject();
 
     project::TFSet_SDO_Server_Access server(state, boxes);
     server.Edit_File(state.File_SDO_Server);
-    ok = save(server, folder, "canopen_sdo_server") && ok;
+    ok = test_support::save_screenshot(server, folder, QStringLiteral("canopen_sdo_server")) && ok;
     server.reject();
     return ok ? 0 : 1;
 }

@@ -7,30 +7,18 @@
 #include "project/new_node_id_dialog.h"
 #include "shell/program_state.h"
 #include "shell/start_up.h"
+#include "support/files.h"
+#include "support/screenshots.h"
 #include "support/scripted_window_services.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <cstdio>
 
 namespace {
-
-bool write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-bool save(QWidget& window, const QString& folder, const char* name) {
-    QApplication::processEvents();
-    const QString file = QStringLiteral("%1/%2.png").arg(folder, QLatin1String(name));
-    const bool ok = window.grab().save(file);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(file));
-    return ok;
-}
 
 const char network_file[] =
     "<M-Bus_Network>"
@@ -69,31 +57,37 @@ int main(int argc, char** argv) {
     shell::Set_Type_Texts(state);
     state.Path_Project = project.path();
     shell::Set_Files(state);
-    bool ok = write(state.File_MBus, network_file);
+    bool ok = test_support::write_file(state.File_MBus, network_file);
     test_support::Scripted_Window_Services io;
 
     project::TFNewIDNode dialog(state, io.boxes);
     project::TFMeter_Bus editor(state, io.services, dialog);
     editor.Show_Meter_Bus(state.File_ParGen, state.File_MBus, state.Path_Project);
-    ok = save(editor, folder, "network_empty_selection") && ok;
+    ok = test_support::save_screenshot(editor, folder, QStringLiteral("network_empty_selection")) &&
+         ok;
     for (const auto& box : io.boxes.shown())
         std::fprintf(stderr, "box: %s\n", qPrintable(box.text));
     if (editor.NODE_ORIG->childCount() != 2)
         return 1;
     QTreeWidgetItem* root = editor.NODE_ORIG;
     editor.TW->setCurrentItem(root->child(0));
-    ok = save(editor, folder, "network_wired_node") && ok;
+    ok = test_support::save_screenshot(editor, folder, QStringLiteral("network_wired_node")) && ok;
     editor.TW->setCurrentItem(root->child(0)->child(0));
-    ok = save(editor, folder, "network_variable_by_type") && ok;
+    ok =
+        test_support::save_screenshot(editor, folder, QStringLiteral("network_variable_by_type")) &&
+        ok;
     editor.TW->setCurrentItem(root->child(1));
-    ok = save(editor, folder, "network_wireless_node") && ok;
+    ok = test_support::save_screenshot(editor, folder, QStringLiteral("network_wireless_node")) &&
+         ok;
     editor.TW->setCurrentItem(root->child(1)->child(0));
-    ok = save(editor, folder, "network_variable_by_position") && ok;
+    ok = test_support::save_screenshot(editor, folder,
+                                       QStringLiteral("network_variable_by_position")) &&
+         ok;
     editor.reject();
 
     dialog.set_form({1, false, QStringLiteral("13"), QStringLiteral("1"), QStringLiteral("1")});
     dialog.show();
-    ok = save(dialog, folder, "network_new_node_id") && ok;
+    ok = test_support::save_screenshot(dialog, folder, QStringLiteral("network_new_node_id")) && ok;
     dialog.hide();
     for (const auto& box : io.boxes.shown())
         std::fprintf(stderr, "box: %s\n", qPrintable(box.text));

@@ -7,6 +7,7 @@
 #include "shell/lang_table.h"
 #include "shell/start_up.h"
 #include "support/meter_frames.h"
+#include "support/screenshots.h"
 #include "support/scripted_window_services.h"
 
 #include <QApplication>
@@ -33,14 +34,6 @@ class No_Ports final : public platform::Serial_Port_Lister {
 public:
     QStringList device_paths() override { return {}; }
 };
-
-bool save(QWidget& window, const QString& folder, const QString& name) {
-    QApplication::processEvents();
-    const QString file = QStringLiteral("%1/%2.png").arg(folder, name);
-    const bool ok = window.grab().save(file);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(file));
-    return ok;
-}
 
 sim::Wired_Meter wired_meter(int primary, std::uint32_t id, const char* records) {
     sim::Wired_Meter m{primary, id, {}};
@@ -94,33 +87,33 @@ bool shoot(int type, bool wireless, const QString& folder) {
         window.CB_ScanMethod->setCurrentIndex(1);
         window.E_Port->setText(QString::number(Wireless_Port));
     }
-    bool ok = save(window, folder, prefix + "phase1");
+    bool ok = test_support::save_screenshot(window, folder, prefix + "phase1");
     window.Btn_StartScan->click();
     if (wireless) {
         ok = window.engine().wait_for_step(134, std::chrono::milliseconds(Generous_Ms)) && ok;
         ok = QTest::qWaitFor([&] { return converter.send_telegrams(); }, Generous_Ms) && ok;
         QTableWidget* grid = window.ASG_Wireless;
         ok = QTest::qWaitFor([&] { return grid->item(1, 0) != nullptr; }, Generous_Ms) && ok;
-        ok = save(window, folder, prefix + "phase4") && ok;
+        ok = test_support::save_screenshot(window, folder, prefix + "phase4") && ok;
         window.Btn_StopScan->click();
         ok = QTest::qWaitFor([&] { return window.phase() == 5; }, Generous_Ms) && ok;
         // The clear meter's tree, opened to its detail lines.
         grid->setCurrentCell(0, 0);
         emit grid->cellClicked(0, 0);
         window.VST_Wireless->expandAll();
-        ok = save(window, folder, prefix + "phase5") && ok;
+        ok = test_support::save_screenshot(window, folder, prefix + "phase5") && ok;
         // The grid's last columns with the two padlocks.
         grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
-        ok = save(window, folder, prefix + "phase5_right") && ok;
+        ok = test_support::save_screenshot(window, folder, prefix + "phase5_right") && ok;
     } else {
         // A few progress lines, red and blue, before the poll ends the phase.
         ok =
             QTest::qWaitFor([&] { return window.LB_AvailableDevice->count() >= 8; }, Generous_Ms) &&
             ok;
-        ok = save(window, folder, prefix + "phase2") && ok;
+        ok = test_support::save_screenshot(window, folder, prefix + "phase2") && ok;
         ok = QTest::qWaitFor([&] { return window.phase() == 3; }, Generous_Ms) && ok;
         window.VST->expandAll();
-        ok = save(window, folder, prefix + "phase3") && ok;
+        ok = test_support::save_screenshot(window, folder, prefix + "phase3") && ok;
     }
     window.close();
     ok = window.engine().wait_idle(std::chrono::milliseconds(Generous_Ms)) && ok;

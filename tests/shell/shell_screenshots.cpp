@@ -5,6 +5,7 @@
 #include "shell/soft_options_window.h"
 
 #include "platform/paths.h"
+#include "support/screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,17 +46,6 @@ class Newer_Checker final : public shell::Version_Checker {
 public:
     void Check_Version(std::function<void(bool)> done) override { done(true); }
 };
-
-bool save(QWidget& window, const QString& folder, const QString& name) {
-    QApplication::processEvents();
-    const QString path = join_path({folder, name + QStringLiteral(".png")});
-    if (!window.grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s %dx%d\n", qPrintable(path), window.width(), window.height());
-    return true;
-}
 
 void write_file(const QString& path, const QByteArray& content) {
     QFile file(path);
@@ -101,16 +91,20 @@ bool options_shots(const QString& folder, const QString& language_folder) {
     shell::TFSoftOptions options(
         state, boxes, opener, checker, [] {}, shell::built_in_maker_url());
     options.show();
-    bool ok = save(options, folder, QStringLiteral("options_language_page1"));
+    bool ok =
+        test_support::save_screenshot(options, folder, QStringLiteral("options_language_page1"));
     options.findChild<QPushButton*>(QStringLiteral("Btn_Next"))->click();
-    ok = save(options, folder, QStringLiteral("options_language_page2")) && ok;
+    ok = test_support::save_screenshot(options, folder, QStringLiteral("options_language_page2")) &&
+         ok;
     auto* pages = options.findChild<QTabWidget*>(QStringLiteral("PC_Options"));
     pages->setCurrentIndex(1);
-    ok = save(options, folder, QStringLiteral("options_connection")) && ok;
+    ok = test_support::save_screenshot(options, folder, QStringLiteral("options_connection")) && ok;
     options.findChild<QPushButton*>(QStringLiteral("Btn_Check_Update"))->click();
-    ok = save(options, folder, QStringLiteral("options_connection_newer")) && ok;
+    ok = test_support::save_screenshot(options, folder,
+                                       QStringLiteral("options_connection_newer")) &&
+         ok;
     pages->setCurrentIndex(2);
-    ok = save(options, folder, QStringLiteral("options_settings")) && ok;
+    ok = test_support::save_screenshot(options, folder, QStringLiteral("options_settings")) && ok;
     return ok;
 }
 
@@ -119,7 +113,7 @@ bool about_shot(const QString& folder, int type) {
     No_Opener opener;
     shell::TFAbout about(state, opener, shell::built_in_maker_url());
     about.show();
-    return save(about, folder, QStringLiteral("about_type%1").arg(type));
+    return test_support::save_screenshot(about, folder, QStringLiteral("about_type%1").arg(type));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "compiler/job_file.h"
 #include "compiler/update_command.h"
 #include "platform/paths.h"
+#include "shell/address_edits.h"
 #include "shell/ip_address.h"
 #include "shell/port_combo.h"
 #include "shell/start_program.h"
@@ -12,7 +13,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -199,13 +199,8 @@ void TFBoot::showEvent(QShowEvent* event) {
 }
 
 bool TFBoot::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->text() == QStringLiteral(".")) {
-        for (int i = 0; i < 3; ++i)
-            if (watched == E_IP[i] && E_IP[i + 1]->isEnabled())
-                E_IP[i + 1]->setFocus();
-        return true; // a dot never lands in an edit
-    }
+    if (shell::take_address_dot(watched, event, E_IP))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/xml_document.h"
 #include "scan/scan_icons.h"
 #include "scan/scan_results_file.h"
+#include "shell/address_edits.h"
 #include "shell/port_combo.h"
 #include "shell/title_panel.h"
 #include "shell/widget_texts.h"
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -576,14 +576,9 @@ void TFScanDecode::done(int result) {
 }
 
 bool TFScanDecode::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->text() == QStringLiteral(".")) {
-        QLineEdit* octets[] = {E_IP1, E_IP2, E_IP3, E_IP4};
-        for (int i = 0; i < 3; ++i)
-            if (watched == octets[i] && octets[i + 1]->isEnabled() && octets[i + 1]->isVisible())
-                octets[i + 1]->setFocus();
-        return watched == E_IP1 || watched == E_IP2 || watched == E_IP3 || watched == E_IP4;
-    }
+    QLineEdit* const octets[] = {E_IP1, E_IP2, E_IP3, E_IP4};
+    if (shell::take_address_dot(watched, event, octets))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 

@@ -8,8 +8,8 @@
 namespace platform {
 
 // Integers as typed in fields and files: leading blanks, an optional sign, then
-// decimal digits, or hexadecimal digits after "$", "0x" or "0X". Nothing may follow
-// the digits. "010" is ten. A value outside the type's range is not a number.
+// decimal digits, or hexadecimal digits after "$", "x", "X", "0x" or "0X". Nothing may
+// follow the digits. "010" is ten. A value outside the type's range is not a number.
 std::optional<std::int32_t> parse_int32(QStringView text);
 std::optional<std::int64_t> parse_int64(QStringView text);
 

@@ -142,6 +142,11 @@ const Check_Case check_cases[] = {
     // Number forms of the platform's parser.
     {"hex_with_0x",              3, [](V& v) { v.Eth_IP1 = "0xFF"; },                std::nullopt},
     {"hex_with_dollar",          3, [](V& v) { v.Eth_IP1 = "$ff"; },                 std::nullopt},
+    {"hex_with_x",               3, [](V& v) { v.Eth_IP1 = "xFF"; },                 std::nullopt},
+    {"hex_with_X",               3, [](V& v) { v.Eth_IP1 = "XfF"; },                 std::nullopt},
+    {"hex_with_0X",              3, [](V& v) { v.Eth_IP1 = "0XFF"; },                std::nullopt},
+    {"x_hex_above_range",        3, [](V& v) { v.Eth_IP1 = "x100"; },                ParGen_Check_Failure{490, E::Eth_IP1}},
+    {"x_without_digits",         3, [](V& v) { v.Eth_IP1 = "x"; },                   ParGen_Check_Failure{490, E::Eth_IP1}},
     {"leading_blanks",           3, [](V& v) { v.Eth_IP1 = " 7"; },                  std::nullopt},
     {"leading_zero_is_decimal",  1, [](V& v) { v.DN_ID = "063"; },                   std::nullopt},
     {"plus_sign",                1, [](V& v) { v.DN_ID = "+5"; },                    std::nullopt},

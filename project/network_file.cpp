@@ -1,5 +1,6 @@
 #include "network_file.h"
 
+#include "platform/file_access.h"
 #include "platform/int_parse.h"
 #include "platform/xml_document.h"
 #include "shell/converter_types.h"
@@ -42,12 +43,29 @@ struct Place {
     }
 };
 
+// The document being read and the bytes it was read from, so that an error can give the
+// line and column of the element concerned.
+struct Source {
+    const platform::Xml_Document& doc;
+    const QByteArray& bytes;
+    const QString& file;
+
+    [[noreturn]] void fail(const pugi::xml_node& node, const QString& element,
+                           const QString& attribute, const QString& message) const {
+        File_Error error = doc.error_at(node, bytes, file, message);
+        error.element = element;
+        error.attribute = attribute;
+        throw File_Failure(std::move(error));
+    }
+};
+
 // Reads the attributes of one element; every refusal names the file, the element and the
-// attribute, and ends the reading.
+// attribute, and ends the reading. A number attribute that is missing takes its default;
+// one that is there but holds no number is refused, never replaced by the default.
 class Attribute_Reader {
 public:
-    Attribute_Reader(const Place& place, const QString& file)
-        : element_(place.element), file_(file), place_(place) {}
+    Attribute_Reader(const Place& place, const Source& source)
+        : element_(place.element), source_(source), place_(place) {}
 
     std::optional<QString> text(const char* name) const {
         const pugi::xml_attribute attribute = element_.attribute(name);
@@ -65,35 +83,24 @@ public:
         return *value;
     }
 
-    std::optional<std::int32_t> optional_number(const char* name) const {
-        const std::optional<QString> value = text(name);
-        return value ? platform::parse_int32(*value) : std::nullopt;
-    }
-
-    // A missing attribute or one that is not a 32-bit number gives the default.
     std::int32_t number(const char* name, std::int32_t missing) const {
-        return optional_number(name).value_or(missing);
+        const std::optional<QString> value = text(name);
+        return value ? parsed(name, *value, platform::parse_int32) : missing;
     }
 
     std::int32_t required_number(const char* name) const {
-        const QString value = required_text(name);
-        const std::optional<std::int32_t> number = platform::parse_int32(value);
-        if (!number)
-            fail(name, quoted(value) + QStringLiteral(" is not a number"));
-        return *number;
+        return parsed(name, required_text(name), platform::parse_int32);
     }
 
-    // An 8-bit field: a missing attribute or one that is not a number gives the default;
-    // a number that does not fit is refused rather than cut to 8 bits.
+    // An 8-bit field: a number that does not fit is refused rather than cut to 8 bits.
     std::uint8_t byte(const char* name, std::uint8_t missing) const {
         const std::optional<QString> value = text(name);
-        const std::optional<std::int64_t> number =
-            value ? platform::parse_int64(*value) : std::nullopt;
-        if (!number)
+        if (!value)
             return missing;
-        if (*number < 0 || *number > 255)
+        const std::int64_t number = parsed(name, *value, platform::parse_int64);
+        if (number < 0 || number > 255)
             fail(name, quoted(*value) + QStringLiteral(" is outside 0 to 255"));
-        return static_cast<std::uint8_t>(*number);
+        return static_cast<std::uint8_t>(number);
     }
 
     // A count that the scan copies unchecked into the file: any number is taken, held to
@@ -101,35 +108,39 @@ public:
     std::uint8_t count(const char* name, std::uint8_t missing, std::uint8_t min,
                        std::uint8_t max) const {
         const std::optional<QString> value = text(name);
-        const std::optional<std::int64_t> number =
-            value ? platform::parse_int64(*value) : std::nullopt;
-        if (!number)
+        if (!value)
             return missing;
-        return static_cast<std::uint8_t>(std::clamp<std::int64_t>(*number, min, max));
+        const std::int64_t number = parsed(name, *value, platform::parse_int64);
+        return static_cast<std::uint8_t>(std::clamp<std::int64_t>(number, min, max));
     }
 
-    // 0 to 4294967295; anything else gives 0.
+    // 0 to 4294967295; a number outside them gives 0.
     std::uint32_t unsigned_number(const char* name) const {
         const std::optional<QString> value = text(name);
-        const std::optional<std::int64_t> number =
-            value ? platform::parse_int64(*value) : std::nullopt;
-        if (!number || *number < 0 || *number > 0xFFFFFFFFLL)
+        if (!value)
             return 0;
-        return static_cast<std::uint32_t>(*number);
+        const std::int64_t number = parsed(name, *value, platform::parse_int64);
+        return number < 0 || number > 0xFFFFFFFFLL ? 0 : static_cast<std::uint32_t>(number);
     }
 
     bool is_one(const char* name) const { return text(name) == QStringLiteral("1"); }
 
     [[noreturn]] void fail(const char* attribute, const QString& message) const {
-        throw File_Failure(File_Error{.file = file_,
-                                      .element = place_.text(),
-                                      .attribute = QString::fromLatin1(attribute),
-                                      .message = message});
+        source_.fail(element_, place_.text(), QString::fromLatin1(attribute), message);
     }
 
 private:
+    template <typename Int>
+    Int parsed(const char* name, const QString& value,
+               std::optional<Int> (*parse)(QStringView)) const {
+        const std::optional<Int> number = parse(value);
+        if (!number)
+            fail(name, quoted(value) + QStringLiteral(" is not a number"));
+        return *number;
+    }
+
     pugi::xml_node element_;
-    const QString& file_;
+    const Source& source_;
     const Place& place_;
 };
 
@@ -163,8 +174,10 @@ TNodo read_node(const Attribute_Reader& r, int converter_type) {
     node.Enable = r.text("Enable_Node") != QStringLiteral("0");
     node.Description = r.required_text("Descrizione");
     node.Node_ID_Type = r.byte("Node_ID_Type", Node_ID_Kind_Primary);
-    // Older files carry one address, of the node's kind, in ID.
-    if (const std::optional<std::int32_t> legacy = r.optional_number("ID")) {
+    // Older files carry one address, of the node's kind, in ID; when it is no number the
+    // node's two addresses are read instead.
+    const std::optional<QString> id = r.text("ID");
+    if (const std::optional<std::int32_t> legacy = id ? platform::parse_int32(*id) : std::nullopt) {
         const bool primary = node.Node_ID_Type == Node_ID_Kind_Primary;
         node.Node_ID_Primary = primary ? *legacy : 1;
         node.Node_ID_Secondary = primary ? 1 : *legacy;
@@ -218,15 +231,13 @@ int element_count(const pugi::xml_node& parent) {
     return count;
 }
 
-Node_List read_nodes(const pugi::xml_node& root, const QString& file, int converter_type) {
+Node_List read_nodes(const pugi::xml_node& root, const Source& source, int converter_type) {
     const int nodes = element_count(root);
     if (nodes > max_network_nodes)
-        throw File_Failure(
-            File_Error{.file = file,
-                       .element = QString::fromUtf8(root.name()),
-                       .message = QStringLiteral("%1 nodes, more than the %2 a network may hold")
-                                      .arg(nodes)
-                                      .arg(max_network_nodes)});
+        source.fail(root, QString::fromUtf8(root.name()), {},
+                    QStringLiteral("%1 nodes, more than the %2 a network may hold")
+                        .arg(nodes)
+                        .arg(max_network_nodes));
     Node_List out;
     out.reserve(static_cast<std::size_t>(nodes));
     int variables = 0;
@@ -234,30 +245,37 @@ Node_List read_nodes(const pugi::xml_node& root, const QString& file, int conver
         if (element.type() != pugi::node_element)
             continue;
         const Place node_place{element, static_cast<int>(out.size()) + 1};
-        TNodo node = read_node(Attribute_Reader(node_place, file), converter_type);
+        TNodo node = read_node(Attribute_Reader(node_place, source), converter_type);
         for (const pugi::xml_node& child : element.children()) {
             if (child.type() != pugi::node_element)
                 continue;
             const Place variable_place{child, static_cast<int>(node.Var_List.size()) + 1,
                                        &node_place};
             if (++variables > max_network_variables)
-                throw File_Failure(File_Error{
-                    .file = file,
-                    .element = variable_place.text(),
-                    .message = QStringLiteral("more than the %1 variables a network may hold")
-                                   .arg(max_network_variables)});
-            node.Var_List.push_back(read_variable(Attribute_Reader(variable_place, file)));
+                source.fail(child, variable_place.text(), {},
+                            QStringLiteral("more than the %1 variables a network may hold")
+                                .arg(max_network_variables));
+            node.Var_List.push_back(read_variable(Attribute_Reader(variable_place, source)));
         }
         out.push_back(std::move(node));
     }
     return out;
 }
 
-Network_Read read_document(const platform::Xml_Document& doc, const QString& file,
-                           int converter_type) {
+// Loads the file's bytes into `doc`, keeping them in `bytes` for the places of errors.
+std::optional<File_Error> load_network_file(const QString& path, platform::Xml_Document& doc,
+                                            QByteArray& bytes) {
+    if (auto error =
+            platform::read_regular_file(path, platform::Xml_Document::max_file_bytes, bytes))
+        return error;
+    return doc.load_text(bytes, path);
+}
+
+Network_Read read_document(const platform::Xml_Document& doc, const QByteArray& bytes,
+                           const QString& file, int converter_type) {
     Network_Read out;
     try {
-        out.nodes = read_nodes(doc.root(), file, converter_type);
+        out.nodes = read_nodes(doc.root(), Source{doc, bytes, file}, converter_type);
     } catch (const File_Failure& failure) {
         out.nodes.clear();
         out.error = failure.error();
@@ -376,9 +394,10 @@ Network_Read read_network(const QString& path, int converter_type) {
     if (!QFileInfo::exists(path))
         return {};
     platform::Xml_Document doc;
-    if (auto error = doc.load_file(path))
+    QByteArray bytes;
+    if (auto error = load_network_file(path, doc, bytes))
         return Network_Read{.nodes = {}, .error = std::move(error)};
-    return read_document(doc, path, converter_type);
+    return read_document(doc, bytes, path, converter_type);
 }
 
 Network_Read read_network_bytes(const QByteArray& bytes, const QString& name, int converter_type) {
@@ -386,7 +405,7 @@ Network_Read read_network_bytes(const QByteArray& bytes, const QString& name, in
     platform::Xml_Document doc;
     if (auto error = doc.load_text(bytes, name))
         return Network_Read{.nodes = {}, .error = std::move(error)};
-    return read_document(doc, name, converter_type);
+    return read_document(doc, bytes, name, converter_type);
 }
 
 QByteArray network_bytes(const Node_List& nodes, int converter_type) {
@@ -406,9 +425,10 @@ std::optional<platform::File_Error> import_network(const QString& chosen, const 
                                                    int converter_type) {
     (void)shell::converter_info(converter_type);
     platform::Xml_Document doc;
-    if (auto error = doc.load_file(chosen))
+    QByteArray bytes;
+    if (auto error = load_network_file(chosen, doc, bytes))
         return error;
-    if (auto error = read_document(doc, chosen, converter_type).error)
+    if (auto error = read_document(doc, bytes, chosen, converter_type).error)
         return error;
     if (same_file(chosen, target))
         return std::nullopt;

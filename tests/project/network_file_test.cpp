@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -360,9 +361,10 @@ TEST(Network_File, LegacyIdSetsTheAddressOfTheNodesKind) {
         {R"(ID="17" Node_ID_Type="1" ID_Primary="5" ID_Secondary="6")", 1,  17},
         {R"(ID="17" ID_Primary="5" ID_Secondary="6")",                  17, 1},
         {R"(ID="$11" Node_ID_Type="0")",                                17, 1},
+        {R"(ID="x11" Node_ID_Type="1" ID_Secondary="6")",               1,  17},
         {R"(ID="x" Node_ID_Type="1" ID_Primary="5" ID_Secondary="6")",  5,  6},
         {R"(ID="" ID_Primary="5" ID_Secondary="6")",                    5,  6},
-        {R"(ID_Primary="abc" ID_Secondary="0x10")",                     1,  16},
+        {R"(ID_Secondary="0x10")",                                      1,  16},
         {"",                                                            1,  1},
     };
     // clang-format on
@@ -377,15 +379,88 @@ TEST(Network_File, LegacyIdSetsTheAddressOfTheNodesKind) {
     }
 }
 
-TEST(Network_File, MissingAndUnreadableAttributesTakeTheirDefaults) {
+struct Number_Case {
+    const char* name;
+    const char* text;
+    std::optional<std::int32_t> value; // nullopt: no number, the file is refused
+};
+
+void PrintTo(const Number_Case& c, std::ostream* os) {
+    *os << c.name << " \"" << c.text << '"';
+}
+
+// Numbers are decimal after optional leading blanks and a sign, or hexadecimal after "$",
+// "x", "X", "0x" or "0X"; nothing may follow the digits.
+// clang-format off
+const Number_Case number_cases[] = {
+    {"x_hex",             "x1F",         31},
+    {"X_hex",             "X1f",         31},
+    {"dollar_hex",        "$1F",         31},
+    {"zero_x_hex",        "0x1F",        31},
+    {"zero_X_hex",        "0X1f",        31},
+    {"leading_blank",     " 31",         31},
+    {"negative",          "-5",          -5},
+    {"negative_x_hex",    "-x5",         -5},
+    {"leading_zero",      "010",         10},
+    {"largest",           "x7FFFFFFF",   2147483647},
+    {"hex_without_prefix","1F",          std::nullopt},
+    {"empty",             "",            std::nullopt},
+    {"zero_x_alone",      "0x",          std::nullopt},
+    {"x_alone",           "x",           std::nullopt},
+    {"dollar_alone",      "$",           std::nullopt},
+    {"trailing_blank",    "31 ",         std::nullopt},
+    {"past_32_bits",      "2147483648",  std::nullopt},
+};
+// clang-format on
+
+class Network_File_Number : public ::testing::TestWithParam<Number_Case> {};
+
+// The second of two nodes, on the file's third line, so the error must find its element.
+TEST_P(Network_File_Number, IsReadByTheOneRuleOrRefusedWithItsPlace) {
+    const Number_Case& c = GetParam();
+    const QByteArray file = QByteArray("<M-Bus_Network>\n"
+                                       "  <Nodo Descrizione=\"A\" ID_Primary=\"7\"/>\n"
+                                       "  <Nodo Descrizione=\"B\" ID_Primary=\"") +
+                            c.text + "\"/>\n</M-Bus_Network>\n";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("M_Bus.xml");
+    write_file(path, file);
+    const project::Network_Read read = project::read_network(path, 3);
+    if (!c.value) {
+        ASSERT_TRUE(read.error.has_value());
+        EXPECT_TRUE(read.nodes.empty());
+        EXPECT_EQ(read.error->file, path);
+        EXPECT_EQ(read.error->line, 3);
+        EXPECT_EQ(read.error->column, 4); // the element's name, after "  <"
+        EXPECT_EQ(read.error->element, "Nodo 2");
+        EXPECT_EQ(read.error->attribute, "ID_Primary");
+        EXPECT_EQ(read.error->message,
+                  QStringLiteral("\"%1\" is not a number").arg(QString::fromLatin1(c.text)));
+        EXPECT_EQ(read_file(path), file); // reading never touches the file
+        return;
+    }
+    ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+    ASSERT_EQ(read.nodes.size(), 2u);
+    EXPECT_EQ(read.nodes[1].Node_ID_Primary, *c.value);
+    // Numbers are written back in decimal.
+    const QByteArray written = project::network_bytes(read.nodes, 3);
+    const QByteArray expected = "<Nodo Enable_Node=\"1\" ID_Primary=\"" +
+                                QByteArray::number(*c.value) +
+                                "\" ID_Secondary=\"1\" Descrizione=\"B\" ";
+    EXPECT_TRUE(written.contains(expected)) << written.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Network_File_Number, ::testing::ValuesIn(number_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Network_File, MissingAttributesAndFlagsOtherThanOneTakeTheirDefaults) {
     // clang-format off
     const QByteArray file =
         R"(<M-Bus_Network>)"
         R"(<Nodo Descrizione=""><Variabile Desc="" Type="0" Fun_Field="0" Dim="0"/></Nodo>)"
-        R"(<Nodo Descrizione="x" Enable_Node="no" Node_State="on" Cut_After="" MBus_Type="w" )"
-        R"(Swap_IN="1.5">)"
+        R"(<Nodo Descrizione="x" Enable_Node="no">)"
         R"(<Variabile Desc="y" Type=" 20" Fun_Field="0x1" Dim="$7" Enable="true" Scale="yes" )"
-        R"(Unit="u" StoNumber="-1" Tariff="t" VIFE="" SWAP="s" Length="l" Position="p"/>)"
+        R"(StoNumber="-1"/>)"
         R"(<Variabile Desc="z" Type="1" Fun_Field="1" Dim="1" Enable="1" Scale="1" BCDtoINT="1" )"
         R"(TP_Mod_Regs="1" ForceInteger32="1" StoNumber="0xFFFFFFFF" Length="-3"/>)"
         R"(</Nodo>)"
@@ -442,7 +517,7 @@ TEST(Network_File, CountsTheScanWritesUncheckedAreHeldToTheirRanges) {
         {"499", "256", 249, 255},
         {"250", "0",   249, 0},
         {"249", "-5",  249, 0},
-        {"x",   "p",   0,   1},
+        {"x2",  "x1F", 2,   31},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -538,6 +613,33 @@ const Bad_Case bad_cases[] = {
                          "Nodo 1", "wMBus_Key_5", "not a key byte"},
     {"key_missing",      NODE_HEAD ENCRYPTED_KEYS("5", "") "/></M-Bus_Network>",
                          "Nodo 1", "wMBus_Key_16", "\"\" is not a key byte"},
+    // A number attribute that is there but holds no number is refused, whatever its field.
+    {"secondary_text",   NODE_HEAD "ID_Secondary=\"abc\"/></M-Bus_Network>",
+                         "Nodo 1", "ID_Secondary", "\"abc\" is not a number"},
+    {"swap_fraction",    NODE_HEAD "Swap_IN=\"1.5\"/></M-Bus_Network>",
+                         "Nodo 1", "Swap_IN", "\"1.5\" is not a number"},
+    {"node_state_word",  NODE_HEAD "Node_State=\"on\"/></M-Bus_Network>",
+                         "Nodo 1", "Node_State", "\"on\" is not a number"},
+    {"cut_after_empty",  NODE_HEAD "Cut_After=\"\"/></M-Bus_Network>",
+                         "Nodo 1", "Cut_After", "\"\" is not a number"},
+    {"mbus_type_letter", NODE_HEAD "MBus_Type=\"w\"/></M-Bus_Network>",
+                         "Nodo 1", "MBus_Type", "\"w\" is not a number"},
+    {"en_key_prefix",    NODE_HEAD "wMBus_En_Key=\"0x\"/></M-Bus_Network>",
+                         "Nodo 1", "wMBus_En_Key", "\"0x\" is not a number"},
+    {"unit_letter",      NODE_HEAD ">" VARIABLE("Type=\"1\" Fun_Field=\"0\" Dim=\"0\" Unit=\"u\"") "</Nodo></M-Bus_Network>",
+                         "Variabile 1 of Nodo 1", "Unit", "\"u\" is not a number"},
+    {"storage_text",     NODE_HEAD ">" VARIABLE("Type=\"1\" Fun_Field=\"0\" Dim=\"0\" StoNumber=\"s\"") "</Nodo></M-Bus_Network>",
+                         "Variabile 1 of Nodo 1", "StoNumber", "\"s\" is not a number"},
+    {"tariff_hex_digits",NODE_HEAD ">" VARIABLE("Type=\"1\" Fun_Field=\"0\" Dim=\"0\" Tariff=\"1F\"") "</Nodo></M-Bus_Network>",
+                         "Variabile 1 of Nodo 1", "Tariff", "\"1F\" is not a number"},
+    {"vife_empty",       NODE_HEAD ">" VARIABLE("Type=\"1\" Fun_Field=\"0\" Dim=\"0\" VIFE=\"\"") "</Nodo></M-Bus_Network>",
+                         "Variabile 1 of Nodo 1", "VIFE", "\"\" is not a number"},
+    {"swap_letter",      NODE_HEAD ">" VARIABLE("Type=\"1\" Fun_Field=\"0\" Dim=\"0\" SWAP=\"s\"") "</Nodo></M-Bus_Network>",
+                         "Variabile 1 of Nodo 1", "SWAP", "\"s\" is not a number"},
+    {"length_trailing",  NODE_HEAD ">" VARIABLE("Type=\"1\" Fun_Field=\"0\" Dim=\"7\" Length=\"4 \"") "</Nodo></M-Bus_Network>",
+                         "Variabile 1 of Nodo 1", "Length", "\"4 \" is not a number"},
+    {"position_letter",  NODE_HEAD ">" VARIABLE("Type=\"1\" Fun_Field=\"0\" Dim=\"0\" Position=\"p\"") "</Nodo></M-Bus_Network>",
+                         "Variabile 1 of Nodo 1", "Position", "\"p\" is not a number"},
 };
 // clang-format on
 
@@ -653,6 +755,7 @@ TEST_F(Network_Import, LeavesTheNetworkAsItWasWhenTheChosenFileDoesNotRead) {
     write_file(target, old);
     for (const QByteArray& bad : {QByteArray("<M-Bus_Network><Nodo"),
                                   QByteArray(NODE_HEAD "Node_State=\"300\"/></M-Bus_Network>"),
+                                  QByteArray(NODE_HEAD "Swap_IN=\"yes\"/></M-Bus_Network>"),
                                   QByteArray("<M-Bus_Network><Nodo/></M-Bus_Network>")}) {
         write_file(chosen, bad);
         const auto error = project::import_network(chosen, target, 3);

@@ -467,6 +467,30 @@ TEST_F(Network_Editor, UnreadableNetworkIsKeptAsideBeforeItIsReplaced) {
     EXPECT_EQ(read_file(path("M_Bus.xml.bad")), "<M-Bus_Network><Nodo");
 }
 
+TEST_F(Network_Editor, NumberAttributeThatIsNoNumberIsRefusedAndTheFileKept) {
+    const QByteArray file = "<M-Bus_Network><Nodo Descrizione=\"A\" ID_Primary=\"x1F\"/>"
+                            "<Nodo Descrizione=\"B\" ID_Primary=\"1F\"/></M-Bus_Network>";
+    TFMeter_Bus& e = show(3, file);
+    QStringList boxes = take_boxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(mbus())) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("element Nodo 2, attribute ID_Primary"))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("\"1F\" is not a number")) << boxes[0].toStdString();
+    EXPECT_EQ(captions(), QStringList{});
+    services.boxes.answer(Box_Answer::No);
+    e.Btn_OK->click();
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_EQ(read_file(mbus()), file);
+    EXPECT_FALSE(QFileInfo::exists(path("M_Bus.xml.bad")));
+}
+
+TEST_F(Network_Editor, AddressAfterAnXPrefixIsReadAsHexadecimal) {
+    show(3, "<M-Bus_Network><Nodo Descrizione=\"A\" ID_Primary=\"x1F\"/></M-Bus_Network>");
+    EXPECT_EQ(take_boxes(), QStringList{});
+    EXPECT_EQ(captions(), QStringList{"ID 31 - A"});
+}
+
 struct Var_Case {
     const char* name;
     int dimension;

@@ -435,8 +435,9 @@ TEST_F(ParGen_Window, AnUnreadableNetworkWhileLoadingUnticksTheBoxAndSaysWhy) {
     show();
     const std::vector<QString> texts = box_texts();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], QStringLiteral("File %1: element Variabile 1 of Nodo 1, attribute Dim: "
-                                       "the attribute is missing")
+    // The variable's name starts at the 39th character of the file's only line.
+    EXPECT_EQ(texts[0], QStringLiteral("File %1, line 1, column 39: element Variabile 1 of Nodo 1, "
+                                       "attribute Dim: the attribute is missing")
                             .arg(network));
     EXPECT_FALSE(window->CB_Auto_Calc_Bytes->isChecked());
     EXPECT_TRUE(window->E_NB_OUT_PROFINET->isEnabled());

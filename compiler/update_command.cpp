@@ -1,5 +1,6 @@
 #include "update_command.h"
 
+#include "platform/int_parse.h"
 #include "platform/xml_document.h"
 
 #include <QDir>
@@ -25,9 +26,8 @@ Hard_Type Select_Hard_Type_118(const QString& File_ParGen) {
     if (auto error = doc.load_file(File_ParGen))
         return {0, std::move(error)};
     const std::optional<QString> text = platform::child_text(doc.root(), "Hardware_Type");
-    bool ok = false;
-    const int value = text ? text->trimmed().toInt(&ok) : 0;
-    return {ok && value == 1 ? 1 : 0, std::nullopt};
+    const std::int32_t value = text ? platform::parse_int32(*text).value_or(0) : 0;
+    return {value == 1 ? 1 : 0, std::nullopt};
 }
 
 namespace {

@@ -25,8 +25,9 @@ struct Hard_Type {
     std::optional<platform::File_Error> error; // ParGen.xml is not well-formed
 };
 
-// The PROFIBUS model's hardware variant from ParGen.xml's Hardware_Type: 1 for "1",
-// 0 for anything else, a missing element or a missing file.
+// The PROFIBUS model's hardware variant from ParGen.xml's Hardware_Type, read by the one
+// number rule: 1 for the number 1 ("1", "0x1", "$01" ...), 0 for any other number, a
+// text that is no number, a missing element or a missing file.
 Hard_Type Select_Hard_Type_118(const QString& File_ParGen);
 
 // Everything the serial or USB update is built from.

@@ -59,9 +59,22 @@ struct Type_Case { int type; const char* hardware_type; const char* program; con
 const Type_Case type_cases[] = {
     {1, nullptr, "Ser_58138_Update", "MASTER/sim58138.sim"},
     {3, "1",     "USB_58118_Update", "MASTER/sim58118-B2.sim"},
+    // Read by the one number rule: 1 in any of its forms is the USB build.
+    {3, "0x1",   "USB_58118_Update", "MASTER/sim58118-B2.sim"},
+    {3, "$1",    "USB_58118_Update", "MASTER/sim58118-B2.sim"},
+    {3, "x1",    "USB_58118_Update", "MASTER/sim58118-B2.sim"},
+    {3, "X01",   "USB_58118_Update", "MASTER/sim58118-B2.sim"},
+    {3, " 1",    "USB_58118_Update", "MASTER/sim58118-B2.sim"},
+    {3, "001",   "USB_58118_Update", "MASTER/sim58118-B2.sim"},
     {3, "0",     "Ser_58118_Update", "MASTER/sim58118.sim"},
+    {3, "2",     "Ser_58118_Update", "MASTER/sim58118.sim"},
     {3, "3",     "Ser_58118_Update", "MASTER/sim58118.sim"},
+    {3, "-1",    "Ser_58118_Update", "MASTER/sim58118.sim"},
     {3, "x",     "Ser_58118_Update", "MASTER/sim58118.sim"},
+    {3, "0x",    "Ser_58118_Update", "MASTER/sim58118.sim"},
+    {3, "1 ",    "Ser_58118_Update", "MASTER/sim58118.sim"},
+    {3, "1x",    "Ser_58118_Update", "MASTER/sim58118.sim"},
+    {3, "",      "Ser_58118_Update", "MASTER/sim58118.sim"},
     {3, nullptr, "Ser_58118_Update", "MASTER/sim58118.sim"},
 };
 // clang-format on

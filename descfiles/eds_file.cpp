@@ -55,9 +55,13 @@ std::optional<File_Error> read_pdos(const QString& path, EDS_Objects& objects) {
         const project::Table_Rows& rows = tables.tables[t];
         for (std::size_t r = 0; r < rows.size(); ++r) {
             EDS_PDO pdo;
-            // A COB-ID that is no number is 0, a Dimension that is no number 8 bytes.
-            pdo.COB_ID = static_cast<std::uint32_t>(
-                platform::parse_int32(table_cell(rows[r], 1)).value_or(0));
+            // A COB-ID that is no number is 0, a Dimension that is no number 8 bytes. The
+            // COB-ID is a 32-bit unsigned number: its top bit marks a PDO that is not valid.
+            const std::int64_t cob_id = platform::parse_int64(table_cell(rows[r], 1)).value_or(0);
+            if (cob_id < 0 || cob_id > 0xFFFFFFFFLL)
+                return row_error(path, layout.tables[t], r, "COB-ID",
+                                 QStringLiteral("%1 is outside 0 to 0xFFFFFFFF").arg(cob_id));
+            pdo.COB_ID = static_cast<std::uint32_t>(cob_id);
             pdo.Dimension = platform::parse_int32(table_cell(rows[r], 2)).value_or(8);
             if (pdo.Dimension < 1 || pdo.Dimension > 8)
                 return row_error(

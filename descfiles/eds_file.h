@@ -50,9 +50,9 @@ inline constexpr int EDS_Max_PDOs = 30;
 
 struct EDS_Read {
     EDS_Objects objects;
-    // A file that cannot be read, or rows no EDS file can describe: a Dimension outside
-    // 1 to 8, more than 30 PDOs of a kind, an object named twice, an index or sub-index
-    // beyond its field. The row is named.
+    // A file that cannot be read, or rows no EDS file can describe: a COB-ID outside 0
+    // to 0xFFFFFFFF, a Dimension outside 1 to 8, more than 30 PDOs of a kind, an object
+    // named twice, an index or sub-index beyond its field. The row is named.
     std::optional<platform::File_Error> error;
 };
 

@@ -84,6 +84,52 @@ TEST(EDS_File, TextsThatAreNoNumberTakeTheirDefaults) {
     EXPECT_TRUE(text.contains("[7000sub8]\r\nParameterName=b8\r\n"));
 }
 
+struct Cob_Id_Case {
+    const char* name;
+    const char* text;
+    const char* value; // the eight hexadecimal digits of the DefaultValue
+};
+
+void PrintTo(const Cob_Id_Case& c, std::ostream* os) {
+    *os << c.name << " \"" << c.text << '"';
+}
+
+// A COB-ID is a 32-bit unsigned number, read by the one number rule; one that is no
+// number is 0.
+// clang-format off
+const Cob_Id_Case cob_id_cases[] = {
+    {"invalid_bit",        "0x80000201",  "80000201"},
+    {"largest",            "4294967295",  "FFFFFFFF"},
+    {"x_hex",              "x1F",         "0000001F"},
+    {"X_hex",              "X1f",         "0000001F"},
+    {"dollar_hex",         "$1F",         "0000001F"},
+    {"zero_x_hex",         "0x1F",        "0000001F"},
+    {"leading_blank",      " 31",         "0000001F"},
+    {"x_hex_invalid_bit",  "x800001A1",   "800001A1"},
+    {"hex_without_prefix", "1F",          "00000000"},
+    {"empty",              "",            "00000000"},
+    {"zero_x_alone",       "0x",          "00000000"},
+    {"x_alone",            "x",           "00000000"},
+};
+// clang-format on
+
+class EDS_Cob_Id : public ::testing::TestWithParam<Cob_Id_Case> {};
+
+TEST_P(EDS_Cob_Id, IsWrittenAsEightHexadecimalDigits) {
+    const Cob_Id_Case& c = GetParam();
+    const QByteArray text = eds_of(pdo_file(pdo_row(c.text, "1"), pdo_row(c.text, "1")), {});
+    for (const char* section : {"1400", "1800"}) {
+        const QByteArray expected = QByteArray("[") + section +
+                                    "sub1]\r\nParameterName=COB-ID\r\nObjectType=0x07\r\n"
+                                    "DataType=0x0007\r\nAccessType=rw\r\nDefaultValue=0x" +
+                                    c.value + "\r\nPDOMapping=0\r\n\r\n";
+        EXPECT_TRUE(text.contains(expected)) << section;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EDS_Cob_Id, ::testing::ValuesIn(cob_id_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(EDS_File, ThirtyPdosOfEachKindFitWithTheirByteNames) {
     QByteArray receive;
     QByteArray transmit;
@@ -160,6 +206,10 @@ const Refusal_Case refusal_cases[] = {
      "PDO_CANopen.xml", "row 2 in Receive_PDO", "Dimension", "0 bytes"},
     {"DimensionNine", pdo_file({}, pdo_row("1", "9")), {},
      "PDO_CANopen.xml", "row 1 in Transmit_PDO", "Dimension", "9 bytes"},
+    {"CobIdPast32Bits", pdo_file(pdo_row("0x100000000", "1"), {}), {},
+     "PDO_CANopen.xml", "row 1 in Receive_PDO", "COB-ID", "outside 0 to 0xFFFFFFFF"},
+    {"CobIdNegative", pdo_file({}, pdo_row("-1", "1")), {},
+     "PDO_CANopen.xml", "row 1 in Transmit_PDO", "COB-ID", "outside 0 to 0xFFFFFFFF"},
     {"ThirtyOnePdos", pdo_file({}, rows(pdo_row("1", "1"), 31)), {},
      "PDO_CANopen.xml", "Transmit_PDO", "", "at most 30"},
     {"SameSubIndexTwice", {}, server_file(server_row("0x2000", "1", "1") + server_row("0x2000", "$1", "2"), {}),

@@ -44,11 +44,11 @@ private:
 const char* const Byte_Address_Names[] = {"Address_B1", "Address_B2", "Address_B3", "Address_B4",
                                           "Address_B5", "Address_B6", "Address_B7", "Address_B8"};
 
-// The byte addresses of an SDO entry: B1 always, B2 from 2 bytes, B3 and B4 from 4 bytes,
-// kept in the last four address words.
+// The byte addresses of an SDO entry: B1 always, whatever the size, B2 from 2 bytes, B3
+// and B4 from 4 bytes, kept in the last four address words.
 void read_sdo_addresses(Row_Reader& r, TCANopen_Table_Entry& e) {
     e.Address = {0, 0, 0, 0, 0, 0, 0, 0};
-    const int first_needing[] = {1, 2, 4, 4};
+    const int first_needing[] = {0, 2, 4, 4};
     for (std::size_t i = 0; i < 4; ++i)
         if (e.Size >= first_needing[i])
             e.Address[4 + i] = static_cast<std::uint16_t>(r.number(Byte_Address_Names[i]));
@@ -108,8 +108,9 @@ TCANopen_Table_Entry pdo_entry(Row_Reader& r) {
     e.Time = r.wide_number("Send_Time");
     e.Size = static_cast<std::uint8_t>(r.number("Dimension"));
     e.Address = {0, 0, 0, 0, 0, 0, 0, 0};
+    // B1 always, whatever the Dimension; byte n from a Dimension of n.
     for (std::size_t i = 0; i < e.Address.size(); ++i)
-        if (e.Size >= i + 1)
+        if (i == 0 || e.Size >= i + 1)
             e.Address[i] = static_cast<std::uint16_t>(r.number(Byte_Address_Names[i]));
     e.Send_Mode = r.send_mode();
     return e;

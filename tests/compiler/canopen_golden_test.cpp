@@ -155,6 +155,57 @@ TEST_F(CANopen_Golden, AccessTables) {
     EXPECT_EQ(images.bank1->mid(2048), tables);
 }
 
+// Rows of size 0: the first byte address is read whatever the size (offset 20 of an SDO
+// entry, offset 12 of a PDO entry), every further one is not. Numbers in every prefix
+// form of the one number rule.
+TEST_F(CANopen_Golden, RowsOfSizeZeroKeepTheirFirstByteAddress) {
+    // clang-format off
+    write_access("SDO_Server_CANopen.xml", "DeviceNet_Master_to_SDO_CANopen", {
+        {"SDO_Read", {
+            {{"Index", "x2001"}, {"SubIndex", "2"}, {"NByte", "0"}, {"Address_B1", "20"},
+             {"Address_B2", "21"}, {"Address_B3", "22"}, {"Address_B4", "23"}}}},
+        {"SDO_Write", {}}});
+    write_access("SDO_Client_CANopen.xml", "DeviceNet_Master_to_SDO_CANopen", {
+        {"SDO_Read", {}},
+        {"SDO_Write", {
+            {{"Device_ID", "x7F"}, {"Index", "X1000"}, {"SubIndex", "0"}, {"NByte", "0"},
+             {"Poll_Time", "x10"}, {"On_Change", "N"}, {"Address_B1", "30"},
+             {"Address_B2", "31"}}}}});
+    write_access("PDO_CANopen.xml", "DeviceNet_Master_to_PDO", {
+        {"Receive_PDO", {}},
+        {"Transmit_PDO", {
+            {{"COB-ID", "x80000181"}, {"Dimension", "0"}, {"Address_B1", "$0A"},
+             {"Address_B2", "11"}, {"Send_Time", " 250"}, {"On_Change", "Y"}}}}});
+
+    const QByteArray server =
+        le32(0) + le16(0x2001) + bytes({2, 0}) + le32(0)
+        + le16(0) + le16(0) + le16(0) + le16(0)
+        + le16(20) + le16(0) + le16(0) + le16(0)            // B1 only
+        + bytes({0, 0}) + le16(0);                          // NByte 0
+    const QByteArray client =
+        le32(0) + le16(0x1000) + bytes({0, 127}) + le32(16)
+        + le16(0) + le16(0) + le16(0) + le16(0)
+        + le16(30) + le16(0) + le16(0) + le16(0)            // B1 only
+        + bytes({0, 1}) + le16(0);                          // NByte 0, send mode 1
+    const QByteArray pdo =
+        le32(0x80000181) + le16(0) + bytes({0, 0}) + le32(250)
+        + le16(10) + le16(0) + le16(0) + le16(0)            // B1 only
+        + le16(0) + le16(0) + le16(0) + le16(0)
+        + bytes({0, 3}) + le16(0);                          // Dimension 0, send mode 3
+    const QByteArray tables =
+        server + empty_entries(511)
+        + empty_entries(512) + empty_entries(256)
+        + client + empty_entries(255)
+        + empty_entries(128)
+        + pdo + empty_entries(127);
+    const QByteArray block = block_without_pargen().u32(420, 1).u32(432, 1).u32(440, 1).bytes();
+    // clang-format on
+    const compiler::Images images = compiled(CANopen, project.path());
+    ASSERT_TRUE(images.bank1.has_value());
+    EXPECT_EQ(images.bank1->left(2048), block);
+    EXPECT_EQ(images.bank1->mid(2048), tables);
+}
+
 // Two meters: a wired one with a secondary address, all flags and a scaled 32-bit value,
 // and a wireless one with a one-byte value; a third node maps nothing and a fourth is
 // disabled.

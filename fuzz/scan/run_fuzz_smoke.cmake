@@ -1,34 +1,29 @@
 # Builds the fuzz targets with clang into BUILD_DIR and runs each for SECONDS seconds
 # from seeds made of the test fixtures. Prints "SKIPPED:" where clang or its fuzzer
 # runtime is missing.
-#   cmake -DSOURCE_DIR=... -DBUILD_DIR=... -DSECONDS=4 [-DTARGETS=wired_frame|...]
-#         [-DKEEP_CORPUS=ON] -P run_fuzz_smoke.cmake
-# TARGETS names the targets to run (wired_frame, record_block, wireless_datagram,
-# link_receive, aes_paths; all of them by default). Each starts from a fresh corpus, so
-# that every run costs the same, unless KEEP_CORPUS is on: then a longer run goes on
-# from the last one.
+#   cmake -DSOURCE_DIR=... -DBUILD_DIR=... [-DSECONDS=4] [-DTARGETS=wired_frame|...]
+#         [-DKEEP_CORPUS=ON] [-DSTEP=build|run] -P run_fuzz_smoke.cmake
+# TARGETS names the targets to build and run (wired_frame, record_block,
+# wireless_datagram, link_receive, aes_paths; all of them by default). Each starts from a
+# fresh corpus, so that every run costs the same, unless KEEP_CORPUS is on: then a longer
+# run goes on from the last one. STEP=build only configures and builds, STEP=run only
+# runs what was built: the test build builds the targets, so the smoke test's time goes
+# to fuzzing alone. Without STEP both are done.
 cmake_minimum_required(VERSION 3.22) # IN_LIST below
-if(NOT SECONDS MATCHES "^[1-9][0-9]*$")
+if(NOT STEP)
+    set(STEP build run)
+elseif(NOT STEP STREQUAL "build" AND NOT STEP STREQUAL "run")
+    message(FATAL_ERROR "STEP must be build or run, not '${STEP}'")
+endif()
+if("run" IN_LIST STEP AND NOT SECONDS MATCHES "^[1-9][0-9]*$")
     message(FATAL_ERROR "SECONDS must be a whole number of seconds, not '${SECONDS}'")
 endif()
-find_program(CLANGXX clang++-14)
-find_program(CLANGC clang-14)
-file(GLOB fuzzer_runtime /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a)
-if(NOT CLANGXX OR NOT CLANGC OR NOT fuzzer_runtime)
+include(${CMAKE_CURRENT_LIST_DIR}/fuzz_toolchain.cmake)
+if(NOT FUZZ_TOOLCHAIN_FOUND)
     message("SKIPPED: clang-14 with libFuzzer is not installed")
     return()
 endif()
 
-if(NOT EXISTS ${BUILD_DIR}/build.ninja)
-    execute_process(
-        COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BUILD_DIR} -G Ninja
-                -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=${CLANGXX}
-                -DCMAKE_C_COMPILER=${CLANGC} -DKOMBRA_FUZZ=ON
-        RESULT_VARIABLE rc)
-    if(NOT rc EQUAL 0)
-        message(FATAL_ERROR "configuring the fuzz build failed")
-    endif()
-endif()
 set(all_targets wired_frame record_block wireless_datagram link_receive aes_paths)
 if(NOT TARGETS)
     set(TARGETS "${all_targets}")
@@ -41,12 +36,34 @@ foreach(name ${TARGETS})
     endif()
     list(APPEND targets fuzz_${name})
 endforeach()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} -j 2 --target ${targets}
-                        make_fuzz_seeds
-                RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "building the fuzz targets failed")
+
+if("build" IN_LIST STEP)
+    if(NOT EXISTS ${BUILD_DIR}/build.ninja)
+        execute_process(
+            COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BUILD_DIR} -G Ninja
+                    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=${FUZZ_CLANGXX}
+                    -DCMAKE_C_COMPILER=${FUZZ_CLANGC} -DKOMBRA_FUZZ=ON
+            RESULT_VARIABLE rc)
+        if(NOT rc EQUAL 0)
+            message(FATAL_ERROR "configuring the fuzz build failed")
+        endif()
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} -j 2 --target ${targets}
+                            make_fuzz_seeds
+                    RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "building the fuzz targets failed")
+    endif()
 endif()
+if(NOT "run" IN_LIST STEP)
+    return()
+endif()
+foreach(program ${targets} make_fuzz_seeds)
+    if(NOT EXISTS ${BUILD_DIR}/bin/${program})
+        message(FATAL_ERROR "${BUILD_DIR}/bin/${program} is not built: the test build "
+                            "builds the fuzz targets (cmake --build --preset test)")
+    endif()
+endforeach()
 
 set(seeds ${BUILD_DIR}/seeds)
 file(REMOVE_RECURSE ${seeds})

@@ -11,25 +11,21 @@
 #include "shell/title_panel.h"
 #include "shell/widget_texts.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFileInfo>
 #include <QFrame>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -53,27 +49,8 @@ const QString Not_Found = QStringLiteral("[NOT FOUND]");
 constexpr int Meter_Role = Qt::UserRole;
 constexpr int Record_Role = Qt::UserRole + 1;
 
-const QColor Encrypted_Row(0xFF, 0xBB, 0xB9);
-const QColor Clear_Row(0xA8, 0xFF, 0xA8);
-
-// clang-format off
-struct Grid_Column { const char* title; int width; };
-constexpr Grid_Column grid_columns[] = {
-    {"N", 40},                  {"Date Time", 65},          {"Message Type", 90},
-    {"Manufacturer (LLA)", 120}, {"Address (LLA)", 90},      {"Version (LLA)", 85},
-    {"Device Type (LLA)", 110},  {"Manufacturer (ALA)", 120}, {"Address (ALA)", 90},
-    {"Version (ALA)", 85},       {"Device Type (ALA)", 110},  {"RSSI", 50},
-    {"Cripted", 70},
-};
-// clang-format on
-constexpr int Grid_Columns = static_cast<int>(std::size(grid_columns));
-
 QString hex(qint64 value, int digits) {
     return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
-}
-
-QString number_and_hex(int value) {
-    return QStringLiteral("%1 (%2)").arg(value).arg(hex(value, 2));
 }
 
 template <typename Widget> Widget* named(Widget* w, const char* name) {
@@ -191,27 +168,6 @@ public:
     }
 };
 
-// Draws a cell's image in the middle of the cell, over the cell's own background.
-class Centred_Image_Delegate final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyleOptionViewItem cell = option;
-        initStyleOption(&cell, index);
-        const QIcon image = cell.icon;
-        cell.icon = QIcon();
-        cell.features &= ~QStyleOptionViewItem::HasDecoration;
-        const QWidget* view = cell.widget;
-        QStyle* style = view ? view->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
-        const QRect place =
-            QStyle::alignedRect(cell.direction, Qt::AlignCenter, cell.decorationSize, cell.rect);
-        image.paint(painter, place, Qt::AlignCenter,
-                    (option.state & QStyle::State_Selected) ? QIcon::Selected : QIcon::Normal);
-    }
-};
-
 } // namespace
 
 Progress_Line_Look progress_line_look(const QString& line) {
@@ -239,8 +195,15 @@ TFScanDecode::TFScanDecode(shell::Program_State& state, const shell::Window_Serv
     build_form();
     connect(this, &TFScanDecode::Wired_News, this, &TFScanDecode::Add_Progress_Line,
             Qt::QueuedConnection);
-    connect(this, &TFScanDecode::Wireless_News, this, &TFScanDecode::Fill_Grid_Row,
-            Qt::QueuedConnection);
+    // News waits for the next drawing of the grid, which comes at most every
+    // Grid_Refresh_Ms.
+    connect(
+        this, &TFScanDecode::Wireless_News, this,
+        [this] {
+            if (!T_Grid->isActive())
+                T_Grid->start();
+        },
+        Qt::QueuedConnection);
     Form_Type = 0;
     Set_Lang();
     Layout_Options();
@@ -340,28 +303,16 @@ void TFScanDecode::build_form() {
     P_View_Wireless->setAutoFillBackground(true);
     L_Wireless_Title = shell::make_plain_label(P_View_Wireless, "L_Wireless_Title", 8, 4, 600, 17);
     auto* splitter = named(new QSplitter(Qt::Vertical, P_View_Wireless), "P_W_Splitter");
-    ASG_Wireless = named(new QTableWidget(1, Grid_Columns, splitter), "ASG_Wireless");
-    ASG_Wireless->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ASG_Wireless->setSelectionMode(QAbstractItemView::SingleSelection);
-    ASG_Wireless->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ASG_Wireless->verticalHeader()->hide();
-    QStringList headers;
-    for (int c = 0; c < Grid_Columns; ++c)
-        headers << QString::fromLatin1(grid_columns[c].title);
-    ASG_Wireless->setHorizontalHeaderLabels(headers);
-    ASG_Wireless->setWordWrap(false);
-    ASG_Wireless->setItemDelegateForColumn(Grid_Columns - 1,
-                                           new Centred_Image_Delegate(ASG_Wireless));
-    Fit_Grid_Columns();
+    ASG_Wireless = named(new Wireless_Grid(Encrypted_Icon, Clear_Icon, splitter), "ASG_Wireless");
     VST_Wireless = named(new QTreeWidget(splitter), "VST_Wireless");
     VST_Wireless->setHeaderHidden(true);
     splitter->setSizes({200, 300});
     splitter->setGeometry(0, 24, Client_Width, 400);
     splitter->setObjectName(QStringLiteral("P_W_Splitter"));
-    connect(ASG_Wireless, &QTableWidget::cellClicked, this,
-            [this](int row, int) { Build_Wireless_Tree(row); });
-    connect(ASG_Wireless, &QTableWidget::cellDoubleClicked, this,
-            [this](int row, int) { Grid_Double_Click(row); });
+    connect(ASG_Wireless, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& cell) { Build_Wireless_Tree(cell.row()); });
+    connect(ASG_Wireless, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& cell) { Grid_Double_Click(cell.row()); });
     connect(VST_Wireless, &QTreeWidget::itemChanged, this,
             [this](QTreeWidgetItem* item, int) { Wireless_Check_Changed(item); });
 
@@ -397,6 +348,10 @@ void TFScanDecode::build_form() {
     T_InScan->setInterval(Poll_Ms);
     T_InScan->setSingleShot(true);
     connect(T_InScan, &QTimer::timeout, this, &TFScanDecode::T_InScanTimer);
+    T_Grid = new QTimer(this);
+    T_Grid->setInterval(Grid_Refresh_Ms);
+    T_Grid->setSingleShot(true);
+    connect(T_Grid, &QTimer::timeout, this, &TFScanDecode::Fill_Grid_Rows);
 }
 
 void TFScanDecode::Layout_Options() {
@@ -631,7 +586,7 @@ void TFScanDecode::StarScanWireless() {
     const Start_Result started = TR_ScanDecode->Start_Scan_Wireless(
         TSelectHard::shEthernet, address, static_cast<std::uint16_t>(port), mode_codes[mode],
         CB_wMBus_Radio_Channel->currentIndex(), CB_Opt_Enable_Remote_Scan->isChecked(),
-        [this](int index, const TSlave_wMBus&) { emit Wireless_News(index); });
+        [this](int index, const TSlave_wMBus& meter) { Proc_Wireless_Form(index, meter); });
     Started(started, 4);
 }
 
@@ -656,6 +611,7 @@ void TFScanDecode::T_InScanTimer() {
     }
     // The scan's last news was posted before it ended: show it before the result.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    Fill_Grid_Rows();
     if (TR_ScanDecode->FResult() == 2) {
         services_.boxes.error(state_.text(729));
         Form_Style(1);
@@ -676,18 +632,10 @@ void TFScanDecode::Empty_Wired_List() {
 
 void TFScanDecode::Empty_Wireless_List() {
     meters_.lock().List_Slave_Wireless.clear();
-    Reset_Grid();
+    grid_news_.clear();
+    T_Grid->stop();
+    ASG_Wireless->clear();
     VST_Wireless->clear();
-}
-
-void TFScanDecode::Reset_Grid() {
-    ASG_Wireless->clearContents();
-    ASG_Wireless->setRowCount(1);
-    for (int c = 1; c < Grid_Columns; ++c) {
-        auto* item = new QTableWidgetItem;
-        item->setBackground(Qt::white);
-        ASG_Wireless->setItem(0, c, item);
-    }
 }
 
 void TFScanDecode::Add_Progress_Line(int Kind, int Value, int Found, int Scan_Type) {
@@ -706,55 +654,19 @@ void TFScanDecode::Add_Progress_Line(int Kind, int Value, int Found, int Scan_Ty
     LB_AvailableDevice->scrollToBottom();
 }
 
-void TFScanDecode::Fill_Grid_Row(int Index) {
-    if (Index < 0)
-        return;
-    std::optional<TSlave_wMBus> meter;
-    {
-        auto lists = meters_.lock();
-        if (static_cast<std::size_t>(Index) < lists.List_Slave_Wireless.size())
-            meter = lists.List_Slave_Wireless[static_cast<std::size_t>(Index)];
-    }
-    if (!meter)
-        return;
-    if (ASG_Wireless->rowCount() < Index + 1)
-        ASG_Wireless->setRowCount(Index + 1);
-    const TSlave_wMBus& m = *meter;
-    const QString cells[Grid_Columns] = {
-        QString::number(Index + 1),
-        QLocale::system().toString(m.DateTime, QLocale::ShortFormat),
-        QStringLiteral("0x") + hex(m.Message_Type, 2),
-        QStringLiteral("%1(%2)").arg(m.LLA_Manu_str, hex(m.LLA_Manufacturer, 4)),
-        hex(static_cast<std::uint32_t>(m.LLA_Address), 8),
-        number_and_hex(m.LLA_Version),
-        number_and_hex(m.LLA_DeviceType),
-        QStringLiteral("%1(%2)").arg(m.ALA_Manu_str, hex(m.ALA_Manufacturer, 4)),
-        hex(static_cast<std::uint32_t>(m.ALA_Address), 8),
-        number_and_hex(m.ALA_Version),
-        number_and_hex(m.ALA_DeviceType),
-        QString::number(m.RSSI),
-        QString()};
-    for (int c = 0; c < Grid_Columns; ++c) {
-        auto* item = new QTableWidgetItem(cells[c]);
-        if (c > 0)
-            item->setBackground(m.Cripted ? Encrypted_Row : Clear_Row);
-        ASG_Wireless->setItem(Index, c, item);
-    }
-    QTableWidgetItem* image = ASG_Wireless->item(Index, Grid_Columns - 1);
-    image->setIcon(m.Cripted ? Encrypted_Icon : Clear_Icon);
-    image->setTextAlignment(Qt::AlignCenter);
-    image->setData(Qt::UserRole, m.Cripted);
-    Fit_Grid_Columns();
+void TFScanDecode::Proc_Wireless_Form(int Index, const TSlave_wMBus& Meter) {
+    if (grid_news_.post(Index, grid_row(Index, Meter)))
+        emit Wireless_News();
 }
 
-void TFScanDecode::Fit_Grid_Columns() {
-    // The columns' own widths, widened where a header or a cell needs more at this font
-    // (the date and time text of the system mostly does).
-    for (int c = 0; c < Grid_Columns; ++c) {
-        ASG_Wireless->resizeColumnToContents(c);
-        ASG_Wireless->setColumnWidth(c,
-                                     std::max(grid_columns[c].width, ASG_Wireless->columnWidth(c)));
-    }
+void TFScanDecode::Fill_Grid_Rows() {
+    Grid_Rows rows = grid_news_.take();
+    if (rows.empty())
+        return;
+    // News of a list emptied since is not shown.
+    const auto listed = static_cast<int>(meters_.lock().List_Slave_Wireless.size());
+    std::erase_if(rows, [listed](const auto& row) { return row.first >= listed; });
+    ASG_Wireless->show_rows(std::move(rows));
 }
 
 void TFScanDecode::Build_Wired_Tree() {
@@ -804,7 +716,7 @@ void TFScanDecode::Wireless_Check_Changed(QTreeWidgetItem* item) {
     const Qt::CheckState state = item->checkState(0);
     if (state == Qt::PartiallyChecked)
         return;
-    const int row = ASG_Wireless->currentRow();
+    const int row = ASG_Wireless->currentIndex().row();
     auto lists = meters_.lock();
     if (row < 0 || static_cast<std::size_t>(row) >= lists.List_Slave_Wireless.size())
         return;

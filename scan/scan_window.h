@@ -4,6 +4,7 @@
 #include "scan/engine_profile.h"
 #include "scan/scan_engine.h"
 #include "scan/scanned_meters.h"
+#include "scan/wireless_grid.h"
 #include "shell/lang_window.h"
 #include "shell/program_state.h"
 #include "shell/window_services.h"
@@ -23,7 +24,6 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QSplitter;
-class QTableWidget;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -49,6 +49,8 @@ class TFScanDecode final : public QDialog, public shell::Lang_Window {
     Q_OBJECT
 public:
     static constexpr int Poll_Ms = 1000;
+    // The grid draws the meters heard at most this often, however fast they send.
+    static constexpr int Grid_Refresh_Ms = 250;
     static constexpr int Client_Width = 880;
 
     TFScanDecode(shell::Program_State& state, const shell::Window_Services& services,
@@ -116,9 +118,10 @@ public:
     QListWidget* LB_AvailableDevice = nullptr;
     QTreeWidget* VST = nullptr;
     QLabel* L_Wireless_Title = nullptr;
-    QTableWidget* ASG_Wireless = nullptr;
+    Wireless_Grid* ASG_Wireless = nullptr;
     QTreeWidget* VST_Wireless = nullptr;
     QTimer* T_InScan = nullptr;
+    QTimer* T_Grid = nullptr; // the next drawing of the meters heard
     QPushButton* Btn_StartScan = nullptr;
     QPushButton* Btn_StopScan = nullptr;
     QPushButton* Btn_AbortScan = nullptr;
@@ -132,10 +135,15 @@ public:
     // The trees' images by level: meter, record, detail line.
     std::array<QIcon, 3> IL_Tree1;
 
+    // The wireless scan's procedure, called on the listener thread for every telegram:
+    // keeps the meter's row for the grid's next drawing.
+    void Proc_Wireless_Form(int Index, const TSlave_wMBus& Meter);
+
 signals:
     // The engine's news, queued to the GUI thread as plain values.
     void Wired_News(int Kind, int Value, int Found, int Scan_Type);
-    void Wireless_News(int Index);
+    // Rows of meters heard wait in the grid's news.
+    void Wireless_News();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -158,10 +166,8 @@ private:
     void T_InScanTimer();
     void Empty_Wired_List();
     void Empty_Wireless_List();
-    void Reset_Grid();
     void Add_Progress_Line(int Kind, int Value, int Found, int Scan_Type);
-    void Fill_Grid_Row(int Index);
-    void Fit_Grid_Columns();
+    void Fill_Grid_Rows();
     void Build_Wired_Tree();
     void Build_Wireless_Tree(int row);
     void Wireless_Check_Changed(QTreeWidgetItem* item);
@@ -178,6 +184,7 @@ private:
     int phase_ = 1;
     bool building_tree_ = false;
     Scanned_Meters meters_;
+    Grid_News grid_news_;
     std::unique_ptr<TMBusScanDecode> TR_ScanDecode; // last: stops before the rest goes
 };
 

@@ -17,7 +17,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -92,14 +91,17 @@ bool shoot(int type, bool wireless, const QString& folder) {
     if (wireless) {
         ok = window.engine().wait_for_step(134, std::chrono::milliseconds(Generous_Ms)) && ok;
         ok = QTest::qWaitFor([&] { return converter.send_telegrams(); }, Generous_Ms) && ok;
-        QTableWidget* grid = window.ASG_Wireless;
-        ok = QTest::qWaitFor([&] { return grid->item(1, 0) != nullptr; }, Generous_Ms) && ok;
+        scan::Wireless_Grid* grid = window.ASG_Wireless;
+        ok = QTest::qWaitFor([&] { return grid->model()->index(1, 0).data().toString() == "2"; },
+                             Generous_Ms) &&
+             ok;
         ok = test_support::save_screenshot(window, folder, prefix + "phase4") && ok;
         window.Btn_StopScan->click();
         ok = QTest::qWaitFor([&] { return window.phase() == 5; }, Generous_Ms) && ok;
         // The clear meter's tree, opened to its detail lines.
-        grid->setCurrentCell(0, 0);
-        emit grid->cellClicked(0, 0);
+        const QModelIndex first = grid->model()->index(0, 0);
+        grid->setCurrentIndex(first);
+        emit grid->clicked(first);
         window.VST_Wireless->expandAll();
         ok = test_support::save_screenshot(window, folder, prefix + "phase5") && ok;
         // The grid's last columns with the two padlocks.

@@ -8,6 +8,7 @@
 #include "project/network_window.h"
 #include "project/new_node_id_dialog.h"
 #include "scan/scan_dialogs.h"
+#include "scan/telegram_decoder.h"
 #include "shell/prepared_state.h"
 #include "support/files.h"
 #include "support/meter_frames.h"
@@ -22,14 +23,17 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <thread>
 
 using namespace scan;
 using namespace scan_test;
@@ -56,6 +60,14 @@ sim::Wired_Meter wired_meter(int primary, std::uint32_t id, const char* records)
     header.id_bcd = id;
     m.frames.push_back(wired_frame(header, hex_bytes(records)));
     return m;
+}
+
+// What the wireless grid shows in a cell, in one role.
+QVariant shown(const QAbstractItemView* grid, int row, int column, int role = Qt::DisplayRole) {
+    return grid->model()->index(row, column).data(role);
+}
+QString text_at(const QAbstractItemView* grid, int row, int column) {
+    return shown(grid, row, column).toString();
 }
 
 QByteArray file_bytes(const QString& path) {
@@ -405,18 +417,19 @@ TEST(ScanWindow, WirelessMeterTakesItsKeyByDoubleClickAndIsSavedDisabled) {
     ASSERT_TRUE(
         rig.window.engine().wait_for_step(Telit_Listening, std::chrono::milliseconds(Generous_Ms)));
 
-    QTableWidget* grid = rig.window.ASG_Wireless;
+    Wireless_Grid* grid = rig.window.ASG_Wireless;
     // The module may still be taking the engine's last command: send once it listens.
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.sim->send_telegrams(); }, Generous_Ms));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->item(0, 0) && grid->item(0, 0)->text() == "1"; },
-                                Generous_Ms));
-    EXPECT_EQ(grid->item(0, 7)->text(), QStringLiteral("KAM(2C2D)"));
-    EXPECT_EQ(grid->item(0, 8)->text(), QStringLiteral("87654321"));
-    EXPECT_EQ(grid->item(0, 3)->background().color(), QColor(0xFF, 0xBB, 0xB9));
-    EXPECT_TRUE(grid->item(0, 12)->data(Qt::UserRole).toBool());
-    EXPECT_EQ(grid->item(0, 12)->icon().cacheKey(), rig.window.Encrypted_Icon.cacheKey());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text_at(grid, 0, 0) == "1"; }, Generous_Ms));
+    EXPECT_EQ(text_at(grid, 0, 7), QStringLiteral("KAM(2C2D)"));
+    EXPECT_EQ(text_at(grid, 0, 8), QStringLiteral("87654321"));
+    EXPECT_EQ(shown(grid, 0, 3, Qt::BackgroundRole).value<QBrush>().color(),
+              QColor(0xFF, 0xBB, 0xB9));
+    EXPECT_TRUE(shown(grid, 0, 12, Qt::UserRole).toBool());
+    EXPECT_EQ(shown(grid, 0, 12, Qt::DecorationRole).value<QIcon>().cacheKey(),
+              rig.window.Encrypted_Icon.cacheKey());
 
-    emit grid->cellClicked(0, 0);
+    emit grid->clicked(grid->model()->index(0, 0));
     ASSERT_EQ(rig.window.VST_Wireless->topLevelItemCount(), 1);
     EXPECT_EQ(rig.window.VST_Wireless->topLevelItem(0)->text(0),
               QStringLiteral("Manufacturer = KAM - Address = 87654321 - Version = 51 - Device "
@@ -428,8 +441,8 @@ TEST(ScanWindow, WirelessMeterTakesItsKeyByDoubleClickAndIsSavedDisabled) {
         rig.key_dialog.E_Key->setText(QStringLiteral("00112233445566778899AABBCCDDEEFF"));
         rig.key_dialog.Btn_OK->click();
     });
-    grid->setCurrentCell(0, 0);
-    emit grid->cellDoubleClicked(0, 0);
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    emit grid->doubleClicked(grid->model()->index(0, 0));
     EXPECT_TRUE(rig.key_dialog.E_Key->text().isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.sim->telit_keys().empty(); }, Generous_Ms));
     ASSERT_TRUE(
@@ -445,7 +458,7 @@ TEST(ScanWindow, WirelessMeterTakesItsKeyByDoubleClickAndIsSavedDisabled) {
     };
     ASSERT_TRUE(QTest::qWaitFor(decoded, Generous_Ms));
 
-    emit grid->cellClicked(0, 0);
+    emit grid->clicked(grid->model()->index(0, 0));
     QTreeWidget* tree = rig.window.VST_Wireless;
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     QTreeWidgetItem* meter = tree->topLevelItem(0);
@@ -492,9 +505,8 @@ TEST(ScanWindow, DoubleClickAsksTheKeyOnlyOfAnEncryptedMeter) {
     rig.show();
     ASSERT_TRUE(rig.start_wireless());
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.sim->send_telegrams(); }, Generous_Ms));
-    QTableWidget* grid = rig.window.ASG_Wireless;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->item(1, 0) && grid->item(1, 0)->text() == "2"; },
-                                Generous_Ms));
+    Wireless_Grid* grid = rig.window.ASG_Wireless;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text_at(grid, 1, 0) == "2"; }, Generous_Ms));
 
     struct Case {
         int row;
@@ -509,7 +521,7 @@ TEST(ScanWindow, DoubleClickAsksTheKeyOnlyOfAnEncryptedMeter) {
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
-        EXPECT_EQ(grid->item(c.row, 4)->text(), QString::fromLatin1(c.address));
+        EXPECT_EQ(text_at(grid, c.row, 4), QString::fromLatin1(c.address));
         // A dialog that opens is seen and cancelled, so the test never waits on it.
         auto asked = std::make_shared<bool>(false);
         QTimer::singleShot(0, &rig.key_dialog, [&dialog = rig.key_dialog, asked] {
@@ -517,8 +529,8 @@ TEST(ScanWindow, DoubleClickAsksTheKeyOnlyOfAnEncryptedMeter) {
             if (*asked)
                 dialog.Btn_Cancel->click();
         });
-        grid->setCurrentCell(c.row, 0);
-        emit grid->cellDoubleClicked(c.row, 0);
+        grid->setCurrentIndex(grid->model()->index(c.row, 0));
+        emit grid->doubleClicked(grid->model()->index(c.row, 0));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.key_dialog.isVisible(); }, Generous_Ms));
         QCoreApplication::processEvents();
         EXPECT_EQ(*asked, c.asks);
@@ -529,16 +541,17 @@ TEST(ScanWindow, DoubleClickAsksTheKeyOnlyOfAnEncryptedMeter) {
     // Every header and cell has room for its text, and no column is narrower than its
     // own width.
     const int widths[] = {40, 65, 90, 120, 90, 85, 110, 120, 90, 85, 110, 50, 70};
-    ASSERT_EQ(grid->columnCount(), 13);
-    for (int c = 0; c < grid->columnCount(); ++c) {
+    ASSERT_EQ(grid->model()->columnCount(), 13);
+    for (int c = 0; c < 13; ++c) {
         SCOPED_TRACE(c);
         EXPECT_GE(grid->columnWidth(c), widths[c]);
         const QFontMetrics header(grid->horizontalHeader()->font());
-        EXPECT_GE(grid->columnWidth(c),
-                  header.horizontalAdvance(grid->horizontalHeaderItem(c)->text()));
+        EXPECT_GE(
+            grid->columnWidth(c),
+            header.horizontalAdvance(grid->model()->headerData(c, Qt::Horizontal).toString()));
         for (int r = 0; r < 2; ++r) {
             EXPECT_GE(grid->columnWidth(c),
-                      grid->fontMetrics().horizontalAdvance(grid->item(r, c)->text()));
+                      grid->fontMetrics().horizontalAdvance(text_at(grid, r, c)));
         }
     }
 }
@@ -620,6 +633,322 @@ TEST(ScanWindow, TreeImagesDifferByLevel) {
     EXPECT_NE(images[0], images[1]);
     EXPECT_NE(images[1], images[2]);
     EXPECT_NE(images[0], images[2]);
+}
+
+// Wireless meters as the radio module forwards them: meter m's link layer, its data
+// encrypted for every fifth meter, and the module's raw signal byte.
+struct Manufacturer {
+    std::uint16_t code;
+    const char* letters; // EN 13757-3: three letters of five bits each, 'A' = 1
+};
+// clang-format off
+constexpr Manufacturer manufacturers[] = {
+    {0x2C2D, "KAM"}, {0x1593, "ELS"}, {0x5EF7, "WWW"}, {0x2529, "III"},
+};
+// clang-format on
+
+// A Telit module's raw signal byte and the signal strength it stands for: 254 - raw, as
+// a signed byte.
+struct Signal {
+    std::uint8_t raw;
+    const char* rssi;
+};
+// clang-format off
+constexpr Signal Weak_0      = {0xFE, "0"};
+constexpr Signal Minus_2     = {0x00, "-2"};
+constexpr Signal Minus_18    = {0x10, "-18"};
+constexpr Signal Plus_62     = {0xC0, "62"};
+constexpr Signal Minus_128   = {0x7E, "-128"};
+constexpr Signal strengths[] = {Weak_0, Minus_2, Minus_18, Plus_62, Minus_128};
+// clang-format on
+
+Link_Header meter_link(int m) {
+    Link_Header link;
+    link.c = m % 2 == 0 ? 0x44 : 0x46;
+    link.manufacturer = manufacturers[m % 4].code;
+    link.id = 0x10000000u + 7u * static_cast<std::uint32_t>(m);
+    link.version = static_cast<std::uint8_t>(m % 200);
+    link.device_type = static_cast<std::uint8_t>(m % 16);
+    return link;
+}
+
+bool encrypted(int m) {
+    return m % 5 == 0;
+}
+
+Bytes heard(int m, const Signal& signal) {
+    const Bytes telegram =
+        encrypted(m) ? mode5_telegram(meter_link(m), 0x5C, Key16{}, hex_bytes("0C 13 78563412"))
+                     : plain_short_telegram(meter_link(m), 0x21, hex_bytes("04 13 39300000"));
+    return datagram(telegram, false, signal.raw);
+}
+
+// The row of meter m, listed n-th, written from the grid's column rules; its
+// telegrams carry no long header, so the application-layer columns repeat the link
+// layer's.
+QStringList expected_row(int n, int m, const Signal& last) {
+    const Link_Header link = meter_link(m);
+    const QString maker = QString::fromLatin1(manufacturers[m % 4].letters) +
+                          QString::asprintf("(%04X)", link.manufacturer);
+    const QString address = QString::asprintf("%08X", link.id);
+    const QString version = QString::asprintf("%d (%02X)", link.version, link.version);
+    const QString type = QString::asprintf("%d (%02X)", link.device_type, link.device_type);
+    const QDateTime heard_at = fixed_environment().Now();
+    return {QString::number(n),
+            QLocale::system().toString(heard_at, QLocale::ShortFormat),
+            QString::asprintf("0x%02X", link.c),
+            maker,
+            address,
+            version,
+            type,
+            maker,
+            address,
+            version,
+            type,
+            QString::fromLatin1(last.rssi),
+            QString()};
+}
+
+QStringList row_texts(const QAbstractItemView* grid, int row) {
+    QStringList texts;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        texts << text_at(grid, row, c);
+    return texts;
+}
+
+std::vector<int> column_widths(const QTableView* grid) {
+    std::vector<int> widths;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        widths.push_back(grid->columnWidth(c));
+    return widths;
+}
+
+// Decodes the datagrams on a thread of its own, as the converter link's listener
+// does, each meter handed to the window's wireless procedure.
+std::thread listener(TFScanDecode& window, std::vector<Bytes> datagrams) {
+    return std::thread([&window, datagrams = std::move(datagrams)] {
+        const Decode_Environment env = fixed_environment();
+        const Wireless_Callback report = [&window](int index, const TSlave_wMBus& meter) {
+            window.Proc_Wireless_Form(index, meter);
+        };
+        for (const Bytes& d : datagrams)
+            (void)Decode_Wireless_Frame(d, false, window.meters(), env, report);
+    });
+}
+
+// The whole batch is decoded before the GUI thread looks again, so the grid takes it
+// in one drawing.
+void hear_batch(TFScanDecode& window, std::vector<Bytes> datagrams) {
+    listener(window, std::move(datagrams)).join();
+}
+
+// Thousands of meters, some heard two or three times, while the grid draws: every row
+// ends with its meter's texts, colour and padlock, in the list's order, and every
+// column has room for every text it shows.
+TEST(ScanWindow, ThousandsOfMetersEndWithTheirRowsAndTexts) {
+    Scan_Window_Rig rig(5, {.wireless_port = Wireless_Port, .module = sim::Radio_Module::Telit});
+    rig.show();
+    ASSERT_TRUE(rig.start_wireless());
+    constexpr int Meters = 3000;
+    std::vector<Bytes> datagrams;
+    std::vector<Signal> last(Meters);
+    auto hear = [&](int m, const Signal& s) {
+        datagrams.push_back(heard(m, s));
+        last[static_cast<std::size_t>(m)] = s;
+    };
+    for (int m = 0; m < Meters; ++m) {
+        hear(m, strengths[m % 5]);
+        if (m % 3 == 0 && m > 0)
+            hear(m / 2, strengths[(m + 1) % 5]);
+        if (m % 9 == 0)
+            hear(m / 3, strengths[(m + 2) % 5]);
+    }
+    hear(1234, Minus_128);
+    hear(1234, Plus_62); // the last telegram: once it shows, every earlier one was taken
+    std::thread ears = listener(rig.window, std::move(datagrams));
+
+    Wireless_Grid* grid = rig.window.ASG_Wireless;
+    const bool drawn = QTest::qWaitFor(
+        [&] {
+            return grid->model()->rowCount() == Meters && text_at(grid, 1234, 11) == "62" &&
+                   shown(grid, Meters - 1, 0).toString() == QString::number(Meters);
+        },
+        Generous_Ms);
+    ears.join();
+    ASSERT_TRUE(drawn);
+    ASSERT_EQ(rig.window.meters().lock().List_Slave_Wireless.size(), std::size_t{Meters});
+
+    const QStringList titles = {
+        "N",
+        "Date Time",
+        "Message Type",
+        "Manufacturer (LLA)",
+        "Address (LLA)",
+        "Version (LLA)",
+        "Device Type (LLA)",
+        "Manufacturer (ALA)",
+        "Address (ALA)",
+        "Version (ALA)",
+        "Device Type (ALA)",
+        "RSSI",
+        "Cripted",
+    };
+    QStringList headers;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        headers << grid->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(headers, titles);
+
+    const QFontMetrics metrics = grid->fontMetrics();
+    const std::vector<int> widths = column_widths(grid);
+    int wrong = 0;
+    for (int m = 0; m < Meters && wrong < 5; ++m) {
+        SCOPED_TRACE(m);
+        const QStringList texts = row_texts(grid, m);
+        const QStringList expected = expected_row(m + 1, m, last[static_cast<std::size_t>(m)]);
+        if (texts != expected) {
+            ++wrong;
+            EXPECT_EQ(texts, expected);
+        }
+        const QColor colour = encrypted(m) ? QColor(0xFF, 0xBB, 0xB9) : QColor(0xA8, 0xFF, 0xA8);
+        EXPECT_EQ(shown(grid, m, 5, Qt::BackgroundRole).value<QBrush>().color(), colour);
+        EXPECT_EQ(shown(grid, m, 12, Qt::UserRole).toBool(), encrypted(m));
+        const QIcon& padlock = encrypted(m) ? rig.window.Encrypted_Icon : rig.window.Clear_Icon;
+        EXPECT_EQ(shown(grid, m, 12, Qt::DecorationRole).value<QIcon>().cacheKey(),
+                  padlock.cacheKey());
+        for (int c = 0; c < texts.size(); ++c)
+            EXPECT_GE(widths[static_cast<std::size_t>(c)], metrics.horizontalAdvance(texts[c]))
+                << "column " << c;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// One drawing per batch of telegrams: a row whose meter was heard again with other
+// texts is redrawn once, however often the meter sent; a meter that sent the same
+// again is not redrawn; new meters come in together, the first taking over the empty
+// row.
+TEST(ScanWindow, EachDrawingRedrawsOnlyTheRowsOfMetersHeardAgain) {
+    Scan_Window_Rig rig(5, {.wireless_port = Wireless_Port, .module = sim::Radio_Module::Telit});
+    rig.show();
+    ASSERT_TRUE(rig.start_wireless());
+    QAbstractItemModel* model = rig.window.ASG_Wireless->model();
+    ASSERT_EQ(model->rowCount(), 1);
+
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, Signal>> again; // meters heard again, in order
+        int new_meters;                            // after them
+        std::vector<int> redrawn;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"first meters, one taking over the empty row", {},                                         200, {0}},
+        {"a meter with another signal strength",        {{3, Minus_18}},                             1, {3}},
+        {"the same telegram again",                     {{3, Minus_18}},                             1, {}},
+        {"three telegrams of one meter",                {{77, Minus_2}, {77, Minus_128}, {77, Weak_0}}, 1, {77}},
+        {"two meters in turn",                          {{5, Minus_18}, {150, Minus_2}, {5, Minus_128}}, 1, {5, 150}},
+        {"several new meters",                          {{150, Minus_2}},                            3, {}},
+    };
+    // clang-format on
+    int listed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Bytes> datagrams;
+        for (const auto& [m, s] : c.again)
+            datagrams.push_back(heard(m, s));
+        for (int m = listed; m < listed + c.new_meters; ++m)
+            datagrams.push_back(heard(m, Plus_62));
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        hear_batch(rig.window, std::move(datagrams));
+        const int first_new = std::max(listed, 1);
+        listed += c.new_meters;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == listed; }, Generous_Ms));
+
+        std::vector<int> redrawn;
+        for (const QList<QVariant>& notice : changed) {
+            const auto top_left = notice[0].value<QModelIndex>();
+            const auto bottom_right = notice[1].value<QModelIndex>();
+            EXPECT_EQ(top_left.row(), bottom_right.row());
+            EXPECT_EQ(top_left.column(), 0);
+            EXPECT_EQ(bottom_right.column(), 12);
+            redrawn.push_back(top_left.row());
+        }
+        std::sort(redrawn.begin(), redrawn.end());
+        EXPECT_EQ(redrawn, c.redrawn);
+        ASSERT_EQ(inserted.count(), 1);
+        EXPECT_EQ(inserted[0][1].toInt(), first_new);
+        EXPECT_EQ(inserted[0][2].toInt(), listed - 1);
+        std::map<int, const char*> last_rssi;
+        for (const auto& [m, s] : c.again)
+            last_rssi[m] = s.rssi;
+        for (const auto& [m, rssi] : last_rssi)
+            EXPECT_EQ(text_at(rig.window.ASG_Wireless, m, 11), QString::fromLatin1(rssi));
+    }
+}
+
+// With large cells under small headers the cells' texts decide the widths: a column
+// widens when a text wider than any before first appears, and keeps its width when
+// narrower texts follow.
+TEST(ScanWindow, GridColumnsWidenForAWiderTextAndNeverNarrow) {
+    Scan_Window_Rig rig(5, {.wireless_port = Wireless_Port, .module = sim::Radio_Module::Telit});
+    rig.show();
+    Wireless_Grid* grid = rig.window.ASG_Wireless;
+    QFont cells = grid->font();
+    cells.setPixelSize(48);
+    grid->setFont(cells);
+    QFont headers = grid->horizontalHeader()->font();
+    headers.setPixelSize(10);
+    grid->horizontalHeader()->setFont(headers);
+    ASSERT_TRUE(rig.start_wireless()); // a new scan fits the columns to their headers again
+    const int minimum[] = {40, 65, 90, 120, 90, 85, 110, 120, 90, 85, 110, 50, 70};
+    constexpr int Rssi = 11;
+    constexpr int Any = -1;
+    constexpr int None = -2;
+
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, Signal>> heard;
+        int widens; // the one column that widens, Any or None
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"three meters with a weak signal",    {{0, Weak_0}, {1, Weak_0}, {2, Weak_0}}, Any},
+        {"a strong signal",                    {{1, Minus_128}},                        Rssi},
+        {"a short text again",                 {{1, Weak_0}},                           None},
+        {"a text between the two",             {{2, Minus_18}},                         None},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int> before = column_widths(grid);
+        std::vector<Bytes> datagrams;
+        for (const auto& [m, s] : c.heard)
+            datagrams.push_back(heard(m, s));
+        hear_batch(rig.window, std::move(datagrams));
+        const int last_meter = c.heard.back().first;
+        const Signal last_signal = c.heard.back().second;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return text_at(grid, last_meter, 0) == QString::number(last_meter + 1) &&
+                       text_at(grid, last_meter, Rssi) == QString::fromLatin1(last_signal.rssi);
+            },
+            Generous_Ms));
+        const std::vector<int> after = column_widths(grid);
+        for (int col = 0; col < 13; ++col) {
+            SCOPED_TRACE(col);
+            const auto i = static_cast<std::size_t>(col);
+            EXPECT_GE(after[i], minimum[col]);
+            EXPECT_GE(after[i], before[i]);
+            if (c.widens == None || (c.widens >= 0 && c.widens != col)) {
+                EXPECT_EQ(after[i], before[i]);
+            }
+            if (c.widens == col) {
+                EXPECT_GT(after[i], before[i]);
+            }
+            for (int row = 0; row < grid->model()->rowCount(); ++row)
+                EXPECT_GE(after[i], grid->fontMetrics().horizontalAdvance(text_at(grid, row, col)));
+        }
+    }
 }
 
 TEST(ScanDialogs, KeyDialogTakesOnlyThirtyTwoHexDigits) {

@@ -106,12 +106,12 @@ std::optional<QString> Normalise_IP_Address(const std::array<QString, 4>& octets
     return parts.join(u'.');
 }
 
-Echo_Check Send_Ping(platform::Echo_Pinger& pinger, const QString& address) {
+Echo_Check Send_Ping(platform::Echo_Pinger& pinger, const QString& address, std::stop_token stop) {
     using clock = std::chrono::steady_clock;
     const auto start = clock::now();
     Echo_Check check;
     int answered = 0;
-    for (int attempt = 0; attempt < Echo_Max_Tries; ++attempt) {
+    for (int attempt = 0; attempt < Echo_Max_Tries && !stop.stop_requested(); ++attempt) {
         const platform::Ping_Result result =
             pinger.echo(address, address.toLatin1(), quint16(attempt), Echo_Try_Time);
         if (result.outcome == platform::Ping_Outcome::Socket_Error) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <optional>
+#include <stop_token>
 
 namespace compiler {
 
@@ -75,8 +76,10 @@ constexpr std::chrono::milliseconds Echo_Window{5000};
 constexpr int Echo_Max_Tries = int(Echo_Window / Echo_Try_Time) + 1;
 
 // Sends echo requests to `address` (its text as the payload, the try's number as the
-// sequence) until two have been answered with data, the window has passed or the tries
-// are used up; the result follows the last reply.
-Echo_Check Send_Ping(platform::Echo_Pinger& pinger, const QString& address);
+// sequence) until two have been answered with data, the window has passed, the tries
+// are used up or `stop` is requested (looked at before each try); the result follows the
+// last reply. Blocks the calling thread for up to the window and one try.
+Echo_Check Send_Ping(platform::Echo_Pinger& pinger, const QString& address,
+                     std::stop_token stop = {});
 
 } // namespace compiler

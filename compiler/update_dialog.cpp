@@ -246,6 +246,8 @@ void TFBoot::update_serial() {
 }
 
 void TFBoot::update_ethernet() {
+    if (echo_running_)
+        return;
     const std::optional<QString> address =
         Normalise_IP_Address({E_IP[0]->text(), E_IP[1]->text(), E_IP[2]->text(), E_IP[3]->text()});
     if (!address) {
@@ -253,19 +255,38 @@ void TFBoot::update_ethernet() {
         return;
     }
     set_busy(true);
-    const Echo_Check check = Send_Ping(services_.ping, *address);
+    echo_running_ = true;
+    // The worker touches nothing of the dialog: it hands its plain result to the GUI
+    // thread, where the dialog's destructor has not yet run (it joins the worker).
+    echo_ = std::jthread([this, &pinger = services_.ping,
+                          address = *address](std::stop_token stop) {
+        const Echo_Check check = Send_Ping(pinger, address, stop);
+        QMetaObject::invokeMethod(
+            this, [this, address, check] { echo_checked(address, check); }, Qt::QueuedConnection);
+    });
+}
+
+void TFBoot::echo_checked(const QString& address, const Echo_Check& check) {
+    const bool cancelled = echo_.get_stop_token().stop_requested();
+    echo_.join(); // it has handed over its result and is ending
+    echo_running_ = false;
+    if (cancelled) {
+        set_busy(false);
+        return;
+    }
     ping_res = check.ping_res;
     if (!check.socket_error.isEmpty()) {
         services_.boxes.error(QStringLiteral("No echo request can be sent to %1: %2")
-                                  .arg(*address, check.socket_error));
+                                  .arg(address, check.socket_error));
     } else if (!check.found) {
         services_.boxes.warning(state_.text(636), platform::Box_Buttons::Ok);
     } else {
-        state_.IP_Address = *address;
+        state_.IP_Address = address;
         state_.Update_Option = CB_Update_Options->currentIndex();
         state_.Read_Back = CB_Update_Option_Read_Back->isChecked();
-        const Job_Inputs job{state_.Converter_Type, *address,           state_.Update_Option,
-                             state_.Read_Back,      state_.Path_Master, state_.Path_Project};
+        const Job_Inputs job{state_.Converter_Type, address,
+                             state_.Update_Option,  state_.Read_Back,
+                             state_.Path_Master,    state_.Path_Project};
         if (const auto error =
                 Write_Job_File(job, platform::join_path({state_.Path_Exe, Job_File_Name})))
             services_.boxes.error(error->text());
@@ -273,6 +294,18 @@ void TFBoot::update_ethernet() {
             shell::Start_Program(state_, services_.programs, services_.boxes, Netload_Program, {});
     }
     set_busy(false);
+}
+
+void TFBoot::done(int result) {
+    if (echo_running_)
+        echo_.request_stop();
+    QDialog::done(result);
+}
+
+TFBoot::~TFBoot() {
+    echo_.request_stop();
+    if (echo_.joinable())
+        echo_.join();
 }
 
 } // namespace compiler

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compiler/update_command.h"
 #include "platform/serial_ports.h"
 #include "shell/lang_window.h"
 #include "shell/program_state.h"
@@ -7,6 +8,7 @@
 
 #include <QDialog>
 #include <array>
+#include <thread>
 
 class QCheckBox;
 class QComboBox;
@@ -21,16 +23,24 @@ namespace compiler {
 // The modal update dialog: over a serial or USB port (Form_Type 0) it starts the
 // converter type's updater with the chosen port and options; over Ethernet (Form_Type
 // 1) it checks that the converter answers echo requests, writes the job file and starts
-// the Ethernet updater. It closes only through Cancel or its close box.
+// the Ethernet updater. It closes only through Cancel or its close box. The echo check
+// runs on a worker thread while the dialog stays responsive with its buttons disabled;
+// closing the dialog cancels it.
 class TFBoot final : public QDialog, public shell::Lang_Window {
     Q_OBJECT
 public:
     TFBoot(shell::Program_State& state, const shell::Window_Services& services,
            platform::Serial_Port_Lister& ports, QWidget* parent = nullptr);
+    // Waits for a running echo check to give up, which takes at most one try.
+    ~TFBoot() override;
 
     void Set_Lang() override;
     void update_ComPort();
     void Btn_UpdateClick();
+    // Closing (Cancel, the close box, Escape) cancels a running echo check.
+    void done(int result) override;
+    // An echo check is running or, cancelled, has not ended yet.
+    bool echo_running() const { return echo_running_; }
 
     int Form_Type = 0;
     int ping_res = 0;
@@ -66,11 +76,14 @@ private:
     void build_form();
     void update_serial();
     void update_ethernet();
+    void echo_checked(const QString& address, const Echo_Check& check);
     void set_busy(bool busy);
 
     shell::Program_State& state_;
     const shell::Window_Services services_;
     platform::Serial_Port_Lister& ports_;
+    bool echo_running_ = false;
+    std::jthread echo_; // the echo check; its stop is the cancel
 };
 
 } // namespace compiler

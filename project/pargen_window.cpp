@@ -3,13 +3,13 @@
 #include "project/pargen_check.h"
 #include "project/pargen_file.h"
 #include "project/profinet_byte_count.h"
+#include "shell/address_edits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -370,8 +370,7 @@ void TFParGen::Auto_Calc_Bytes() {
 }
 
 bool TFParGen::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->text() == QStringLiteral(".")) {
+    if (shell::is_dot_key(event)) {
         KeyPress(watched);
         return true; // the dot itself is never typed
     }
@@ -394,12 +393,7 @@ void TFParGen::KeyPress(QObject* sender) {
         add(E_SM);
         add(E_GAT);
     }
-    const auto at = std::find(chain.begin(), chain.end(), sender);
-    if (at == chain.end() || at + 1 == chain.end())
-        return;
-    QLineEdit* next = *(at + 1);
-    if (next->isVisible() && next->isEnabled())
-        next->setFocus(Qt::TabFocusReason);
+    shell::focus_next_octet(sender, chain);
 }
 
 // Letters typed into the station name become lower case.

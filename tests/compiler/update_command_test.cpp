@@ -212,4 +212,45 @@ TEST(Send_Ping, StopsAfterTheSecondAnsweredTryAndFollowsTheLastReply) {
     }
 }
 
+// Asks its stop source to stop while it answers request number `stop_at` (from 1; 0:
+// before the first), with no reply.
+class Stopping_Pinger final : public platform::Echo_Pinger {
+public:
+    explicit Stopping_Pinger(int stop_at) : stop_at_(stop_at) {
+        if (stop_at_ == 0)
+            source.request_stop();
+    }
+    platform::Ping_Result echo(const QString&, const QByteArray&, quint16,
+                               std::chrono::milliseconds) override {
+        if (++requests == stop_at_)
+            source.request_stop();
+        return {Ping_Outcome::No_Reply, 0, {}};
+    }
+    std::stop_source source;
+    int requests = 0;
+
+private:
+    int stop_at_;
+};
+
+TEST(Send_Ping, AStopEndsTheCheckBeforeTheNextTry) {
+    // clang-format off
+    struct Case { int stop_at; int sent; int ping_res; };
+    const Case cases[] = {
+        {0, 0, 0}, // stopped before it began: nothing sent, nothing known
+        {1, 1, 2},
+        {3, 3, 2},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stop at " << c.stop_at);
+        Stopping_Pinger pinger(c.stop_at);
+        const compiler::Echo_Check check =
+            compiler::Send_Ping(pinger, QStringLiteral("10.1.2.3"), pinger.source.get_token());
+        EXPECT_EQ(pinger.requests, c.sent);
+        EXPECT_EQ(check.ping_res, c.ping_res);
+        EXPECT_FALSE(check.found);
+    }
+}
+
 } // namespace

@@ -1,10 +1,12 @@
-// The update dialog: both layouts, the checks before anything starts, the echo check,
-// and the whole road from a compiled project to the boot loader or the Ethernet updater.
+// The update dialog: both layouts, the checks before anything starts, typing an address,
+// the echo check on its worker, and the whole road from a compiled project to the boot
+// loader or the Ethernet updater.
 #include "compiler/bank_files.h"
 #include "compiler/update_dialog.h"
 #include "platform/detached_program_runner.h"
 #include "platform/paths.h"
 #include "sim/bootloader_sim.h"
+#include "support/address_typing.h"
 #include "support/files.h"
 #include "support/gui_events.h"
 #include "support/project_xml.h"
@@ -24,6 +26,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -33,10 +37,32 @@ using namespace std::chrono_literals;
 using compiler::TFBoot;
 using test_support::Box_Kind;
 
+constexpr std::chrono::milliseconds Generous{60s};
+const std::deque<platform::Ping_Result> two_replies = {{platform::Ping_Outcome::Reply, 12, {}},
+                                                       {platform::Ping_Outcome::Reply, 12, {}}};
+
 class Listed_Ports final : public platform::Serial_Port_Lister {
 public:
     QStringList paths;
     QStringList device_paths() override { return paths; }
+};
+
+// Counts the events of one type that reach a widget.
+class Event_Counter final : public QObject {
+public:
+    Event_Counter(QObject& watched, QEvent::Type type) : type_(type) {
+        watched.installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == type_;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
 };
 
 class Update_Dialog : public ::testing::Test {
@@ -66,6 +92,34 @@ protected:
             d.E_IP[i]->setText(QString::fromLatin1(octets[i]));
     }
     QString job_path() const { return dir_.filePath("Netload_Update.xml"); }
+    // Runs the event loop until the dialog's echo check has ended.
+    static bool wait_for_echo_end(const TFBoot& d) {
+        return QTest::qWaitFor([&d] { return !d.echo_running(); }, int(Generous.count()));
+    }
+    // The Ethernet layout shown and active, with the stored address in its edits.
+    TFBoot& active_ethernet_dialog(const char* address) {
+        state_.IP_Address = QString::fromLatin1(address);
+        TFBoot& d = dialog(1);
+        d.activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&d] { return QApplication::activeWindow() == &d; },
+                                    int(Generous.count())));
+        return d;
+    }
+    // The Ethernet layout with `address` after a click on Update, its first echo request
+    // come in and held by the pinger.
+    TFBoot& update_with_held_echo(const char* address,
+                                  std::deque<platform::Ping_Result> answers = {}) {
+        services_.ping.clear();
+        services_.ping.answers = std::move(answers);
+        services_.ping.hold();
+        TFBoot& d = active_ethernet_dialog(address);
+        test_support::click(*d.Btn_Update);
+        EXPECT_TRUE(services_.ping.wait_for_requests(1, Generous));
+        return d;
+    }
+    static std::vector<bool> buttons_enabled(const TFBoot& d) {
+        return {d.Btn_Update->isEnabled(), d.Btn_Cancel->isEnabled(), d.Btn_COM_List->isEnabled()};
+    }
 
     QTemporaryDir dir_;
     shell::Program_State state_;
@@ -133,6 +187,32 @@ TEST_F(Update_Dialog, DotMovesToTheNextOctetAndNeverLandsInAnEdit) {
     EXPECT_EQ(d.E_IP[1]->text(), "168");
     EXPECT_EQ(d.E_IP[2]->text(), "2");
     EXPECT_EQ(d.E_IP[3]->text(), "205");
+}
+
+// clang-format off
+struct Typing_Case {
+    const char* name;
+    int from;         // the octet clicked into, its text then selected
+    const char* keys; // "\t": Tab
+    std::array<const char*, 4> octets;
+};
+const Typing_Case typing_cases[] = {
+    {"a whole address over a filled one", 0, "192.168.2.205", {"192", "168", "2", "205"}},
+    {"two octets, the others stay",       0, "10.1",          {"10", "1", "0", "1"}},
+    {"Tab into a filled octet",           0, "\t5",           {"127", "5", "0", "1"}},
+    {"typed, then Tab on",                1, "9\t8",          {"127", "9", "8", "1"}},
+};
+// clang-format on
+
+TEST_F(Update_Dialog, TypingOverAFilledAddressReplacesItsOctets) {
+    for (const Typing_Case& c : typing_cases) {
+        SCOPED_TRACE(c.name);
+        TFBoot& d = active_ethernet_dialog("127.0.0.1");
+        test_support::type_over(d.E_IP[c.from], QString::fromLatin1(c.keys));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(d.E_IP[i]->text(), QString::fromLatin1(c.octets[i])) << "octet " << i + 1;
+        dialog_.reset(); // shown again, the offscreen window would not become active again
+    }
 }
 
 TEST_F(Update_Dialog, SerialUpdateStartsTheUpdaterWithItsArgumentList) {
@@ -205,7 +285,7 @@ TEST_F(Update_Dialog, EthernetUpdateAfterTheEchoCheck) {
         QFile::remove(job_path());
         services_.boxes.clear();
         services_.programs.started.clear();
-        services_.ping.sent.clear();
+        services_.ping.clear();
         services_.ping.answers.assign(c.answers.begin(), c.answers.end());
         state_.IP_Address = QStringLiteral("10.0.0.1");
         state_.Update_Option = 0;
@@ -214,6 +294,7 @@ TEST_F(Update_Dialog, EthernetUpdateAfterTheEchoCheck) {
         d.CB_Update_Options->setCurrentIndex(2);
         d.CB_Update_Option_Read_Back->setChecked(false);
         test_support::click(*d.Btn_Update);
+        ASSERT_TRUE(wait_for_echo_end(d));
 
         EXPECT_EQ(int(services_.ping.sent.size()), c.echoes);
         if (c.box) {
@@ -241,6 +322,108 @@ TEST_F(Update_Dialog, EthernetUpdateAfterTheEchoCheck) {
     }
 }
 
+// The echo check runs on a worker: while the converter has not answered, the dialog
+// paints and takes events, its buttons disabled; the late answer goes on with the update.
+TEST_F(Update_Dialog, LateEchoLeavesTheDialogResponsiveAndThenUpdates) {
+    TFBoot& d = update_with_held_echo("192.168.2.205", two_replies);
+    EXPECT_TRUE(d.echo_running());
+    EXPECT_EQ(buttons_enabled(d), (std::vector<bool>{false, false, false}));
+    bool timer_fired = false;
+    QTimer::singleShot(0, &d, [&timer_fired] { timer_fired = true; });
+    Event_Counter painted(*d.P_Button, QEvent::Paint);
+    d.P_Button->update();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return timer_fired && painted.count > 0; }, int(Generous.count())));
+    EXPECT_TRUE(d.echo_running());
+    EXPECT_TRUE(services_.programs.started.empty());
+    EXPECT_FALSE(QFile::exists(job_path()));
+
+    services_.ping.release();
+    ASSERT_TRUE(wait_for_echo_end(d));
+    EXPECT_EQ(services_.ping.sent.size(), 2u);
+    EXPECT_TRUE(services_.boxes.shown().empty());
+    ASSERT_EQ(services_.programs.started.size(), 1u);
+    EXPECT_EQ(services_.programs.started[0].program, dir_.filePath("Netload_Update"));
+    EXPECT_TRUE(QFile::exists(job_path()));
+    EXPECT_EQ(d.ping_res, 1);
+    EXPECT_EQ(buttons_enabled(d), (std::vector<bool>{true, true, true}));
+}
+
+// clang-format off
+struct Close_Case {
+    const char* name;
+    void (*close)(TFBoot&);
+    bool released_before_close; // the answer is on its way when the dialog closes
+};
+const Close_Case close_cases[] = {
+    {"close box",                        [](TFBoot& d) { d.close(); },                          false},
+    {"Escape",                           [](TFBoot& d) { QTest::keyClick(&d, Qt::Key_Escape); }, false},
+    {"close box, the answer on its way", [](TFBoot& d) { d.close(); },                          true},
+};
+// clang-format on
+
+// Closing the dialog while the echo check runs cancels it: no further request, nothing
+// stored, written or started, whenever the answer comes.
+TEST_F(Update_Dialog, ClosingDuringTheEchoCheckCancelsIt) {
+    for (const Close_Case& c : close_cases) {
+        SCOPED_TRACE(c.name);
+        TFBoot& d = update_with_held_echo("10.0.0.1", two_replies);
+        if (c.released_before_close) {
+            services_.ping.release();
+            ASSERT_TRUE(services_.ping.wait_for_answers(2, Generous));
+        }
+        c.close(d);
+        EXPECT_FALSE(d.isVisible());
+        services_.ping.release();
+        ASSERT_TRUE(wait_for_echo_end(d));
+
+        EXPECT_EQ(services_.ping.sent.size(), c.released_before_close ? 2u : 1u);
+        EXPECT_TRUE(services_.boxes.shown().empty());
+        EXPECT_TRUE(services_.programs.started.empty());
+        EXPECT_FALSE(QFile::exists(job_path()));
+        EXPECT_EQ(state_.IP_Address, "10.0.0.1");
+        EXPECT_EQ(d.ping_res, 0);
+        EXPECT_EQ(buttons_enabled(d), (std::vector<bool>{true, true, true}));
+        dialog_.reset();
+    }
+}
+
+// Shown again before the cancelled check has ended, the dialog starts no second one;
+// once it has ended, a new click checks afresh.
+TEST_F(Update_Dialog, ReopenedWhileACancelledCheckEndsStartsNoSecondOne) {
+    TFBoot& d = update_with_held_echo("10.0.0.1");
+    d.close();
+    TFBoot& again = dialog(1);
+    EXPECT_FALSE(again.Btn_Update->isEnabled());
+    again.Btn_UpdateClick();
+    services_.ping.release();
+    ASSERT_TRUE(wait_for_echo_end(again));
+    EXPECT_EQ(services_.ping.sent.size(), 1u);
+    EXPECT_TRUE(services_.programs.started.empty());
+    EXPECT_TRUE(again.Btn_Update->isEnabled());
+
+    services_.ping.clear();
+    services_.ping.answers = two_replies;
+    test_support::click(*again.Btn_Update);
+    ASSERT_TRUE(wait_for_echo_end(again));
+    EXPECT_EQ(services_.ping.sent.size(), 2u);
+    EXPECT_EQ(services_.programs.started.size(), 1u);
+}
+
+// The dialog destroyed while its check is still answering: the check stops, its answer
+// reaches no dialog, and nothing is started.
+TEST_F(Update_Dialog, AnAnswerAfterTheDialogIsGoneIsDropped) {
+    update_with_held_echo("10.0.0.1", two_replies);
+    services_.ping.release();
+    ASSERT_TRUE(services_.ping.wait_for_answers(1, Generous));
+    dialog_.reset(); // waits for the worker, whose answer is still queued
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(services_.programs.started.empty());
+    EXPECT_TRUE(services_.boxes.shown().empty());
+    EXPECT_EQ(state_.IP_Address, "10.0.0.1");
+}
+
 // The Ethernet road with the real echo to 127.0.0.1 and the recording stand-in for the
 // Ethernet updater, started as a program and run to its end.
 TEST_F(Update_Dialog, EthernetRoadWritesTheJobAndStartsTheUpdater) {
@@ -259,6 +442,7 @@ TEST_F(Update_Dialog, EthernetRoadWritesTheJobAndStartsTheUpdater) {
     d.CB_Update_Options->setCurrentIndex(0);
     d.CB_Update_Option_Read_Back->setChecked(true);
     test_support::click(*d.Btn_Update);
+    ASSERT_TRUE(wait_for_echo_end(d));
     EXPECT_TRUE(services_.boxes.shown().empty());
 
     const QByteArray record = test_support::read_file(dir_.filePath("Netload_Update.record"));

@@ -4,6 +4,7 @@
 #include "shell/lang_table.h"
 #include "shell/prepared_state.h"
 #include "shell/start_up.h"
+#include "support/address_typing.h"
 #include "support/files.h"
 #include "support/scripted_message_boxes.h"
 
@@ -304,6 +305,56 @@ TEST_P(Dot_Key, MovesToTheNextOctetAndIsNeverTyped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ParGen_Window, Dot_Key, ::testing::ValuesIn(dot_cases));
+
+struct Typing_Case {
+    int type;
+    const char* prefix; // of the twelve octet fields <prefix>IP1 ... <prefix>GAT4
+    const char* keys;   // typed over <prefix>IP1 after a click into it and Ctrl+A; "\t": Tab
+    std::array<const char*, 12> octets; // address, mask, gateway afterwards
+};
+
+void PrintTo(const Typing_Case& c, std::ostream* os) {
+    *os << "type " << c.type << " \"" << c.keys << "\"";
+}
+
+// The fields start from the defaults 192.168.0.5, 255.255.255.0, 192.168.0.1.
+// clang-format off
+const Typing_Case typing_cases[] = {
+    {2, "E_EtherNetIP_", "10.1.2.3.255.0.0.0.10.1.2.254",
+     {"10", "1", "2", "3", "255", "0", "0", "0", "10", "1", "2", "254"}},
+    {4, "E_EtherNetIP_", "10.1.2.3.255.0.0.0.10.1.2.254",
+     {"10", "1", "2", "3", "255", "0", "0", "0", "10", "1", "2", "254"}},
+    {5, "E_",            "10.1.2.3.255.0.0.0.10.1.2.254",
+     {"10", "1", "2", "3", "255", "0", "0", "0", "10", "1", "2", "254"}},
+    {6, "E_EtherNetIP_", "172.16",
+     {"172", "16", "0", "5", "255", "255", "255", "0", "192", "168", "0", "1"}},
+    {6, "E_EtherNetIP_", "\t7",
+     {"192", "7", "0", "5", "255", "255", "255", "0", "192", "168", "0", "1"}},
+};
+// clang-format on
+
+class Typing_Over : public ParGen_Window, public ::testing::WithParamInterface<Typing_Case> {};
+
+TEST_P(Typing_Over, AFilledAddressChainTakesTheTypedOctets) {
+    const Typing_Case& c = GetParam();
+    make(c.type);
+    show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto octet = [&](const char* part, int n) {
+        auto* edit =
+            window->findChild<QLineEdit*>(QStringLiteral("%1%2%3").arg(c.prefix, part).arg(n));
+        EXPECT_NE(edit, nullptr) << part << n;
+        return edit;
+    };
+    test_support::type_over(octet("IP", 1), QString::fromLatin1(c.keys));
+    int i = 0;
+    for (const char* part : {"IP", "SM", "GAT"})
+        for (int n = 1; n <= 4; ++n, ++i)
+            EXPECT_EQ(octet(part, n)->text(), QString::fromLatin1(c.octets[i])) << part << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(ParGen_Window, Typing_Over, ::testing::ValuesIn(typing_cases));
 
 TEST_F(ParGen_Window, ADotBeforeAFieldThatCannotTakeTheFocusStays) {
     make(5);

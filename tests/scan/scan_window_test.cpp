@@ -10,6 +10,7 @@
 #include "scan/scan_dialogs.h"
 #include "scan/telegram_decoder.h"
 #include "shell/prepared_state.h"
+#include "support/address_typing.h"
 #include "support/files.h"
 #include "support/meter_frames.h"
 #include "support/project_xml.h"
@@ -393,6 +394,22 @@ TEST(ScanWindow, DotMovesToTheNextOctetAndIsNeverTyped) {
         EXPECT_EQ(octets[i]->text(), before);
         EXPECT_EQ(rig.window.focusWidget(), octets[i < 3 ? i + 1 : 3]) << "octet " << i + 1;
     }
+}
+
+TEST(ScanWindow, TypingOverTheFilledAddressReplacesItsOctets) {
+    Scan_Window_Rig rig(2, {});
+    rig.show();
+    rig.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window));
+    const auto address = [&rig] {
+        return QStringList{rig.window.E_IP1->text(), rig.window.E_IP2->text(),
+                           rig.window.E_IP3->text(), rig.window.E_IP4->text()}
+            .join(u'.');
+    };
+    test_support::type_over(rig.window.E_IP1, QStringLiteral("192.168.2.205"));
+    EXPECT_EQ(address(), "192.168.2.205");
+    test_support::type_over(rig.window.E_IP1, QStringLiteral("\t7"));
+    EXPECT_EQ(address(), "192.7.2.205");
 }
 
 // An encrypted meter is listed red with the closed padlock; its key, typed after a

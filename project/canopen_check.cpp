@@ -1,6 +1,7 @@
 #include "canopen_check.h"
 
 #include "platform/int_parse.h"
+#include "platform/xml_text.h"
 
 #include <array>
 #include <span>
@@ -140,11 +141,27 @@ bool passes(const Field_Check& check, const Table_Row& row) {
     return false;
 }
 
-Check_Failure own_failure(const Table_Layout& layout, int table, int row, const QString& words) {
+Check_Failure own_failure(const Table_Layout& layout, int table, int row, const QString& words,
+                          int column = 1) {
     return {.table = table,
             .row = row,
-            .column = 1,
+            .column = column,
             .own_text = QStringLiteral("!! [%1] %2").arg(QString::fromUtf8(layout.title), words)};
+}
+
+// Every cell of a written row is stored as typed, so none may hold a character that no XML
+// file can carry; the cell is named by its attribute.
+std::optional<Check_Failure> unsavable_cell(const Table_Layout& layout, int table, int r,
+                                            const Table_Row& row) {
+    for (int column = 1; column <= layout.columns(); ++column) {
+        const auto reason = platform::non_xml_text_reason(table_cell(row, column));
+        if (!reason)
+            continue;
+        const QString attribute =
+            QString::fromUtf8(layout.attributes[static_cast<std::size_t>(column - 1)]);
+        return own_failure(layout, table, r + 1, attribute + u' ' + *reason, column);
+    }
+    return std::nullopt;
 }
 
 std::optional<Check_Failure> check_table(const Table_Layout& layout,
@@ -154,6 +171,8 @@ std::optional<Check_Failure> check_table(const Table_Layout& layout,
     const int checked = std::min(extent.rows, layout.capacity);
     for (int r = 0; r < checked; ++r) {
         const Table_Row& row = rows[static_cast<std::size_t>(r)];
+        if (auto failure = unsavable_cell(layout, table, r, row))
+            return failure;
         for (const Field_Check& check : checks) {
             if (passes(check, row))
                 continue;

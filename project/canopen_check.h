@@ -30,7 +30,8 @@ struct Check_Failure {
 // The editor's field check (Controllo_dati): the first table, then the second; in each,
 // the rows from the first until the first row whose first cell is blank, each checked
 // cell read as an integer (-1 when it is no number) and its checks applied in column
-// order, a byte address only up to the row's size. A table is also refused when the
+// order, a byte address only up to the row's size. Before its checks, every cell of a row
+// must hold only characters an XML file can carry. A table is also refused when the
 // blank first cell would drop a row below that holds values, or when it has more rows
 // than the editor's table. nullopt when everything passed.
 std::optional<Check_Failure> Controllo_dati(Access_File file, const Access_Tables& tables);

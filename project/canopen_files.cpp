@@ -1,6 +1,7 @@
 #include "canopen_files.h"
 
 #include "platform/xml_document.h"
+#include "platform/xml_text.h"
 #include "shell/converter_types.h"
 
 #include <QFileInfo>
@@ -117,6 +118,8 @@ std::optional<File_Error> write_access_file(Access_File file, const Access_Table
             QString::fromUtf8(shell::converter_info(canopen_converter_type).SW_Version));
     for (std::size_t t = 0; t < tables.tables.size(); ++t)
         append_table(root, layout.tables[t], tables.tables[t]);
+    if (auto error = platform::first_unsavable_text(document.doc(), path))
+        return error;
     return document.save_file(path);
 }
 

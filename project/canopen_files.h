@@ -21,7 +21,8 @@ std::optional<platform::File_Error> read_access_file(Access_File file, const QSt
 // blank first cell, every attribute of a row with its cell text unchanged, and the
 // "SW_VERSION = " comment of the CANopen model follows the root. Refused, with the file
 // untouched, when a table would lose values (text below the row that ends it, more rows
-// than the table holds, a row with another number of cells than the table has columns).
+// than the table holds, a row with another number of cells than the table has columns,
+// a cell holding a character no XML file can carry).
 std::optional<platform::File_Error> write_access_file(Access_File file, const Access_Tables& tables,
                                                       const QString& path);
 

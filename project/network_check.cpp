@@ -1,7 +1,12 @@
 #include "network_check.h"
 
 #include "platform/int_parse.h"
+#include "platform/xml_text.h"
+#include "project/network_file.h"
 #include "shell/converter_types.h"
+
+#include <algorithm>
+#include <numeric>
 
 namespace project {
 namespace {
@@ -66,6 +71,65 @@ constexpr Var_Step var_steps[] = {
 
 constexpr int budget_exceeded = 560;
 
+// A field kept as typed and the name its refusals give it.
+template <typename Form, typename Field> struct Text_Field {
+    Field field;
+    QString Form::*edit;
+    const char* name;
+};
+
+constexpr Text_Field<Node_Form, Node_Field> wireless_texts[] = {
+    {Node_Field::wMBus_ManID, &Node_Form::wMBus_ManID, "Manufacturer ID"},
+    {Node_Field::wMBus_Add, &Node_Form::wMBus_Add, "Address"},
+    {Node_Field::wMBus_Ver, &Node_Form::wMBus_Ver, "Version"},
+    {Node_Field::wMBus_DevType, &Node_Form::wMBus_DevType, "Device Type"},
+};
+
+constexpr Text_Field<Var_Form, Var_Field> var_texts[] = {
+    {Var_Field::New_Var_Desc, &Var_Form::New_Var_Desc, "Description"},
+    {Var_Field::VIF_ASCII, &Var_Form::VIF_ASCII, "VIF ASCII String"},
+};
+
+// "Error!! Description holds U+0001, ...": the refusal of a text no XML file can carry.
+std::optional<QString> unsavable(const QString& text, const QString& name) {
+    const std::optional<QString> reason = platform::non_xml_text_reason(text);
+    if (!reason)
+        return std::nullopt;
+    return QStringLiteral("Error!! ") + name + u' ' + *reason;
+}
+
+std::optional<Node_Check_Failure> unsavable_node_text(const Node_Form& form, int converter_type) {
+    if (auto words = unsavable(form.New_Node_Desc, QStringLiteral("Description")))
+        return Node_Check_Failure{0, Node_Field::New_Node_Desc, 0, *words};
+    if (!has_wireless_meters(converter_type))
+        return std::nullopt;
+    for (const auto& text : wireless_texts) {
+        if (auto words = unsavable(form.*text.edit, QLatin1String(text.name)))
+            return Node_Check_Failure{0, text.field, 0, *words};
+    }
+    for (int i = 0; i < wMBus_Key_Bytes; ++i) {
+        const QString name = QStringLiteral("Key (Byte %1)").arg(i + 1);
+        if (auto words = unsavable(form.wMBus_K[static_cast<std::size_t>(i)], name))
+            return Node_Check_Failure{0, Node_Field::wMBus_K, i + 1, *words};
+    }
+    return std::nullopt;
+}
+
+// The refusal of an address edit that holds no number: 'Error!! Secondary ID Node "x"
+// is not a number', the text cut short so a long one cannot flood the box.
+std::optional<QString> not_a_number(const QString& text, const char* name) {
+    if (platform::parse_int32(text))
+        return std::nullopt;
+    constexpr int longest = 40;
+    const QString shown = text.size() > longest ? text.left(longest) + QStringLiteral("...") : text;
+    return QStringLiteral("Error!! %1 \"%2\" is not a number").arg(QLatin1String(name), shown);
+}
+
+template <typename Failure>
+QString message_of(const Failure& failure, const shell::Lang_Table& lang) {
+    return failure.text_number != 0 ? lang.text(failure.text_number) : failure.own_text;
+}
+
 std::optional<Node_Check_Failure> check_wireless(const Node_Form& form) {
     for (const Wireless_Step& step : wireless_steps) {
         if (!passes(step.range, form.*step.edit))
@@ -85,9 +149,8 @@ std::int32_t address_of_kind(const TNodo& node, int kind) {
     return kind == Node_ID_Kind_Secondary ? node.Node_ID_Secondary : node.Node_ID_Primary;
 }
 
-bool holds_address(const TNodo& node, std::int32_t address, int kind, int converter_type) {
-    return !is_wireless(node, converter_type) && node.Node_ID_Type == kind &&
-           address_of_kind(node, kind) == address;
+bool holds_address(const TNodo& node, std::int32_t address, int kind) {
+    return node.Node_ID_Type == kind && address_of_kind(node, kind) == address;
 }
 
 } // namespace
@@ -96,20 +159,18 @@ bool Check_Node_ID(const Node_List& nodes, Network_Selection selection, std::int
                    int kind, int converter_type) {
     const bool modifying = selection.IND_VAR == -1;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-        if (modifying && static_cast<int>(i) == selection.IND_NODO)
+        const bool selected = static_cast<int>(i) == selection.IND_NODO;
+        if (selected ? modifying : is_wireless(nodes[i], converter_type))
             continue;
-        if (holds_address(nodes[i], address, kind, converter_type))
+        if (holds_address(nodes[i], address, kind))
             return false;
     }
     return true;
 }
 
-bool Check_Node_ID2(const Node_List& nodes, std::int32_t address, int kind, int converter_type) {
-    for (const TNodo& node : nodes) {
-        if (holds_address(node, address, kind, converter_type))
-            return false;
-    }
-    return true;
+bool Check_Node_ID2(const Node_List& nodes, std::int32_t address, int kind) {
+    return std::none_of(nodes.begin(), nodes.end(),
+                        [&](const TNodo& node) { return holds_address(node, address, kind); });
 }
 
 std::optional<Node_Check_Failure> Controllo_Dati_New_Nodo(const Node_Form& form,
@@ -117,6 +178,8 @@ std::optional<Node_Check_Failure> Controllo_Dati_New_Nodo(const Node_Form& form,
                                                           Network_Selection selection,
                                                           int converter_type) {
     (void)shell::converter_info(converter_type); // refuses a type outside 1 to 6
+    if (auto failure = unsavable_node_text(form, converter_type))
+        return failure;
     if (has_wireless_meters(converter_type) && form.MBus_Type == MBus_Wireless)
         return check_wireless(form);
     const bool secondary = form.ID_Secondary;
@@ -131,7 +194,19 @@ std::optional<Node_Check_Failure> Controllo_Dati_New_Nodo(const Node_Form& form,
     return std::nullopt;
 }
 
+std::optional<Node_Check_Failure> unconverted_address(const Node_Form& form) {
+    if (auto words = not_a_number(form.New_Node_ID_Pri, "Primary ID Node"))
+        return Node_Check_Failure{0, Node_Field::New_Node_ID_Pri, 0, *words};
+    if (auto words = not_a_number(form.New_Node_ID_Sec, "Secondary ID Node"))
+        return Node_Check_Failure{0, Node_Field::New_Node_ID_Sec, 0, *words};
+    return std::nullopt;
+}
+
 std::optional<Var_Check_Failure> Controllo_Dati_New_Var(const Var_Form& form) {
+    for (const auto& text : var_texts) {
+        if (auto words = unsavable(form.*text.edit, QLatin1String(text.name)))
+            return Var_Check_Failure{0, text.field, *words};
+    }
     for (const Var_Step& step : var_steps) {
         if (step.variable_length_only && form.Var_Dim != Dimension_Variable_Length)
             continue;
@@ -142,7 +217,7 @@ std::optional<Var_Check_Failure> Controllo_Dati_New_Var(const Var_Form& form) {
 }
 
 std::optional<New_Node_ID_Failure> check_new_node_id(const New_Node_ID_Form& dialog,
-                                                     const Node_List& nodes, int converter_type) {
+                                                     const Node_List& nodes) {
     if (dialog.Form_Type == 2) {
         if (!passes(pasted_wireless, dialog.wMBus_Add))
             return New_Node_ID_Failure{pasted_wireless.text_number, New_Node_ID_Field::wMBus_Add};
@@ -158,8 +233,48 @@ std::optional<New_Node_ID_Failure> check_new_node_id(const New_Node_ID_Form& dia
     if (!passes(range, text))
         return New_Node_ID_Failure{range.text_number, field};
     const int kind = secondary ? Node_ID_Kind_Secondary : Node_ID_Kind_Primary;
-    if (!Check_Node_ID2(nodes, *platform::parse_int32(text), kind, converter_type))
+    if (!Check_Node_ID2(nodes, *platform::parse_int32(text), kind))
         return New_Node_ID_Failure{pasted_address_in_use, field};
+    return std::nullopt;
+}
+
+std::optional<New_Node_ID_Failure> unconverted_address(const New_Node_ID_Form& dialog) {
+    if (auto words = not_a_number(dialog.New_Node_ID_Pri, "Primary ID Node"))
+        return New_Node_ID_Failure{0, New_Node_ID_Field::New_Node_ID_Pri, *words};
+    if (auto words = not_a_number(dialog.New_Node_ID_Sec, "Secondary ID Node"))
+        return New_Node_ID_Failure{0, New_Node_ID_Field::New_Node_ID_Sec, *words};
+    return std::nullopt;
+}
+
+QString check_message(const Node_Check_Failure& failure, const shell::Lang_Table& lang) {
+    return message_of(failure, lang);
+}
+
+QString check_message(const Var_Check_Failure& failure, const shell::Lang_Table& lang) {
+    return message_of(failure, lang);
+}
+
+QString check_message(const New_Node_ID_Failure& failure, const shell::Lang_Table& lang) {
+    return message_of(failure, lang);
+}
+
+std::optional<QString> network_limit_refusal(const Node_List& network, std::size_t nodes,
+                                             std::size_t variables) {
+    const std::size_t max_nodes = max_network_nodes;
+    if (network.size() + nodes > max_nodes)
+        return QStringLiteral("Error!! A network holds at most %1 nodes, and this one has %2")
+            .arg(max_nodes)
+            .arg(network.size());
+    const std::size_t held = std::accumulate(
+        network.begin(), network.end(), std::size_t{0},
+        [](std::size_t sum, const TNodo& node) { return sum + node.Var_List.size(); });
+    const std::size_t max_variables = max_network_variables;
+    if (held + variables > max_variables)
+        return QStringLiteral("Error!! A network holds at most %1 variables; this one has %2, and "
+                              "%3 more would not fit")
+            .arg(max_variables)
+            .arg(held)
+            .arg(variables);
     return std::nullopt;
 }
 

@@ -19,6 +19,7 @@ struct Network_Selection {
 
 // The fields of the node check, each the edit that takes the focus when it fails.
 enum class Node_Field {
+    New_Node_Desc,
     wMBus_ManID,
     wMBus_Add,
     wMBus_Ver,
@@ -28,45 +29,60 @@ enum class Node_Field {
     New_Node_ID_Sec,
 };
 
+// A refusal: the number of its text in the language table or, with number 0, its own
+// words (for the refusals that have no text there).
 struct Node_Check_Failure {
     int text_number;
     Node_Field field;
     int key_byte = 0; // 1 to 16 for wMBus_K
+    QString own_text;
 
     bool operator==(const Node_Check_Failure&) const = default;
 };
 
-// The check before a node is added or modified (Controllo_Dati_New_Nodo). Numbers are read
-// by the platform's rule, a text that is no number counting as -1. A wireless node (types
-// 4 and 5) is held to the ranges of its identity and, with Key Enable, of its 16 key
-// bytes, in order; a wired node to the range of its chosen address, which must then be
-// free (Check_Node_ID). The first failure, or nullopt when the node may be stored. Throws
-// std::out_of_range for a type outside 1 to 6.
+// The check before a node is added or modified (Controllo_Dati_New_Nodo). First every
+// text the node keeps as typed (its description and, in types 4 and 5, the wireless
+// identity and key bytes, hidden or not) must hold only characters an XML file can
+// carry. Numbers are read by the platform's rule, a text that is no number counting as
+// -1. A wireless node (types 4 and 5) is held to the ranges of its identity and, with
+// Key Enable, of its 16 key bytes, in order; a wired node to the range of its chosen
+// address, which must then be free (Check_Node_ID). The first failure, or nullopt when
+// the node may be stored. Throws std::out_of_range for a type outside 1 to 6.
 std::optional<Node_Check_Failure> Controllo_Dati_New_Nodo(const Node_Form& form,
                                                           const Node_List& nodes,
                                                           Network_Selection selection,
                                                           int converter_type);
 
-// True when no other wired node has this address of this kind (0 primary, 1 secondary).
-// The node being modified (selected without a variable) is not compared, nor is any
-// wireless node of types 4 and 5: its wired address is hidden and never used.
+// The node takes both its addresses from their edits, whatever the check covered: the
+// refusal of the first edit that holds no number (primary, then secondary), or nullopt.
+std::optional<Node_Check_Failure> unconverted_address(const Node_Form& form);
+
+// True when no compared node has this address of this kind (0 primary, 1 secondary).
+// Compared are the nodes of the network except the node being modified (selected
+// without a variable) and, in types 4 and 5, the wireless nodes other than the selected
+// one, whose wired addresses are hidden; the node of a selected variable is compared
+// whatever its M-Bus type.
 bool Check_Node_ID(const Node_List& nodes, Network_Selection selection, std::int32_t address,
                    int kind, int converter_type);
 
-// The same for a pasted node: every wired node is compared, the selected one included.
-bool Check_Node_ID2(const Node_List& nodes, std::int32_t address, int kind, int converter_type);
+// The same for a pasted node: every node is compared, wireless nodes by the wired address
+// they carry.
+bool Check_Node_ID2(const Node_List& nodes, std::int32_t address, int kind);
 
-enum class Var_Field { Sto_Num, Tariff, Length, Position };
+enum class Var_Field { Sto_Num, Tariff, Length, Position, New_Var_Desc, VIF_ASCII };
 
 struct Var_Check_Failure {
     int text_number;
     Var_Field field;
+    QString own_text; // the words of a refusal with text number 0
 
     bool operator==(const Var_Check_Failure&) const = default;
 };
 
-// The check before a variable is added or modified (Controllo_Dati_New_Var): storage
-// number, tariff, the length of a variable-length value, position, in that order.
+// The check before a variable is added or modified (Controllo_Dati_New_Var): first the
+// description and the VIF text, kept as typed, must hold only characters an XML file can
+// carry; then storage number, tariff, the length of a variable-length value, position,
+// in that order.
 std::optional<Var_Check_Failure> Controllo_Dati_New_Var(const Var_Form& form);
 
 enum class New_Node_ID_Field { New_Node_ID_Pri, New_Node_ID_Sec, wMBus_Add };
@@ -74,6 +90,7 @@ enum class New_Node_ID_Field { New_Node_ID_Pri, New_Node_ID_Sec, wMBus_Add };
 struct New_Node_ID_Failure {
     int text_number;
     New_Node_ID_Field field;
+    QString own_text; // the words of a refusal with text number 0
 
     bool operator==(const New_Node_ID_Failure&) const = default;
 };
@@ -81,7 +98,22 @@ struct New_Node_ID_Failure {
 // OK of the new node ID dialog: a wired address in its range and free (Check_Node_ID2),
 // or a wireless address in 0 to 0xFFFFFFFF, which may be shared. nullopt closes the dialog.
 std::optional<New_Node_ID_Failure> check_new_node_id(const New_Node_ID_Form& dialog,
-                                                     const Node_List& nodes, int converter_type);
+                                                     const Node_List& nodes);
+
+// The pasted node takes both addresses of the dialog, whatever it asked: the refusal of
+// the first of the two edits that holds no number, or nullopt.
+std::optional<New_Node_ID_Failure> unconverted_address(const New_Node_ID_Form& dialog);
+
+// The error box's text of a refusal.
+QString check_message(const Node_Check_Failure& failure, const shell::Lang_Table& lang);
+QString check_message(const Var_Check_Failure& failure, const shell::Lang_Table& lang);
+QString check_message(const New_Node_ID_Failure& failure, const shell::Lang_Table& lang);
+
+// The editor holds a network to the limits every network file is read with
+// (max_network_nodes, max_network_variables): the refusal of adding `nodes` nodes with
+// `variables` variables in all, or nullopt when they fit.
+std::optional<QString> network_limit_refusal(const Node_List& network, std::size_t nodes,
+                                             std::size_t variables);
 
 // Whether OK compares the byte count with the budget: always for types 1, 2, 4 and 6;
 // for type 3 in working mode 0; for type 5 in working mode 1, or in working mode 0 when

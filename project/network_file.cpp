@@ -3,6 +3,7 @@
 #include "platform/file_access.h"
 #include "platform/int_parse.h"
 #include "platform/xml_document.h"
+#include "platform/xml_text.h"
 #include "shell/converter_types.h"
 
 #include <QFileInfo>
@@ -314,12 +315,10 @@ void append_node(pugi::xml_node root, const TNodo& node, int converter_type) {
     platform::append_attribute(e, "wMBus_Ver", node.wMBus_Ver);
     platform::append_attribute(e, "wMBus_DevType", node.wMBus_DevType);
     append_flag(e, "wMBus_En_Key", node.wMBus_En_Key == 1);
-    // A key belongs to a wireless meter only; a wired node carries none.
-    const bool wireless = is_wireless(node, converter_type);
+    // A wired node carries what its hidden wireless fields hold, key bytes included.
     for (int i = 0; i < wMBus_Key_Bytes; ++i)
         platform::append_attribute(e, key_attributes[i],
-                                   wireless ? node.wMBus_Key[static_cast<std::size_t>(i)]
-                                            : QString());
+                                   node.wMBus_Key[static_cast<std::size_t>(i)]);
     append_flag(e, "wMBus_RSSI", node.RSSI == 1);
 }
 
@@ -418,6 +417,8 @@ std::optional<platform::File_Error> write_network(const QString& path, const Nod
                                                   int converter_type) {
     platform::Xml_Document doc;
     build_document(doc, nodes, converter_type);
+    if (auto error = platform::first_unsavable_text(doc.doc(), path))
+        return error;
     return doc.save_private_file(path);
 }
 
@@ -432,6 +433,8 @@ std::optional<platform::File_Error> import_network(const QString& chosen, const 
         return error;
     if (same_file(chosen, target))
         return std::nullopt;
+    if (auto error = platform::first_unsavable_text(doc.doc(), chosen))
+        return error;
     return doc.save_private_file(target);
 }
 

@@ -40,12 +40,12 @@ Network_Read read_network_bytes(const QByteArray& bytes, const QString& name, in
 
 // The file's bytes: root M-Bus_Network, one Nodo per node and one Variabile per variable
 // with every attribute in written order, then the converter type's SW_VERSION comment.
-// Types 4 and 5 write the wireless attributes of every node; a wired node's key bytes are
-// written empty. Throws std::out_of_range for a type outside 1 to 6, as do the writers below.
+// Types 4 and 5 write the wireless attributes of every node, a wired node's as well.
+// Throws std::out_of_range for a type outside 1 to 6, as do the writers below.
 QByteArray network_bytes(const Node_List& nodes, int converter_type);
 
 // Rewrites the file whole, readable by its owner only, since it may hold meter keys. A
-// failed write leaves the old file as it was.
+// failed write, or a text no XML file can carry, leaves the old file as it was.
 std::optional<platform::File_Error> write_network(const QString& path, const Node_List& nodes,
                                                   int converter_type);
 

@@ -16,7 +16,8 @@ std::uint8_t index_byte(int index) {
     return static_cast<std::uint8_t>(std::clamp(index, 0, 255));
 }
 
-// An edit that a check skipped: what the edit holds when it is a number, else 1.
+// An address edit; the editor refuses one that holds no number (unconverted_address)
+// before it stores the node, so the 1 is never stored.
 std::int32_t number_or_one(const QString& text) {
     return platform::parse_int32(text).value_or(1);
 }
@@ -104,12 +105,13 @@ TNodo node_from_form(const Node_Form& form, int converter_type) {
     node.wMBus_Ver = form.wMBus_Ver;
     node.wMBus_DevType = form.wMBus_DevType;
     node.wMBus_En_Key = flag(form.wMBus_EnKey);
+    node.wMBus_Key = form.wMBus_K;
+    // A wired node keeps what the hidden panel holds, so modifying it loses nothing.
+    node.RSSI = flag(form.wMBus_RSSI);
     if (node.MBus_Type != MBus_Wireless)
         return node;
-    node.wMBus_Key = form.wMBus_K;
     node.Node_State = flag(form.wMBus_NodeState);
     node.Ident_Num = flag(form.wMBus_IdentNum);
-    node.RSSI = flag(form.wMBus_RSSI);
     node.BCDtoINT_IN = flag(form.wMBus_Conv_BCD);
     node.Swap_Ident = std::max(form.wMBus_Swap_Ident, 0);
     node.Var_List_Type = index_byte(form.wMBus_VarList);

@@ -74,11 +74,12 @@ void clear_node_form(Node_Form& form);
 // number, BCD conversion, swap and list type from the same node fields.
 void load_node_form(Node_Form& form, const TNodo& node, int converter_type);
 
-// The node that adding or modifying stores, without variables. Types 4 and 5 take a
-// wireless node's node state, identification number, RSSI, BCD conversion, swap and list
-// type from the wireless panel, and its identity and key from the panel too; a wired node
-// keeps no key. Other types make a wired node without wireless fields. An address edit
-// that the check does not cover and that holds no number gives 1.
+// The node that adding or modifying stores, without variables. Types 4 and 5 take the
+// wireless identity, Key Enable, the key bytes and RSSI from the wireless panel for every
+// node, so a wired node keeps what its hidden fields held; a wireless node also takes its
+// node state, identification number, BCD conversion, swap and list type from the panel.
+// Other types make a wired node without wireless fields. Both address edits must hold
+// numbers (unconverted_address); one that does not gives 1.
 TNodo node_from_form(const Node_Form& form, int converter_type);
 
 // The tree caption of a node added or modified from the form: the address as typed.
@@ -108,9 +109,10 @@ struct New_Node_ID_Form {
 void offer_node_id(New_Node_ID_Form& dialog, const TNodo& copy, int converter_type);
 
 // The node that pasting the copy creates after the dialog's OK: every field and variable
-// of the copy, with the addresses and address kind from the dialog (an edit that holds no
-// number gives 1) and, for a wireless copy, the dialog's wireless address. Other types
-// than 4 and 5 make a wired node without wireless fields.
+// of the copy, with the addresses and address kind from the dialog (both edits must hold
+// numbers, unconverted_address; one that does not gives 1) and, for a wireless copy, the
+// dialog's wireless address. Other types than 4 and 5 make a wired node without wireless
+// fields.
 TNodo pasted_node(const TNodo& copy, const New_Node_ID_Form& dialog, int converter_type);
 
 // The tree caption of the pasted node: the address as typed in the dialog.

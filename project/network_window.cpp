@@ -279,14 +279,29 @@ void TFMeter_Bus::changed() {
     Aggiorna_Label_Num_Byte();
 }
 
+bool TFMeter_Bus::fits_limits(std::size_t nodes, std::size_t variables) {
+    const std::optional<QString> refusal = network_limit_refusal(Nodi_List, nodes, variables);
+    if (refusal)
+        services_.boxes.error(*refusal);
+    return !refusal;
+}
+
 void TFMeter_Bus::btn_Add_NodeClick() {
     if (!Adds_Node && Selection.IND_NODO < 0)
         return;
+    if (Adds_Node && !fits_limits(1, 0))
+        return;
     const Node_Form form = node_form();
-    if (const auto failure =
-            Controllo_Dati_New_Nodo(form, Nodi_List, Selection, state_.Converter_Type)) {
+    std::optional<Node_Check_Failure> failure =
+        Controllo_Dati_New_Nodo(form, Nodi_List, Selection, state_.Converter_Type);
+    if (!failure)
+        failure = unconverted_address(form);
+    if (failure) {
         QLineEdit* field = nullptr;
         switch (failure->field) {
+        case Node_Field::New_Node_Desc:
+            field = E_New_Node_Desc;
+            break;
         case Node_Field::wMBus_ManID:
             field = E_wMBus_ManID;
             break;
@@ -309,7 +324,7 @@ void TFMeter_Bus::btn_Add_NodeClick() {
             field = E_New_Node_ID_Sec;
             break;
         }
-        services_.boxes.error(state_.text(failure->text_number));
+        services_.boxes.error(check_message(*failure, state_.Lang));
         field->setFocus();
         return;
     }
@@ -330,10 +345,14 @@ void TFMeter_Bus::btn_Add_NodeClick() {
 void TFMeter_Bus::btn_Add_VarClick() {
     if (Selection.IND_NODO < 0 || (!Adds_Var && Selection.IND_VAR < 0))
         return;
+    if (Adds_Var && !fits_limits(0, 1))
+        return;
     const Var_Form form = var_form_values();
     if (const auto failure = Controllo_Dati_New_Var(form)) {
-        services_.boxes.error(state_.text(failure->text_number));
-        QLineEdit* fields[] = {E_Sto_Num, E_Tariff, E_Length, E_Position};
+        services_.boxes.error(check_message(*failure, state_.Lang));
+        // In the order of Var_Field.
+        QLineEdit* const fields[] = {E_Sto_Num,  E_Tariff,       E_Length,
+                                     E_Position, E_New_Var_Desc, E_VIF_ASCII};
         fields[static_cast<int>(failure->field)]->setFocus();
         return;
     }
@@ -388,6 +407,8 @@ void TFMeter_Bus::CopyVariable1Click() {
 }
 
 void TFMeter_Bus::PasteVariable1Click() {
+    if (Clipboard.Copy_Var && Selection.IND_NODO >= 0 && !fits_limits(0, 1))
+        return;
     if (const auto error = paste_variable(Clipboard, Nodi_List, Selection)) {
         services_.boxes.error(state_.text(*error));
     } else {
@@ -411,12 +432,18 @@ void TFMeter_Bus::PasteNode1Click() {
     if (!Clipboard.Copy_Node)
         return;
     const TNodo& copy = *Clipboard.Copy_Node;
+    if (!fits_limits(1, copy.Var_List.size()))
+        return;
     const int type = state_.Converter_Type;
     New_Node_ID_Form offer = new_node_id_.form();
     offer_node_id(offer, copy, type);
     const auto answer = new_node_id_.Ask(offer, Nodi_List);
     if (!answer)
         return;
+    if (const auto failure = unconverted_address(*answer)) {
+        services_.boxes.error(check_message(*failure, state_.Lang));
+        return;
+    }
     Nodi_List.push_back(pasted_node(copy, *answer, type));
     auto* item = new QTreeWidgetItem(NODE_ORIG, {pasted_node_caption(copy, *answer, type)});
     for (const TVariabile& v : copy.Var_List)

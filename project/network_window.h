@@ -183,6 +183,9 @@ private:
     void set_var_button(bool adds);
     void show_key(bool shown);
     void changed();
+    // False, after an error box, when adding would take the network past the limits every
+    // network file is read with.
+    bool fits_limits(std::size_t nodes, std::size_t variables);
     bool replace_unreadable_file();
     QTreeWidgetItem* node_item(int index) const;
     static void place_rows(const std::vector<const Row*>& rows, int top);

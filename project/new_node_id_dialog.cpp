@@ -123,13 +123,12 @@ void TFNewIDNode::FormShow() {
 
 void TFNewIDNode::LbButton2Click() {
     static const Node_List no_nodes;
-    const auto failure =
-        check_new_node_id(form(), nodes_ ? *nodes_ : no_nodes, state_.Converter_Type);
+    const auto failure = check_new_node_id(form(), nodes_ ? *nodes_ : no_nodes);
     if (!failure) {
         accept();
         return;
     }
-    boxes_.error(state_.text(failure->text_number));
+    boxes_.error(check_message(*failure, state_.Lang));
     switch (failure->field) {
     case New_Node_ID_Field::New_Node_ID_Pri:
         E_New_Node_ID_Pri->setFocus();

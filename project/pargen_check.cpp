@@ -1,6 +1,9 @@
 #include "pargen_check.h"
 
 #include "platform/int_parse.h"
+#include "platform/xml_text.h"
+
+#include <algorithm>
 
 namespace project {
 namespace {
@@ -85,6 +88,107 @@ constexpr Check_Step steps[] = {
 };
 // clang-format on
 
+// The groups of the window, in the order of their names below.
+enum class Group { Ethernet, MBus, DeviceNet, PROFIBUS, PROFINET, CANopen };
+
+// Each edit field's name in messages, after its group's; the names of the range texts
+// where there are some.
+struct Field_Name {
+    ParGen_Element element;
+    Group group;
+    const char* name;
+};
+
+// clang-format off
+constexpr Field_Name field_names[] = {
+    {E::Eth_IP1,             Group::Ethernet,  "IP Address 1"},
+    {E::Eth_IP2,             Group::Ethernet,  "IP Address 2"},
+    {E::Eth_IP3,             Group::Ethernet,  "IP Address 3"},
+    {E::Eth_IP4,             Group::Ethernet,  "IP Address 4"},
+    {E::Eth_SM1,             Group::Ethernet,  "SubNet Mask 1"},
+    {E::Eth_SM2,             Group::Ethernet,  "SubNet Mask 2"},
+    {E::Eth_SM3,             Group::Ethernet,  "SubNet Mask 3"},
+    {E::Eth_SM4,             Group::Ethernet,  "SubNet Mask 4"},
+    {E::Eth_GAT1,            Group::Ethernet,  "Gateway IP 1"},
+    {E::Eth_GAT2,            Group::Ethernet,  "Gateway IP 2"},
+    {E::Eth_GAT3,            Group::Ethernet,  "Gateway IP 3"},
+    {E::Eth_GAT4,            Group::Ethernet,  "Gateway IP 4"},
+    {E::Eth_NumByte_OUT,     Group::Ethernet,  "Number Byte Out"},
+    {E::Meter_Req_Delay,     Group::MBus,      "Cyclic Delay"},
+    {E::Meter_NS_Error_Code, Group::MBus,      "Node State value"},
+    {E::DN_ID,               Group::DeviceNet, "ID Device"},
+    {E::DN_NB_IN,            Group::DeviceNet, "Number Byte Out"},
+    {E::PROFI_ID,            Group::PROFIBUS,  "ID Device"},
+    {E::PROFI_NB_IN,         Group::PROFIBUS,  "Number Byte IN"},
+    {E::PROFI_NB_OUT,        Group::PROFIBUS,  "Tx N Byte"},
+    {E::PROFINET_IP1,        Group::PROFINET,  "IP Address 1"},
+    {E::PROFINET_IP2,        Group::PROFINET,  "IP Address 2"},
+    {E::PROFINET_IP3,        Group::PROFINET,  "IP Address 3"},
+    {E::PROFINET_IP4,        Group::PROFINET,  "IP Address 4"},
+    {E::PROFINET_SM1,        Group::PROFINET,  "SubNet Mask 1"},
+    {E::PROFINET_SM2,        Group::PROFINET,  "SubNet Mask 2"},
+    {E::PROFINET_SM3,        Group::PROFINET,  "SubNet Mask 3"},
+    {E::PROFINET_SM4,        Group::PROFINET,  "SubNet Mask 4"},
+    {E::PROFINET_GAT1,       Group::PROFINET,  "Gateway 1"},
+    {E::PROFINET_GAT2,       Group::PROFINET,  "Gateway 2"},
+    {E::PROFINET_GAT3,       Group::PROFINET,  "Gateway 3"},
+    {E::PROFINET_GAT4,       Group::PROFINET,  "Gateway 4"},
+    {E::PROFINET_NAME_STA,   Group::PROFINET,  "Name of Station"},
+    {E::PROFINET_NB_OUT,     Group::PROFINET,  "Number Byte Out"},
+    {E::CAN_ID_DEV,          Group::CANopen,   "ID Device"},
+    {E::CAN_DELAY,           Group::CANopen,   "Network Start at Start-up Delay"},
+    {E::CAN_SDO_TIMEOUT,     Group::CANopen,   "SDO Client TimeOut"},
+    {E::CANopen_Sync_Time,   Group::CANopen,   "Sync Time"},
+};
+// clang-format on
+
+// "Error PROFINET!! Name of Station": how a field's error begins. The Ethernet group is
+// EtherNet/IP in the types whose fieldbus it is.
+QString error_of_field(ParGen_Element element, int converter_type) {
+    const auto named =
+        std::find_if(std::begin(field_names), std::end(field_names),
+                     [element](const Field_Name& f) { return f.element == element; });
+    if (named == std::end(field_names))
+        return QStringLiteral("Error!! ") + QLatin1String(element_info(element).name);
+    constexpr const char* group_names[] = {"Ethernet",       "M-Bus",    "DeviceNet Slave",
+                                           "PROFIBUS Slave", "PROFINET", "CANopen"};
+    const bool ethernet_ip = converter_type == 2 || converter_type == 4;
+    const char* group = named->group == Group::Ethernet && ethernet_ip
+                            ? "EtherNet/IP"
+                            : group_names[static_cast<int>(named->group)];
+    return QStringLiteral("Error %1!! %2").arg(QLatin1String(group), QLatin1String(named->name));
+}
+
+// The first edit field of the type holding a character no XML file can carry.
+std::optional<ParGen_Check_Failure> unsavable_field(const ParGen_Values& values,
+                                                    int converter_type) {
+    for (const ParGen_Element element : written_order(converter_type)) {
+        const ParGen_Element_Info& info = element_info(element);
+        if (info.form != Value_Form::Edit)
+            continue;
+        if (const auto reason = platform::non_xml_text_reason(values.*info.edit))
+            return ParGen_Check_Failure{0, element,
+                                        error_of_field(element, converter_type) + u' ' + *reason};
+    }
+    return std::nullopt;
+}
+
+// A failed range step. The automatic PROFINET count is not the user's to mend: above the
+// limit it says what the network needs instead.
+ParGen_Check_Failure range_failure(const Check_Step& step, const ParGen_Values& values) {
+    if (step.field == E::PROFINET_NB_OUT && values.PROFINET_AUTO_CALC_BYTE) {
+        const auto count = platform::parse_int32(values.PROFINET_NB_OUT);
+        if (count && *count > step.max)
+            return ParGen_Check_Failure{
+                0, step.field,
+                QStringLiteral("Error PROFINET!! The M-Bus network needs %1 bytes, more than "
+                               "the %2 the converter takes")
+                    .arg(*count)
+                    .arg(step.max)};
+    }
+    return ParGen_Check_Failure{step.text_number, step.field};
+}
+
 bool applies(const Check_Step& step, const ParGen_Values& values) {
     const ParGen_Element_Info& condition = element_info(step.condition);
     switch (step.when) {
@@ -118,14 +222,20 @@ static_assert(steps_are_well_formed());
 std::optional<ParGen_Check_Failure> Controllo_Dati(const ParGen_Values& values,
                                                    int converter_type) {
     (void)written_order(converter_type); // refuses a type outside 1 to 6
+    if (auto failure = unsavable_field(values, converter_type))
+        return failure;
     const unsigned type_bit = 1u << converter_type;
     for (const Check_Step& step : steps) {
         if ((step.types & type_bit) == 0 || !applies(step, values))
             continue;
         if (!in_range(step, values))
-            return ParGen_Check_Failure{step.text_number, step.field};
+            return range_failure(step, values);
     }
     return std::nullopt;
+}
+
+QString check_message(const ParGen_Check_Failure& failure, const shell::Lang_Table& lang) {
+    return failure.text_number != 0 ? lang.text(failure.text_number) : failure.own_text;
 }
 
 } // namespace project

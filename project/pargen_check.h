@@ -1,25 +1,35 @@
 #pragma once
 
 #include "project/pargen_model.h"
+#include "shell/lang_table.h"
 
+#include <QString>
 #include <optional>
 
 namespace project {
 
 // The first field that the check refuses: the number of its error text and the element
-// whose field takes the focus.
+// whose field takes the focus. The refusals that have no text in the language table carry
+// their words instead, with text number 0.
 struct ParGen_Check_Failure {
     int text_number;
     ParGen_Element element;
+    QString own_text;
 
     bool operator==(const ParGen_Check_Failure&) const = default;
 };
 
-// The field check that OK runs before the file is written: every field of the converter
-// type that the check covers, in its fixed order, parsed with the platform's integer
-// parser (a text that is no number counts as -1) and held to its inclusive range.
-// Returns the first failure, or nullopt when every field passes. Throws
-// std::out_of_range for a type outside 1 to 6.
+// The field check that OK runs before the file is written. First every edit field of the
+// converter type, in written order, must hold only characters an XML file can carry; then
+// every field that the range check covers, in its fixed order, is parsed with the
+// platform's integer parser (a text that is no number counts as -1) and held to its
+// inclusive range. An automatic PROFINET byte count above what the converter takes is
+// refused with the count it needs, since its field cannot be edited. Returns the first
+// failure, or nullopt when every field passes. Throws std::out_of_range for a type
+// outside 1 to 6.
 std::optional<ParGen_Check_Failure> Controllo_Dati(const ParGen_Values& values, int converter_type);
+
+// The error box's text of a failure.
+QString check_message(const ParGen_Check_Failure& failure, const shell::Lang_Table& lang);
 
 } // namespace project

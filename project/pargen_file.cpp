@@ -4,6 +4,7 @@
 
 #include "platform/int_parse.h"
 #include "platform/xml_document.h"
+#include "platform/xml_text.h"
 #include "shell/converter_types.h"
 
 #include <QFile>
@@ -92,6 +93,8 @@ std::optional<platform::File_Error> write_pargen(const QString& path, const ParG
         const ParGen_Element_Info& info = element_info(element);
         platform::append_text_element(root, info.name, written_text(info, values));
     }
+    if (auto error = platform::first_unsavable_text(doc.doc(), path))
+        return error;
     return doc.save_file(path);
 }
 

@@ -25,7 +25,8 @@ ParGen_Read read_pargen(const QString& path, int converter_type);
 
 // Rewrites the file whole: the root Par_Gen with every element of the converter type
 // in written order, then the comment with the type's software version. A list index
-// outside its list is written as the element's value for a missing element.
+// outside its list is written as the element's value for a missing element. A text no
+// XML file can carry is refused with the file untouched.
 std::optional<platform::File_Error> write_pargen(const QString& path, const ParGen_Values& values,
                                                  int converter_type);
 

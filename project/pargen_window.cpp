@@ -289,7 +289,7 @@ void TFParGen::Btn_OKClick() {
     const int type = state_.Converter_Type;
     const ParGen_Values values = field_values();
     if (const auto failure = Controllo_Dati(values, type)) {
-        boxes_.error(state_.text(failure->text_number));
+        boxes_.error(check_message(*failure, state_.Lang));
         return;
     }
     if (unreadable_file_ && !replace_unreadable_file())

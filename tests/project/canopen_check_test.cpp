@@ -1,6 +1,7 @@
 #include "project/canopen_check.h"
 
 #include "support/qt_printers.h"
+#include "support/xml_chars.h"
 
 #include <gtest/gtest.h>
 
@@ -325,6 +326,13 @@ const Message_Case message_cases[] = {
      {}, rows({with(good_transmit_pdo, 11, "-1"), blank_pdo, good_transmit_pdo}),
      {.table = 1, .row = 1, .column = 11, .text = 1890},
      "Error row 1!! [Transmit PDO] Send Time must be between 0 and 100000000"},
+    {"mnemonic_with_a_control_character", Access_File::PDO,
+     {}, rows({good_transmit_pdo, with(good_transmit_pdo, 13, "tx\x1B[0m")}),
+     {.table = 1, .row = 2, .column = 13,
+      .own_text = "!! [Transmit PDO] Mnemonic holds U+001B, a character that an XML file cannot "
+                  "carry"},
+     "Error row 2!! [Transmit PDO] Mnemonic holds U+001B, a character that an XML file cannot "
+     "carry"},
     {"more_rows_than_the_table", Access_File::PDO,
      {}, Table_Rows(31, good_transmit_pdo),
      {.table = 1, .row = 31, .column = 1,
@@ -393,6 +401,75 @@ TEST(Access_Check, ShortRowCountsItsMissingCellsAsEmpty) {
     const auto failure = project::Controllo_dati(Access_File::PDO, tables);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->text, 1870);
+}
+
+// Every cell of a written row is stored as typed: each refuses what XML 1.0's Char
+// production leaves out, named by its attribute.
+struct Table_Columns {
+    Access_File file;
+    int table;
+    const char* title;
+    std::vector<const char*> attributes; // in grid column order, from 1
+};
+
+// clang-format off
+const Table_Columns table_columns[] = {
+    {Access_File::PDO, 0, "Receive PDO", {"COB-ID", "Dimension", "Address_B1", "Address_B2", "Address_B3",
+        "Address_B4", "Address_B5", "Address_B6", "Address_B7", "Address_B8", "TimeOut", "Mnemonic"}},
+    {Access_File::PDO, 1, "Transmit PDO", {"COB-ID", "Dimension", "Address_B1", "Address_B2", "Address_B3",
+        "Address_B4", "Address_B5", "Address_B6", "Address_B7", "Address_B8", "Send_Time", "On_Change",
+        "Mnemonic"}},
+    {Access_File::SDO_Client, 0, "SDO Read", {"Device_ID", "Index", "SubIndex", "NByte", "Poll_Time",
+        "Address_B1", "Address_B2", "Address_B3", "Address_B4", "Mnemonic"}},
+    {Access_File::SDO_Client, 1, "SDO Write", {"Device_ID", "Index", "SubIndex", "NByte", "Poll_Time",
+        "On_Change", "Address_B1", "Address_B2", "Address_B3", "Address_B4", "Mnemonic"}},
+    {Access_File::SDO_Server, 0, "SDO in Read", {"Index", "SubIndex", "NByte", "Address_B1", "Address_B2",
+        "Address_B3", "Address_B4", "Mnemonic"}},
+    {Access_File::SDO_Server, 1, "SDO in Write", {"Index", "SubIndex", "NByte", "Address_B1", "Address_B2",
+        "Address_B3", "Address_B4", "Mnemonic"}},
+};
+// clang-format on
+
+TEST(Access_Check, EveryCellRefusesEveryCharacterXmlCannotCarry) {
+    for (const Table_Columns& t : table_columns) {
+        for (std::size_t c = 0; c < t.attributes.size(); ++c) {
+            for (const auto& [character, name] : test_support::outside_xml_chars()) {
+                SCOPED_TRACE(std::string(t.title) + " " + t.attributes[c] + " " +
+                             name.toStdString());
+                Table_Row bad = good_row(t.file, t.table);
+                bad[c] += character; // behind a value that passes its range check
+                Access_Tables tables{
+                    {Table_Rows{good_row(t.file, 0)}, Table_Rows{good_row(t.file, 1)}}};
+                tables.tables[static_cast<std::size_t>(t.table)].push_back(bad);
+                const auto failure = project::Controllo_dati(t.file, tables);
+                ASSERT_TRUE(failure);
+                const Check_Failure expected{
+                    .table = t.table,
+                    .row = 2,
+                    .column = static_cast<int>(c) + 1,
+                    .own_text = QStringLiteral("!! [%1] %2").arg(t.title, t.attributes[c]) +
+                                test_support::cannot_carry(name)};
+                EXPECT_EQ(*failure, expected);
+            }
+        }
+    }
+}
+
+TEST(Access_Check, RowsBelowTheEndAreNotWrittenSoTheirTextIsNotLookedAt) {
+    // Controls count as blanks where a table ends: a row holding one is neither checked nor
+    // written.
+    Table_Row stray(13);
+    stray[12] = QStringLiteral("\u0001");
+    const Table_Rows quiet{good_transmit_pdo, Table_Row(13), stray};
+    EXPECT_FALSE(project::Controllo_dati(Access_File::PDO, Access_Tables{{Table_Rows{}, quiet}}));
+    // A stray row with a value is refused for the rows the end would lose.
+    stray[12] = QStringLiteral("note\u0001");
+    const Table_Rows lost{good_transmit_pdo, Table_Row(13), stray};
+    const auto failure =
+        project::Controllo_dati(Access_File::PDO, Access_Tables{{Table_Rows{}, lost}});
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->own_text.contains("the first cell is blank"))
+        << failure->own_text.toStdString();
 }
 
 } // namespace

@@ -371,6 +371,10 @@ const Refused_Write_Case refused_write_cases[] = {
     {"blank_row_with_too_many_cells", Access_File::SDO_Client,
      {}, {Table_Row(12)},
      "SDO_Write", "row 1 has 12 cells, but the table has 11 columns; nothing written"},
+    // pugixml would write U+0001 as "&#01;", which no XML reader takes.
+    {"cell_xml_cannot_carry", Access_File::PDO,
+     {}, {{"1", "1", "0", "", "", "", "", "", "", "", "0", "", "m\x01"}},
+     "row", "the text holds U+0001, a character that an XML file cannot carry"},
 };
 // clang-format on
 

@@ -1,6 +1,8 @@
 #include "network_printers.h"
 #include "project/network_check.h"
+#include "project/network_file.h"
 #include "support/qt_printers.h"
+#include "support/xml_chars.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +160,7 @@ Node_List addressed_network() {
     return {primary, secondary, wireless};
 }
 
-TEST(Wired_Node_Check, AddressMustBeFreeAmongTheOtherWiredNodes) {
+TEST(Wired_Node_Check, AddressMustBeFreeAmongTheComparedNodes) {
     const Node_List network = addressed_network();
     const std::optional<Node_Check_Failure> ok;
     const Node_Check_Failure used_primary{1209, F::New_Node_ID_Pri};
@@ -175,7 +177,9 @@ TEST(Wired_Node_Check, AddressMustBeFreeAmongTheOtherWiredNodes) {
         {"modifying_keeps_its_own_address",  4, {0, -1},  false, "5",   ok},
         {"modifying_takes_anothers_address", 4, {1, -1},  false, "5",   used_primary},
         {"variable_selected_adds_a_node",    4, {0, 0},   false, "5",   used_primary},
-        {"wireless_nodes_variable_selected", 4, {2, 0},   false, "9",   ok},
+        // The node of a selected variable is compared whatever its M-Bus type.
+        {"wireless_nodes_variable_selected", 4, {2, 0},   false, "9",   used_primary},
+        {"wireless_node_selected_other_kind",4, {2, 0},   true,  "9",   ok},
         {"modifying_the_wireless_node",      5, {2, -1},  false, "9",   ok},
     };
     // clang-format on
@@ -188,21 +192,22 @@ TEST(Wired_Node_Check, AddressMustBeFreeAmongTheOtherWiredNodes) {
     }
 }
 
-TEST(Check_Node_ID2, EveryWiredNodeIsCompared) {
+TEST(Check_Node_ID2, EveryNodeIsComparedWirelessOnesByTheirWiredAddress) {
     const Node_List network = addressed_network();
     // clang-format off
-    const struct { int type; std::int32_t address; int kind; bool free; } cases[] = {
-        {4, 5, 0, false},
-        {4, 5, 1, false},
-        {4, 7, 0, true},
-        {4, 9, 0, true},  // the wireless node's hidden address
-        {3, 9, 0, false}, // a wired node outside types 4 and 5
-        {4, 6, 0, true},
+    const struct { std::int32_t address; int kind; bool free; } cases[] = {
+        {5, 0, false},
+        {5, 1, false},
+        {7, 0, true},
+        {9, 0, false}, // the wired address the wireless node carries
+        {9, 1, true},
+        {1, 1, true},  // the wireless node's secondary address, not of its kind
+        {6, 0, true},
     };
     // clang-format on
     for (const auto& c : cases) {
-        EXPECT_EQ(project::Check_Node_ID2(network, c.address, c.kind, c.type), c.free)
-            << "type " << c.type << " address " << c.address << " kind " << c.kind;
+        EXPECT_EQ(project::Check_Node_ID2(network, c.address, c.kind), c.free)
+            << "address " << c.address << " kind " << c.kind;
     }
 }
 
@@ -219,6 +224,7 @@ TEST(New_Node_ID_Check, HoldsTheAddressToItsRangeAndWiredAddressesFree) {
         {1, true,  "5",     "5",         "1",           New_Node_ID_Failure{548, NF::New_Node_ID_Sec}},
         {1, true,  "x",     "99999999",  "1",           std::nullopt},
         {1, true,  "1",     "100000000", "1",           New_Node_ID_Failure{1109, NF::New_Node_ID_Sec}},
+        {1, false, "9",     "1",         "1",           New_Node_ID_Failure{548, NF::New_Node_ID_Pri}},
         {2, false, "5",     "5",         "0xFFFFFFFF",  std::nullopt},
         {2, false, "5",     "5",         "x",           New_Node_ID_Failure{1110, NF::wMBus_Add}},
         {2, false, "5",     "5",         "0x100000000", New_Node_ID_Failure{1110, NF::wMBus_Add}},
@@ -228,7 +234,7 @@ TEST(New_Node_ID_Check, HoldsTheAddressToItsRangeAndWiredAddressesFree) {
     for (const auto& c : cases) {
         const New_Node_ID_Form dialog{c.form_type, c.secondary, c.primary, c.secondary_text,
                                       c.wireless};
-        EXPECT_EQ(project::check_new_node_id(dialog, network, 4), c.failure)
+        EXPECT_EQ(project::check_new_node_id(dialog, network), c.failure)
             << c.form_type << " " << c.primary << " " << c.secondary_text << " " << c.wireless;
     }
 }
@@ -260,6 +266,189 @@ TEST(Variable_Check, HoldsEachFieldToItsRangeInOrder) {
         Var_Form form;
         c.change(form);
         EXPECT_EQ(project::Controllo_Dati_New_Var(form), c.failure) << c.name;
+    }
+}
+
+// Every text a node keeps as typed refuses what XML 1.0's Char production leaves out,
+// hidden or not: in types 4 and 5 a wired node keeps the wireless panel's texts too.
+struct Node_Text_Case {
+    const char* name;
+    std::vector<int> types;
+    void (*put)(Node_Form&, const QString&);
+    Node_Field field;
+    int key_byte;
+    const char* words;
+};
+
+void PrintTo(const Node_Text_Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// clang-format off
+const Node_Text_Case node_text_cases[] = {
+    {"description",        {1, 2, 3, 4, 5, 6}, [](Node_Form& f, const QString& t) { f.New_Node_Desc = t; }, F::New_Node_Desc, 0, "Error!! Description"},
+    {"manufacturer",       {4, 5},             [](Node_Form& f, const QString& t) { f.wMBus_ManID = t; },   F::wMBus_ManID,   0, "Error!! Manufacturer ID"},
+    {"address",            {4, 5},             [](Node_Form& f, const QString& t) { f.wMBus_Add = t; },     F::wMBus_Add,     0, "Error!! Address"},
+    {"version",            {4, 5},             [](Node_Form& f, const QString& t) { f.wMBus_Ver = t; },     F::wMBus_Ver,     0, "Error!! Version"},
+    {"device_type",        {4, 5},             [](Node_Form& f, const QString& t) { f.wMBus_DevType = t; }, F::wMBus_DevType, 0, "Error!! Device Type"},
+    {"key_byte_1",                {4, 5},             [](Node_Form& f, const QString& t) { f.wMBus_K[0] = t; },  F::wMBus_K,         1,  "Error!! Key (Byte 1)"},
+    {"key_byte_2",                {4, 5},             [](Node_Form& f, const QString& t) { f.wMBus_K[1] = t; },  F::wMBus_K,         2,  "Error!! Key (Byte 2)"},
+    {"key_byte_3",                {4, 5},             [](Node_Form& f, const QString& t) { f.wMBus_K[2] = t; },  F::wMBus_K,         3,  "Error!! Key (Byte 3)"},
+    {"key_byte_4",                {4, 5},             [](Node_Form& f, const QString& t) { f.wMBus_K[3] = t; },  F::wMBus_K,         4,  "Error!! Key (Byte 4)"},
+    {"key_byte_5",                {4, 5},             [](Node_Form& f, const QString& t) { f.wMBus_K[4] = t; },  F::wMBus_K,         5,  "Error!! Key (Byte 5)"},
+    {"key_byte_6",                {4, 5},             [](Node_Form& f, const QString& t) { f.wMBus_K[5] = t; },  F::wMBus_K,         6,  "Error!! Key (Byte 6)"},
+    {"key_byte_7",                {4, 5},             [](Node_Form& f, const QString& t) { f.wMBus_K[6] = t; },  F::wMBus_K,         7,  "Error!! Key (Byte 7)"},
+    {"key_byte_8",                {4, 5},             [](Node_Form& f, const QString& t) { f.wMBus_K[7] = t; },  F::wMBus_K,         8,  "Error!! Key (Byte 8)"},
+    {"key_byte_9",                {4, 5},             [](Node_Form& f, const QString& t) { f.wMBus_K[8] = t; },  F::wMBus_K,         9,  "Error!! Key (Byte 9)"},
+    {"key_byte_10",               {4, 5},             [](Node_Form& f, const QString& t) { f.wMBus_K[9] = t; },  F::wMBus_K,         10, "Error!! Key (Byte 10)"},
+    {"key_byte_11",               {4, 5},             [](Node_Form& f, const QString& t) { f.wMBus_K[10] = t; }, F::wMBus_K,         11, "Error!! Key (Byte 11)"},
+    {"key_byte_12",               {4, 5},             [](Node_Form& f, const QString& t) { f.wMBus_K[11] = t; }, F::wMBus_K,         12, "Error!! Key (Byte 12)"},
+    {"key_byte_13",               {4, 5},             [](Node_Form& f, const QString& t) { f.wMBus_K[12] = t; }, F::wMBus_K,         13, "Error!! Key (Byte 13)"},
+    {"key_byte_14",               {4, 5},             [](Node_Form& f, const QString& t) { f.wMBus_K[13] = t; }, F::wMBus_K,         14, "Error!! Key (Byte 14)"},
+    {"key_byte_15",               {4, 5},             [](Node_Form& f, const QString& t) { f.wMBus_K[14] = t; }, F::wMBus_K,         15, "Error!! Key (Byte 15)"},
+    {"key_byte_16",               {4, 5},             [](Node_Form& f, const QString& t) { f.wMBus_K[15] = t; }, F::wMBus_K,         16, "Error!! Key (Byte 16)"},
+};
+// clang-format on
+
+class Node_Text_Check : public ::testing::TestWithParam<Node_Text_Case> {};
+
+TEST_P(Node_Text_Check, RefusesEveryCharacterXmlCannotCarryAndNamesTheField) {
+    const Node_Text_Case& c = GetParam();
+    for (const int type : c.types) {
+        const bool wireless_type = type == 4 || type == 5;
+        for (const int mbus_type : {0, 1}) {
+            if (mbus_type == 0 && !wireless_type)
+                continue;
+            for (const auto& [character, name] : test_support::outside_xml_chars()) {
+                SCOPED_TRACE("type " + std::to_string(type) + " M-Bus type " +
+                             std::to_string(mbus_type) + " " + name.toStdString());
+                Node_Form form = wireless_form(); // passes as a wireless node
+                form.MBus_Type = mbus_type;
+                form.New_Node_ID_Pri = "1"; // and as a wired one
+                // The key is kept as typed whether it is enabled or not.
+                c.put(form, QStringLiteral("1") + character);
+                const Node_Check_Failure expected{0, c.field, c.key_byte,
+                                                  c.words + test_support::cannot_carry(name)};
+                EXPECT_EQ(project::Controllo_Dati_New_Nodo(form, {}, {}, type), expected);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, Node_Text_Check, ::testing::ValuesIn(node_text_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Node_Text_Check, WirelessTextsAreNotKeptOutsideTypes4And5AndGoodCharactersPass) {
+    Node_Form form;
+    form.wMBus_ManID = QStringLiteral("\u0001");
+    form.wMBus_K[3] = QStringLiteral("\uFFFF");
+    for (const int type : {1, 2, 3, 6})
+        EXPECT_EQ(project::Controllo_Dati_New_Nodo(form, {}, {}, type), std::nullopt) << type;
+    Node_Form good = wireless_form();
+    good.New_Node_Desc = QString::fromUtf16(u"a\tb\nc\rd\uD7FF\uE000\uFFFD\U00010000");
+    good.wMBus_K.fill(QStringLiteral("\t"));
+    EXPECT_EQ(project::Controllo_Dati_New_Nodo(good, {}, {}, 5), std::nullopt);
+}
+
+TEST(Node_Text_Check, CharactersComeBeforeTheRanges) {
+    Node_Form form = wireless_form();
+    form.wMBus_ManID = "0x10000"; // out of range
+    form.wMBus_K[15] = QStringLiteral("\u0002");
+    EXPECT_EQ(project::Controllo_Dati_New_Nodo(form, {}, {}, 4),
+              (Node_Check_Failure{0, F::wMBus_K, 16,
+                                  "Error!! Key (Byte 16)" + test_support::cannot_carry("U+0002")}));
+}
+
+TEST(Variable_Check, RefusesEveryCharacterXmlCannotCarryInItsTexts) {
+    using VF = Var_Field;
+    // clang-format off
+    const struct { void (*put)(Var_Form&, const QString&); VF field; const char* words; } fields[] = {
+        {[](Var_Form& f, const QString& t) { f.New_Var_Desc = t; }, VF::New_Var_Desc, "Error!! Description"},
+        // Kept as typed whatever the type of data.
+        {[](Var_Form& f, const QString& t) { f.VIF_ASCII = t; },    VF::VIF_ASCII,    "Error!! VIF ASCII String"},
+    };
+    // clang-format on
+    for (const auto& field : fields) {
+        for (const auto& [character, name] : test_support::outside_xml_chars()) {
+            Var_Form form;
+            field.put(form, character + QStringLiteral("m3"));
+            form.Position = "0"; // out of range, checked after the texts
+            EXPECT_EQ(
+                project::Controllo_Dati_New_Var(form),
+                (Var_Check_Failure{0, field.field, field.words + test_support::cannot_carry(name)}))
+                << field.words << " " << name.toStdString();
+        }
+    }
+    Var_Form good;
+    good.New_Var_Desc = QString::fromUtf16(u"T \u00B0C\t\U0001F321");
+    good.VIF_ASCII = "m3/h";
+    EXPECT_EQ(project::Controllo_Dati_New_Var(good), std::nullopt);
+}
+
+// Both address edits give the node its addresses, whatever the check covered.
+TEST(Address_Conversion, AnEditHoldingNoNumberIsRefusedByName) {
+    using NF = New_Node_ID_Field;
+    const QString long_text(60, u'z');
+    // clang-format off
+    const struct { const char* primary; QString secondary; std::optional<Node_Check_Failure> node;
+                   std::optional<New_Node_ID_Failure> pasted; } cases[] = {
+        {"5",   "0x10",  std::nullopt, std::nullopt},
+        {" 7",  "$FF",   std::nullopt, std::nullopt},
+        {"abc", "1",     Node_Check_Failure{0, F::New_Node_ID_Pri, 0, "Error!! Primary ID Node \"abc\" is not a number"},
+                         New_Node_ID_Failure{0, NF::New_Node_ID_Pri, "Error!! Primary ID Node \"abc\" is not a number"}},
+        {"1",   "",      Node_Check_Failure{0, F::New_Node_ID_Sec, 0, "Error!! Secondary ID Node \"\" is not a number"},
+                         New_Node_ID_Failure{0, NF::New_Node_ID_Sec, "Error!! Secondary ID Node \"\" is not a number"}},
+        {"x",   "y",     Node_Check_Failure{0, F::New_Node_ID_Pri, 0, "Error!! Primary ID Node \"x\" is not a number"},
+                         New_Node_ID_Failure{0, NF::New_Node_ID_Pri, "Error!! Primary ID Node \"x\" is not a number"}},
+        // Beyond 32 bits is no number either; a long text is cut short in the box.
+        {"1",   "4294967296", Node_Check_Failure{0, F::New_Node_ID_Sec, 0, "Error!! Secondary ID Node \"4294967296\" is not a number"},
+                         New_Node_ID_Failure{0, NF::New_Node_ID_Sec, "Error!! Secondary ID Node \"4294967296\" is not a number"}},
+        {"1",   long_text, Node_Check_Failure{0, F::New_Node_ID_Sec, 0, "Error!! Secondary ID Node \"" + QString(40, u'z') + "...\" is not a number"},
+                         New_Node_ID_Failure{0, NF::New_Node_ID_Sec, "Error!! Secondary ID Node \"" + QString(40, u'z') + "...\" is not a number"}},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        Node_Form form;
+        form.New_Node_ID_Pri = c.primary;
+        form.New_Node_ID_Sec = c.secondary;
+        EXPECT_EQ(project::unconverted_address(form), c.node) << c.primary;
+        const New_Node_ID_Form dialog{2, false, c.primary, c.secondary, "0x10"};
+        EXPECT_EQ(project::unconverted_address(dialog), c.pasted) << c.primary;
+    }
+}
+
+// A network of `nodes` nodes holding `variables` variables in all, spread over them.
+Node_List network_of(std::size_t nodes, std::size_t variables) {
+    Node_List network(nodes);
+    for (std::size_t i = 0; i < variables; ++i)
+        network[i % nodes].Var_List.emplace_back();
+    return network;
+}
+
+TEST(Network_Limits, AreTheFileReadersLimits) {
+    ASSERT_EQ(project::max_network_nodes, 1000);
+    ASSERT_EQ(project::max_network_variables, 20000);
+    // clang-format off
+    const struct { std::size_t nodes; std::size_t variables; std::size_t added_nodes;
+                   std::size_t added_variables; std::optional<QString> refusal; } cases[] = {
+        {999,  0,     1, 0,  std::nullopt},
+        {1000, 0,     1, 0,  "Error!! A network holds at most 1000 nodes, and this one has 1000"},
+        {1000, 0,     0, 1,  std::nullopt},
+        {999,  0,     2, 0,  "Error!! A network holds at most 1000 nodes, and this one has 999"},
+        {20,   19999, 0, 1,  std::nullopt},
+        {20,   20000, 0, 1,  "Error!! A network holds at most 20000 variables; this one has 20000, and 1 more would not fit"},
+        {20,   20000, 0, 0,  std::nullopt},
+        // A pasted node brings its variables along.
+        {20,   19990, 1, 10, std::nullopt},
+        {20,   19990, 1, 11, "Error!! A network holds at most 20000 variables; this one has 19990, and 11 more would not fit"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        const Node_List network = network_of(c.nodes, c.variables);
+        EXPECT_EQ(project::network_limit_refusal(network, c.added_nodes, c.added_variables),
+                  c.refusal)
+            << c.nodes << " nodes, " << c.variables << " variables, adding " << c.added_nodes
+            << " and " << c.added_variables;
     }
 }
 

@@ -200,25 +200,51 @@ TEST(Network_File, TypesWithoutWirelessMetersReadEveryNodeAsWiredAndWriteNoWirel
     }
 }
 
-TEST(Network_File, WiredNodeOfAWirelessTypeIsWrittenWithoutItsKey) {
+TEST(Network_File, WiredNodeOfAWirelessTypeKeepsWhatItsHiddenFieldsHold) {
     TNodo node;
     node.Description = "N";
     node.MBus_Type = 1;
+    node.wMBus_ManID = "0x2C2D";
+    node.wMBus_Add = "$12345678";
+    node.wMBus_Ver = "7";
+    node.wMBus_DevType = "4";
     node.wMBus_En_Key = 1;
     node.wMBus_Key = {"1", "2",  "3",  "4",  "5",  "6",  "7",  "8",
-                      "9", "10", "11", "12", "13", "14", "15", "16"};
+                      "9", "10", "11", "12", "13", "14", "15", "0xFF"};
+    node.RSSI = 1;
+    // Every node of types 4 and 5 carries all 36 attributes, a wired one what the
+    // editor's hidden wireless fields held.
     // clang-format off
     const QByteArray expected =
         R"(<M-Bus_Network><Nodo Enable_Node="0" ID_Primary="0" ID_Secondary="0" Descrizione="N" )"
         R"(Send_SND_NKE="0" Reset_App="0" Node_State="0" Ident_Num="0" BCDtoINT_IN="0" )"
         R"(Swap_IN="0" Node_ID_Type="0" Var_List_Type="0" Cut_After="0" MBus_Type="1" )"
-        R"(wMBus_ManID="" wMBus_Add="" wMBus_Ver="" wMBus_DevType="" wMBus_En_Key="1" )"
-        R"(wMBus_Key_1="" wMBus_Key_2="" wMBus_Key_3="" wMBus_Key_4="" wMBus_Key_5="" )"
-        R"(wMBus_Key_6="" wMBus_Key_7="" wMBus_Key_8="" wMBus_Key_9="" wMBus_Key_10="" )"
-        R"(wMBus_Key_11="" wMBus_Key_12="" wMBus_Key_13="" wMBus_Key_14="" wMBus_Key_15="" )"
-        R"(wMBus_Key_16="" wMBus_RSSI="0"/></M-Bus_Network><!--SW_VERSION = 1.001-->)";
+        R"(wMBus_ManID="0x2C2D" wMBus_Add="$12345678" wMBus_Ver="7" wMBus_DevType="4" wMBus_En_Key="1" )"
+        R"(wMBus_Key_1="1" wMBus_Key_2="2" wMBus_Key_3="3" wMBus_Key_4="4" wMBus_Key_5="5" )"
+        R"(wMBus_Key_6="6" wMBus_Key_7="7" wMBus_Key_8="8" wMBus_Key_9="9" wMBus_Key_10="10" )"
+        R"(wMBus_Key_11="11" wMBus_Key_12="12" wMBus_Key_13="13" wMBus_Key_14="14" wMBus_Key_15="15" )"
+        R"(wMBus_Key_16="0xFF" wMBus_RSSI="1"/></M-Bus_Network><!--SW_VERSION = 1.001-->)";
     // clang-format on
     EXPECT_EQ(project::network_bytes({node}, 4), expected);
+    const project::Network_Read read = project::read_network_bytes(expected, "M_Bus.xml", 4);
+    ASSERT_FALSE(read.error.has_value());
+    EXPECT_EQ(read.nodes, Node_List{node});
+}
+
+TEST(Network_File, ATextNoXmlFileCanCarryIsNeverWritten) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("M_Bus.xml");
+    const QByteArray old = "<M-Bus_Network/>";
+    write_file(path, old);
+    Node_List network = network_of_the_files(5);
+    network[0].Var_List[1].VIF_ASCII = QStringLiteral("m3\u0001");
+    const auto error = project::write_network(path, network, 5);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->file, path);
+    EXPECT_EQ(error->element, "Variabile");
+    EXPECT_EQ(error->attribute, "VIF_ASCII");
+    EXPECT_EQ(error->message, "the text holds U+0001, a character that an XML file cannot carry");
+    EXPECT_EQ(read_file(path), old);
 }
 
 TEST(Network_File, FlagsHoldingOtherNumbersAreWrittenAsOff) {
@@ -765,6 +791,16 @@ TEST_F(Network_Import, LeavesTheNetworkAsItWasWhenTheChosenFileDoesNotRead) {
     }
     const auto missing = project::import_network(dir.filePath("none.xml"), target, 3);
     ASSERT_TRUE(missing.has_value());
+    EXPECT_EQ(read_file(target), old);
+}
+
+TEST_F(Network_Import, AFileHoldingACharacterXmlCannotCarryIsNotCopied) {
+    write_file(target, old);
+    // "&#1;" is no character XML 1.0 allows, not even as a reference.
+    write_file(chosen, R"(<M-Bus_Network><Nodo Descrizione="a&#1;"/></M-Bus_Network>)");
+    const auto error = project::import_network(chosen, target, 3);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->file, chosen);
     EXPECT_EQ(read_file(target), old);
 }
 

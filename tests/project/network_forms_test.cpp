@@ -65,6 +65,14 @@ TEST(Node_Form, LoadingAndStoringANodeGivesItBack) {
         project::load_node_form(form, wireless_node(), type);
         EXPECT_EQ(project::node_from_form(form, type), wireless_node()) << "type " << type;
     }
+    // A wired node of types 4 and 5 carrying what its hidden wireless fields held.
+    TNodo wired = wireless_node();
+    wired.MBus_Type = 1;
+    for (const int type : {4, 5}) {
+        Node_Form form;
+        project::load_node_form(form, wired, type);
+        EXPECT_EQ(project::node_from_form(form, type), wired) << "type " << type;
+    }
 }
 
 TEST(Node_Form, LoadingShowsAddressesInDecimalAndTheWirelessPanelOnlyInTypes4And5) {
@@ -138,18 +146,18 @@ TEST(Node_Form, WirelessPanelDecidesForWirelessNodesOnly) {
     EXPECT_EQ(wireless.RSSI, 1);
     EXPECT_EQ(wireless.wMBus_Key[0], "1");
 
-    // The same panel under a wired node: the wired boxes count, the key is not kept,
-    // the identity is.
+    // The same panel under a wired node: the wired boxes count; the identity, the key and
+    // RSSI are kept as the hidden panel holds them.
     form.MBus_Type = 1;
     const TNodo wired = project::node_from_form(form, 4);
     EXPECT_EQ(wired.MBus_Type, 1);
     EXPECT_EQ(wired.Node_State, 0);
     EXPECT_EQ(wired.Var_List_Type, 0);
     EXPECT_EQ(wired.Swap_Ident, 0);
-    EXPECT_EQ(wired.RSSI, 0);
+    EXPECT_EQ(wired.RSSI, 1);
     EXPECT_EQ(wired.wMBus_ManID, "0x2C2D");
     EXPECT_EQ(wired.wMBus_En_Key, 1);
-    EXPECT_EQ(wired.wMBus_Key, TNodo().wMBus_Key);
+    EXPECT_EQ(wired.wMBus_Key, wireless_node().wMBus_Key);
 
     // Types without wireless meters make a plain wired node.
     form.MBus_Type = 0;

@@ -1,5 +1,6 @@
 #include "project/network_window.h"
 
+#include "network_printers.h"
 #include "project/new_node_id_dialog.h"
 #include "shell/prepared_state.h"
 #include "support/files.h"
@@ -582,6 +583,255 @@ TEST_F(Network_Editor, WideListsOpenAlignedToTheirCombosRightEdge) {
         EXPECT_EQ(list->geometry().right(), combo->mapToGlobal(QPoint(combo->width() - 1, 0)).x());
         combo->hidePopup();
     }
+}
+
+// A wired node of a wireless type carrying the fields its hidden wireless panel holds.
+const QByteArray wired_node_with_key =
+    R"(<M-Bus_Network><Nodo Descrizione="Wired" ID_Primary="5" ID_Secondary="1" MBus_Type="1" )"
+    R"(wMBus_ManID="0x2C2D" wMBus_Add="$12345678" wMBus_Ver="7" wMBus_DevType="4" )"
+    R"(wMBus_En_Key="1" wMBus_Key_1="0x10" wMBus_Key_2="$20" wMBus_Key_3="255" wMBus_Key_4="0" )"
+    R"(wMBus_Key_5="5" wMBus_Key_6="6" wMBus_Key_7="7" wMBus_Key_8="8" wMBus_Key_9="9" )"
+    R"(wMBus_Key_10="10" wMBus_Key_11="11" wMBus_Key_12="12" wMBus_Key_13="13" )"
+    R"(wMBus_Key_14="14" wMBus_Key_15="15" wMBus_Key_16="16" wMBus_RSSI="1"/></M-Bus_Network>)";
+// The same fields as the saved file must hold them, in written order.
+const QByteArray kept_wireless_fields =
+    R"(MBus_Type="1" wMBus_ManID="0x2C2D" wMBus_Add="$12345678" wMBus_Ver="7" )"
+    R"(wMBus_DevType="4" wMBus_En_Key="1" wMBus_Key_1="0x10" wMBus_Key_2="$20" )"
+    R"(wMBus_Key_3="255" wMBus_Key_4="0" wMBus_Key_5="5" wMBus_Key_6="6" wMBus_Key_7="7" )"
+    R"(wMBus_Key_8="8" wMBus_Key_9="9" wMBus_Key_10="10" wMBus_Key_11="11" wMBus_Key_12="12" )"
+    R"(wMBus_Key_13="13" wMBus_Key_14="14" wMBus_Key_15="15" wMBus_Key_16="16" wMBus_RSSI="1"/>)";
+
+TEST_F(Network_Editor, WiredNodeKeepsItsHiddenWirelessFieldsThroughShowModifyAndOk) {
+    for (const int type : {4, 5}) {
+        SCOPED_TRACE("type " + std::to_string(type));
+        // Shown, selected and saved as it is.
+        TFMeter_Bus& e = show(type, wired_node_with_key);
+        select(node(0));
+        EXPECT_FALSE(e.P_wMBus_Node->isVisible());
+        e.Btn_OK->click();
+        ASSERT_FALSE(e.isVisible());
+        EXPECT_TRUE(read_file(mbus()).contains(kept_wireless_fields))
+            << read_file(mbus()).toStdString();
+
+        // Modified: the description changes, the hidden fields stay.
+        e.Show_Meter_Bus(path("ParGen.xml"), mbus(), dir.path());
+        select(node(0));
+        e.E_New_Node_Desc->setText("Wired meter");
+        e.btn_Add_Node->click();
+        EXPECT_EQ(take_boxes(), QStringList{});
+        e.Btn_OK->click();
+        ASSERT_FALSE(e.isVisible());
+        const QByteArray saved = read_file(mbus());
+        EXPECT_TRUE(saved.contains(R"(Descrizione="Wired meter")"));
+        EXPECT_TRUE(saved.contains(kept_wireless_fields)) << saved.toStdString();
+        editor.reset();
+    }
+}
+
+TEST_F(Network_Editor, AnAddressEditHoldingNoNumberChangesNothing) {
+    TFMeter_Bus& e = show(3, one_node);
+    const project::Node_List before = e.Nodi_List;
+    // Adding with the primary address chosen and no number in the secondary edit.
+    e.E_New_Node_Desc->setText("B");
+    e.E_New_Node_ID_Pri->setText("6");
+    e.E_New_Node_ID_Sec->setText("abc");
+    e.btn_Add_Node->click();
+    EXPECT_EQ(take_boxes(), QStringList{"Error!! Secondary ID Node \"abc\" is not a number"});
+    EXPECT_EQ(e.Nodi_List, before);
+    EXPECT_FALSE(e.Is_Change);
+
+    // Modifying with the secondary address chosen and an empty primary edit.
+    select(node(0));
+    e.RB_ID_Secondary->setChecked(true);
+    e.E_New_Node_ID_Sec->setText("12345678");
+    e.E_New_Node_ID_Pri->setText("");
+    e.btn_Add_Node->click();
+    EXPECT_EQ(take_boxes(), QStringList{"Error!! Primary ID Node \"\" is not a number"});
+    EXPECT_EQ(e.Nodi_List, before);
+    EXPECT_EQ(captions(), (QStringList{"ID 5 - A", "  VAR - E"}));
+    EXPECT_FALSE(e.Is_Change);
+    editor.reset();
+
+    // A wireless node keeps the hidden wired addresses too.
+    TFMeter_Bus& w = show(5);
+    ASSERT_EQ(w.Nodi_List.size(), 1u); // the file of the type 3 project, read as type 5
+    w.CB_MBus_Type->setCurrentIndex(0);
+    w.E_wMBus_ManID->setText("1");
+    w.E_wMBus_Add->setText("2");
+    w.E_wMBus_Ver->setText("3");
+    w.E_wMBus_DevType->setText("4");
+    w.E_New_Node_ID_Pri->setText("x");
+    w.btn_Add_Node->click();
+    EXPECT_EQ(take_boxes(), QStringList{"Error!! Primary ID Node \"x\" is not a number"});
+    EXPECT_EQ(w.Nodi_List.size(), 1u);
+    EXPECT_FALSE(w.Is_Change);
+}
+
+TEST_F(Network_Editor, PasteWithNoNumberInTheAddressNotChosenPastesNothing) {
+    TFMeter_Bus& e = show(6, one_node);
+    select(node(0));
+    e.CopyNode1Click();
+    QTimer::singleShot(0, dialog.get(), [this] {
+        dialog->E_New_Node_ID_Pri->setText("6");
+        dialog->E_New_Node_ID_Sec->setText("zz");
+        dialog->Btn_OK->click(); // the chosen primary address is free: the dialog closes
+    });
+    e.PasteNode1Click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(take_boxes(), QStringList{"Error!! Secondary ID Node \"zz\" is not a number"});
+    EXPECT_EQ(captions(), (QStringList{"ID 5 - A", "  VAR - E"}));
+    EXPECT_EQ(e.Nodi_List.size(), 1u);
+    EXPECT_FALSE(e.Is_Change);
+}
+
+TEST_F(Network_Editor, PastedWiredNodeMayNotTakeTheWiredAddressAWirelessNodeCarries) {
+    // A wireless node carrying the hidden primary address 7, and a wired node at 5.
+    const QByteArray network =
+        R"(<M-Bus_Network><Nodo Descrizione="Radio" ID_Primary="7" MBus_Type="0" wMBus_Add="9"/>)"
+        R"(<Nodo Descrizione="Wire" ID_Primary="5" MBus_Type="1"/></M-Bus_Network>)";
+    TFMeter_Bus& e = show(5, network);
+    // Adding may take it: the wireless node's wired address is hidden.
+    e.CB_MBus_Type->setCurrentIndex(1); // M-Bus on wires
+    e.E_New_Node_Desc->setText("Added");
+    e.E_New_Node_ID_Pri->setText("7");
+    e.btn_Add_Node->click();
+    EXPECT_EQ(take_boxes(), QStringList{});
+    select(node(1));
+    e.CopyNode1Click();
+    answer_new_id({"7", "8"});
+    e.PasteNode1Click();
+    // 7 is taken twice over now; pasting compares every node.
+    EXPECT_EQ(take_boxes(), QStringList{"Error!! ID Node is already used "});
+    EXPECT_EQ(captions(), (QStringList{"wM-Bus Node - Address 9 - Radio", "ID 5 - Wire",
+                                       "ID 7 - Added", "ID 8 - Wire"}));
+
+    // With only the wireless node left at 7, the paste is refused all the same.
+    services.boxes.answer(Box_Answer::Yes);
+    select(node(2));
+    e.btn_Delete_ItemClick();
+    take_boxes();
+    answer_new_id({"7"});
+    e.PasteNode1Click();
+    EXPECT_EQ(take_boxes(), QStringList{"Error!! ID Node is already used "});
+    EXPECT_EQ(e.Nodi_List.size(), 3u);
+}
+
+TEST_F(Network_Editor, TextsXmlCannotCarryAreRefusedWithTheFieldNamed) {
+    TFMeter_Bus& e = show(6, one_node);
+    e.E_New_Node_Desc->setText(QStringLiteral("Pump\u0001"));
+    e.E_New_Node_ID_Pri->setText("6");
+    e.btn_Add_Node->click();
+    EXPECT_EQ(take_boxes(), QStringList{"Error!! Description holds U+0001, a character that an "
+                                        "XML file cannot carry"});
+    EXPECT_EQ(e.Nodi_List.size(), 1u);
+
+    select(node(0));
+    e.E_New_Var_Desc->setText("Volume");
+    e.E_VIF_ASCII->setText(QStringLiteral("m3\uFFFF"));
+    e.btn_Add_Var->click();
+    EXPECT_EQ(take_boxes(), QStringList{"Error!! VIF ASCII String holds U+FFFF, a character that "
+                                        "an XML file cannot carry"});
+    EXPECT_EQ(e.Nodi_List[0].Var_List.size(), 1u);
+    EXPECT_FALSE(e.Is_Change);
+}
+
+// A network file of `nodes` wired nodes at primary addresses 0, 1, ..., with
+// `variables` variables in all, spread from the first node on.
+QByteArray network_file(int nodes, int variables) {
+    QByteArray out = "<M-Bus_Network>";
+    for (int n = 0; n < nodes; ++n) {
+        out += "<Nodo Descrizione=\"n\" ID_Primary=\"" + QByteArray::number(n % 256) +
+               "\" ID_Secondary=\"" + QByteArray::number(n) + "\" Node_ID_Type=\"" +
+               (n < 256 ? "0" : "1") + "\">";
+        const int here = variables / nodes + (n < variables % nodes ? 1 : 0);
+        for (int v = 0; v < here; ++v)
+            out += "<Variabile Desc=\"v\" Type=\"0\" Fun_Field=\"0\" Dim=\"0\"/>";
+        out += "</Nodo>";
+    }
+    return out + "</M-Bus_Network>";
+}
+
+// Fails the test, instead of hanging it, when the new node ID dialog opens.
+void refuse_the_dialog(project::TFNewIDNode& dialog) {
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        if (dialog.isVisible()) {
+            ADD_FAILURE() << "the new node ID dialog opened";
+            dialog.reject();
+        }
+    });
+}
+
+TEST_F(Network_Editor, NodesStopAtTheLimitTheFileIsReadWith) {
+    const QString full = QStringLiteral("Error!! A network holds at most 1000 nodes, and this one "
+                                        "has 1000");
+    TFMeter_Bus& e = show(3, network_file(999, 0));
+    EXPECT_EQ(take_boxes(), QStringList{});
+    ASSERT_EQ(e.Nodi_List.size(), 999u);
+    // The 1000th node is added.
+    e.RB_ID_Secondary->setChecked(true);
+    e.E_New_Node_ID_Sec->setText("5000");
+    e.btn_Add_Node->click();
+    EXPECT_EQ(take_boxes(), QStringList{});
+    ASSERT_EQ(e.Nodi_List.size(), 1000u);
+    // The 1001st is refused, added or pasted; the dialog is not even shown.
+    e.E_New_Node_ID_Sec->setText("5001");
+    e.btn_Add_Node->click();
+    select(node(0));
+    e.CopyNode1Click();
+    refuse_the_dialog(*dialog);
+    e.PasteNode1Click();
+    EXPECT_EQ(take_boxes(), (QStringList{full, full}));
+    EXPECT_EQ(e.Nodi_List.size(), 1000u);
+    EXPECT_EQ(e.NODE_ORIG->childCount(), 1000);
+    // Modifying a node of a full network is no adding.
+    e.E_New_Node_Desc->setText("first");
+    e.btn_Add_Node->click();
+    EXPECT_EQ(take_boxes(), QStringList{});
+    EXPECT_EQ(e.Nodi_List[0].Description, QStringLiteral("first"));
+
+    // What OK saves, the next showing reads.
+    e.Btn_OK->click();
+    ASSERT_FALSE(e.isVisible());
+    e.Show_Meter_Bus(path("ParGen.xml"), mbus(), dir.path());
+    EXPECT_EQ(take_boxes(), QStringList{});
+    EXPECT_EQ(e.Nodi_List.size(), 1000u);
+    editor.reset();
+
+    // A file beyond the limit was never the editor's; it is refused when shown.
+    TFMeter_Bus& over = show(3, network_file(1001, 0));
+    const QStringList boxes = take_boxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("1001 nodes, more than the 1000")) << boxes[0].toStdString();
+    EXPECT_TRUE(over.Nodi_List.empty());
+}
+
+TEST_F(Network_Editor, VariablesStopAtTheLimitTheFileIsReadWith) {
+    TFMeter_Bus& e = show(1, network_file(20, 19999));
+    EXPECT_EQ(take_boxes(), QStringList{});
+    select(node(19));
+    e.E_New_Var_Desc->setText("last");
+    e.btn_Add_Var->click(); // the 20000th
+    EXPECT_EQ(take_boxes(), QStringList{});
+    select(node(19)->child(0));
+    e.CopyVariable1Click();
+    e.btn_Add_Var->click(); // modifies: no new variable
+    e.PasteVariable1Click();
+    select(node(19));
+    e.btn_Add_Var->click();
+    e.CopyNode1Click();
+    refuse_the_dialog(*dialog);
+    e.PasteNode1Click();
+    const QString full = QStringLiteral("Error!! A network holds at most 20000 variables; this one "
+                                        "has 20000, and 1 more would not fit");
+    EXPECT_EQ(take_boxes(),
+              (QStringList{full, full,
+                           "Error!! A network holds at most 20000 variables; this one has 20000, "
+                           "and 1000 more would not fit"}));
+    int variables = 0;
+    for (const project::TNodo& n : e.Nodi_List)
+        variables += static_cast<int>(n.Var_List.size());
+    EXPECT_EQ(variables, 20000);
+    EXPECT_EQ(node(19)->childCount(), 1000);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "pargen_printers.h"
 #include "project/pargen_check.h"
+#include "support/xml_chars.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,6 @@ const Range_Case range_cases[] = {
     {"profinet_gat3",         {5},             &V::PROFINET_GAT3,       E::PROFINET_GAT3,       "-1", "0", "255",   "256",   1426, profinet_gateway},
     {"profinet_gat4",         {5},             &V::PROFINET_GAT4,       E::PROFINET_GAT4,       "-1", "0", "255",   "256",   1427, profinet_gateway},
     {"profinet_bytes",        {5},             &V::PROFINET_NB_OUT,     E::PROFINET_NB_OUT,     "0",  "1", "1439",  "1440",  1428, nothing},
-    {"profinet_bytes_counted",{5},             &V::PROFINET_NB_OUT,     E::PROFINET_NB_OUT,     "0",  "1", "1439",  "1440",  1428, automatic_count},
     {"canopen_id",            {6},             &V::CAN_ID_DEV,          E::CAN_ID_DEV,          "0",  "1", "127",   "128",   1444, nothing},
     {"canopen_start_delay",   {6},             &V::CAN_DELAY,           E::CAN_DELAY,           "-1", "0", "255",   "256",   1445, network_start},
     {"canopen_sdo_timeout",   {6},             &V::CAN_SDO_TIMEOUT,     E::CAN_SDO_TIMEOUT,     "0",  "1", "100000000", "100000001", 1446, nothing},
@@ -186,7 +186,19 @@ const Check_Case check_cases[] = {
     // Fields checked only when their box is ticked.
     {"network_start_off",        6, [](V& v) { v.CAN_DELAY = "x"; },                 std::nullopt},
     {"sync_off",                 6, [](V& v) { v.CANopen_Sync_Time = "x"; },         std::nullopt},
-    {"counted_bytes_too_many",   5, [](V& v) { v.PROFINET_AUTO_CALC_BYTE = true; v.PROFINET_NB_OUT = "1500"; },
+    // An automatic count above the limit says what the network needs: its field takes no
+    // typing. What no count gives (a text left by a count that failed) keeps the range text.
+    {"counted_bytes_at_limit",   5, [](V& v) { automatic_count(v); v.PROFINET_NB_OUT = "1439"; },
+                                                                                     std::nullopt},
+    {"counted_bytes_too_many",   5, [](V& v) { automatic_count(v); v.PROFINET_NB_OUT = "1500"; },
+                                                                                     ParGen_Check_Failure{0, E::PROFINET_NB_OUT,
+        "Error PROFINET!! The M-Bus network needs 1500 bytes, more than the 1439 the converter takes"}},
+    {"counted_bytes_just_over",  5, [](V& v) { automatic_count(v); v.PROFINET_NB_OUT = "1440"; },
+                                                                                     ParGen_Check_Failure{0, E::PROFINET_NB_OUT,
+        "Error PROFINET!! The M-Bus network needs 1440 bytes, more than the 1439 the converter takes"}},
+    {"counted_bytes_zero",       5, [](V& v) { automatic_count(v); v.PROFINET_NB_OUT = "0"; },
+                                                                                     ParGen_Check_Failure{1428, E::PROFINET_NB_OUT}},
+    {"counted_bytes_no_number",  5, [](V& v) { automatic_count(v); v.PROFINET_NB_OUT = "x"; },
                                                                                      ParGen_Check_Failure{1428, E::PROFINET_NB_OUT}},
     {"typed_zero_bytes",         5, [](V& v) { v.PROFINET_NB_OUT = "0"; },           ParGen_Check_Failure{1428, E::PROFINET_NB_OUT}},
     // Never checked.
@@ -218,6 +230,132 @@ TEST_P(ParGen_Check_Cases, GivesTheFirstFailingStep) {
 
 INSTANTIATE_TEST_SUITE_P(ParGen_Check, ParGen_Check_Cases, ::testing::ValuesIn(check_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every edit field is written as typed, so each refuses what XML 1.0's Char production
+// leaves out: controls other than TAB, LF and CR, a lone surrogate, U+FFFE and U+FFFF.
+struct Text_Field_Case {
+    const char* name;
+    std::vector<int> types;
+    QString V::*field;
+    E element;
+    const char* field_words; // how the message names the field
+};
+
+void PrintTo(const Text_Field_Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// clang-format off
+const Text_Field_Case text_field_cases[] = {
+    {"ethernet_ip_ip1",      {2, 4},             &V::Eth_IP1,             E::Eth_IP1,             "Error EtherNet/IP!! IP Address 1"},
+    {"ethernet_ip_ip2",      {2, 4},             &V::Eth_IP2,             E::Eth_IP2,             "Error EtherNet/IP!! IP Address 2"},
+    {"ethernet_ip_ip3",      {2, 4},             &V::Eth_IP3,             E::Eth_IP3,             "Error EtherNet/IP!! IP Address 3"},
+    {"ethernet_ip_ip4",      {2, 4},             &V::Eth_IP4,             E::Eth_IP4,             "Error EtherNet/IP!! IP Address 4"},
+    {"ethernet_ip_sm1",      {2, 4},             &V::Eth_SM1,             E::Eth_SM1,             "Error EtherNet/IP!! SubNet Mask 1"},
+    {"ethernet_ip_sm2",      {2, 4},             &V::Eth_SM2,             E::Eth_SM2,             "Error EtherNet/IP!! SubNet Mask 2"},
+    {"ethernet_ip_sm3",      {2, 4},             &V::Eth_SM3,             E::Eth_SM3,             "Error EtherNet/IP!! SubNet Mask 3"},
+    {"ethernet_ip_sm4",      {2, 4},             &V::Eth_SM4,             E::Eth_SM4,             "Error EtherNet/IP!! SubNet Mask 4"},
+    {"ethernet_ip_gat1",     {2, 4},             &V::Eth_GAT1,            E::Eth_GAT1,            "Error EtherNet/IP!! Gateway IP 1"},
+    {"ethernet_ip_gat2",     {2, 4},             &V::Eth_GAT2,            E::Eth_GAT2,            "Error EtherNet/IP!! Gateway IP 2"},
+    {"ethernet_ip_gat3",     {2, 4},             &V::Eth_GAT3,            E::Eth_GAT3,            "Error EtherNet/IP!! Gateway IP 3"},
+    {"ethernet_ip_gat4",     {2, 4},             &V::Eth_GAT4,            E::Eth_GAT4,            "Error EtherNet/IP!! Gateway IP 4"},
+    {"ethernet_ip1",         {3, 6},             &V::Eth_IP1,             E::Eth_IP1,             "Error Ethernet!! IP Address 1"},
+    {"ethernet_ip2",         {3, 6},             &V::Eth_IP2,             E::Eth_IP2,             "Error Ethernet!! IP Address 2"},
+    {"ethernet_ip3",         {3, 6},             &V::Eth_IP3,             E::Eth_IP3,             "Error Ethernet!! IP Address 3"},
+    {"ethernet_ip4",         {3, 6},             &V::Eth_IP4,             E::Eth_IP4,             "Error Ethernet!! IP Address 4"},
+    {"ethernet_sm1",         {3, 6},             &V::Eth_SM1,             E::Eth_SM1,             "Error Ethernet!! SubNet Mask 1"},
+    {"ethernet_sm2",         {3, 6},             &V::Eth_SM2,             E::Eth_SM2,             "Error Ethernet!! SubNet Mask 2"},
+    {"ethernet_sm3",         {3, 6},             &V::Eth_SM3,             E::Eth_SM3,             "Error Ethernet!! SubNet Mask 3"},
+    {"ethernet_sm4",         {3, 6},             &V::Eth_SM4,             E::Eth_SM4,             "Error Ethernet!! SubNet Mask 4"},
+    {"ethernet_gat1",        {3, 6},             &V::Eth_GAT1,            E::Eth_GAT1,            "Error Ethernet!! Gateway IP 1"},
+    {"ethernet_gat2",        {3, 6},             &V::Eth_GAT2,            E::Eth_GAT2,            "Error Ethernet!! Gateway IP 2"},
+    {"ethernet_gat3",        {3, 6},             &V::Eth_GAT3,            E::Eth_GAT3,            "Error Ethernet!! Gateway IP 3"},
+    {"ethernet_gat4",        {3, 6},             &V::Eth_GAT4,            E::Eth_GAT4,            "Error Ethernet!! Gateway IP 4"},
+    {"ethernet_ip_bytes",    {2, 4},             &V::Eth_NumByte_OUT,     E::Eth_NumByte_OUT,     "Error EtherNet/IP!! Number Byte Out"},
+    {"mbus_delay",           {1, 2, 3, 4, 5, 6}, &V::Meter_Req_Delay,     E::Meter_Req_Delay,     "Error M-Bus!! Cyclic Delay"},
+    {"mbus_node_state",      {1, 2, 3, 4, 5, 6}, &V::Meter_NS_Error_Code, E::Meter_NS_Error_Code, "Error M-Bus!! Node State value"},
+    {"devicenet_id",         {1},                &V::DN_ID,               E::DN_ID,               "Error DeviceNet Slave!! ID Device"},
+    {"devicenet_bytes",      {1},                &V::DN_NB_IN,            E::DN_NB_IN,            "Error DeviceNet Slave!! Number Byte Out"},
+    {"profibus_id",          {3},                &V::PROFI_ID,            E::PROFI_ID,            "Error PROFIBUS Slave!! ID Device"},
+    {"profibus_bytes_in",    {3},                &V::PROFI_NB_IN,         E::PROFI_NB_IN,         "Error PROFIBUS Slave!! Number Byte IN"},
+    {"profibus_bytes_out",   {3},                &V::PROFI_NB_OUT,        E::PROFI_NB_OUT,        "Error PROFIBUS Slave!! Tx N Byte"},
+    {"profinet_ip1",         {5},                &V::PROFINET_IP1,        E::PROFINET_IP1,        "Error PROFINET!! IP Address 1"},
+    {"profinet_ip2",         {5},                &V::PROFINET_IP2,        E::PROFINET_IP2,        "Error PROFINET!! IP Address 2"},
+    {"profinet_ip3",         {5},                &V::PROFINET_IP3,        E::PROFINET_IP3,        "Error PROFINET!! IP Address 3"},
+    {"profinet_ip4",         {5},                &V::PROFINET_IP4,        E::PROFINET_IP4,        "Error PROFINET!! IP Address 4"},
+    {"profinet_sm1",         {5},                &V::PROFINET_SM1,        E::PROFINET_SM1,        "Error PROFINET!! SubNet Mask 1"},
+    {"profinet_sm2",         {5},                &V::PROFINET_SM2,        E::PROFINET_SM2,        "Error PROFINET!! SubNet Mask 2"},
+    {"profinet_sm3",         {5},                &V::PROFINET_SM3,        E::PROFINET_SM3,        "Error PROFINET!! SubNet Mask 3"},
+    {"profinet_sm4",         {5},                &V::PROFINET_SM4,        E::PROFINET_SM4,        "Error PROFINET!! SubNet Mask 4"},
+    {"profinet_gat1",        {5},                &V::PROFINET_GAT1,       E::PROFINET_GAT1,       "Error PROFINET!! Gateway 1"},
+    {"profinet_gat2",        {5},                &V::PROFINET_GAT2,       E::PROFINET_GAT2,       "Error PROFINET!! Gateway 2"},
+    {"profinet_gat3",        {5},                &V::PROFINET_GAT3,       E::PROFINET_GAT3,       "Error PROFINET!! Gateway 3"},
+    {"profinet_gat4",        {5},                &V::PROFINET_GAT4,       E::PROFINET_GAT4,       "Error PROFINET!! Gateway 4"},
+    {"profinet_station",     {5},                &V::PROFINET_NAME_STA,   E::PROFINET_NAME_STA,   "Error PROFINET!! Name of Station"},
+    {"profinet_bytes",       {5},                &V::PROFINET_NB_OUT,     E::PROFINET_NB_OUT,     "Error PROFINET!! Number Byte Out"},
+    {"canopen_id",           {6},                &V::CAN_ID_DEV,          E::CAN_ID_DEV,          "Error CANopen!! ID Device"},
+    {"canopen_start_delay",  {6},                &V::CAN_DELAY,           E::CAN_DELAY,           "Error CANopen!! Network Start at Start-up Delay"},
+    {"canopen_sdo_timeout",  {6},                &V::CAN_SDO_TIMEOUT,     E::CAN_SDO_TIMEOUT,     "Error CANopen!! SDO Client TimeOut"},
+    {"canopen_sync_time",    {6},                &V::CANopen_Sync_Time,   E::CANopen_Sync_Time,   "Error CANopen!! Sync Time"},
+};
+// clang-format on
+
+class ParGen_Check_Text : public ::testing::TestWithParam<Text_Field_Case> {};
+
+TEST_P(ParGen_Check_Text, RefusesEveryCharacterXmlCannotCarryAndNamesTheField) {
+    const Text_Field_Case& c = GetParam();
+    for (const int type : c.types) {
+        for (const auto& [character, name] : test_support::outside_xml_chars()) {
+            SCOPED_TRACE("type " + std::to_string(type) + " " + name.toStdString());
+            V values;
+            // A number with the character behind it: a gateway or an unchecked field
+            // would otherwise be written with it.
+            values.*c.field = QStringLiteral("1") + character;
+            const auto failure = Controllo_Dati(values, type);
+            ASSERT_TRUE(failure.has_value());
+            EXPECT_EQ(failure->text_number, 0);
+            EXPECT_EQ(failure->element, c.element);
+            EXPECT_EQ(failure->own_text,
+                      QString::fromLatin1(c.field_words) + test_support::cannot_carry(name));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, ParGen_Check_Text, ::testing::ValuesIn(text_field_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParGen_Check, CharactersOfTheProductionPassInAFieldTheRangeCheckLeavesAlone) {
+    // TAB, LF, CR, the edges of both planes and a surrogate pair (U+10000).
+    const QString allowed = QString::fromUtf16(u"a\tb\nc\rd\uD7FF\uE000\uFFFD\U00010000\U0010FFFF");
+    V values;
+    values.PROFINET_NAME_STA = allowed;
+    EXPECT_EQ(Controllo_Dati(values, 5), std::nullopt);
+    values.PROFI_ID = allowed;
+    EXPECT_EQ(Controllo_Dati(values, 3), std::nullopt);
+}
+
+TEST(ParGen_Check, CharactersComeBeforeRangesAndOnlyInTheTypesFields) {
+    V values;
+    values.DN_ID = "64"; // out of range, and checked first among the ranges
+    values.Meter_NS_Error_Code = QStringLiteral("0\u0007");
+    const auto failure = Controllo_Dati(values, 1);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->element, E::Meter_NS_Error_Code);
+    // Fields of other types are not written, so they are not looked at.
+    V other;
+    other.PROFINET_NAME_STA = QStringLiteral("\u0001");
+    other.CAN_DELAY = QStringLiteral("\u0001");
+    EXPECT_EQ(Controllo_Dati(other, 1), std::nullopt);
+}
+
+TEST(ParGen_Check, MessageIsTheTextOrTheOwnWords) {
+    shell::Lang_Table lang;
+    shell::Set_Default_Lang(lang);
+    EXPECT_EQ(project::check_message(ParGen_Check_Failure{1428, E::PROFINET_NB_OUT}, lang),
+              QStringLiteral("Error PROFINET!! Number Byte IN must be between 1 and 1439"));
+    EXPECT_EQ(project::check_message(ParGen_Check_Failure{0, E::PROFINET_NB_OUT, "own"}, lang),
+              QStringLiteral("own"));
+}
 
 TEST(ParGen_Check, ConverterTypeOutsideTheTableIsRefused) {
     for (const int type : {0, 7, -1, 31, 32})

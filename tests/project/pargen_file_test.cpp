@@ -336,6 +336,20 @@ TEST(ParGen_File, FolderInPlaceOfTheFileIsAnError) {
     EXPECT_TRUE(QFileInfo(path).isDir());
 }
 
+TEST(ParGen_File, ATextNoXmlFileCanCarryIsNeverWritten) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ParGen.xml");
+    write_file(path, "<Par_Gen/>");
+    ParGen_Values values;
+    values.PROFI_ID = QStringLiteral("1\uFFFE");
+    const auto error = write_pargen(path, values, 3);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->file, path);
+    EXPECT_EQ(error->element, "PROFI_ID");
+    EXPECT_EQ(error->message, "the text holds U+FFFE, a character that an XML file cannot carry");
+    EXPECT_EQ(read_file(path), "<Par_Gen/>");
+}
+
 TEST(ParGen_File, FailedSaveNamesTheFile) {
     QTemporaryDir dir;
     const QString missing_folder = dir.filePath("gone/ParGen.xml");

@@ -498,7 +498,7 @@ TEST_F(ParGen_Window, AnUnreadableNetworkWhileLoadingUnticksTheBoxAndSaysWhy) {
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(ParGen_Window, AnAutomaticCountAboveTheLimitIsRefusedLikeATypedOne) {
+TEST_F(ParGen_Window, AnAutomaticCountAboveTheLimitSaysWhatTheNetworkNeeds) {
     write("M_Bus.xml", "<M-Bus_Network><Nodo Descrizione=\"n\"><Variabile Desc=\"v\" Type=\"0\" "
                        "Fun_Field=\"0\" Enable=\"1\" Dim=\"7\" Length=\"1440\"/></Nodo>"
                        "</M-Bus_Network>");
@@ -507,12 +507,35 @@ TEST_F(ParGen_Window, AnAutomaticCountAboveTheLimitIsRefusedLikeATypedOne) {
     window->CB_Auto_Calc_Bytes->click();
     EXPECT_EQ(window->E_NB_OUT_PROFINET->text(), QStringLiteral("1440"));
     window->Btn_OK->click();
-    EXPECT_EQ(box_texts(),
-              std::vector<QString>{"Error PROFINET!! Number Byte IN must be between 1 and 1439"});
+    // The field is disabled, so the box does not ask to mend it.
+    EXPECT_EQ(box_texts(), std::vector<QString>{"Error PROFINET!! The M-Bus network needs 1440 "
+                                                "bytes, more than the 1439 the converter takes"});
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(QFileInfo::exists(pargen));
     boxes.answer(Box_Answer::Yes);
     window->Btn_Cancel->click();
+}
+
+TEST_F(ParGen_Window, AFieldHoldingACharacterXmlCannotCarryIsRefusedAndTheFileKept) {
+    const QByteArray before = "<Par_Gen><PROFINET_NAME_STA>plant</PROFINET_NAME_STA></Par_Gen>";
+    write("ParGen.xml", before);
+    make(5);
+    show();
+    // A bell pasted into the station name, which no range check covers.
+    window->E_Profinet_Name_Station->setText(QStringLiteral("pl\u0007ant"));
+    window->Btn_OK->click();
+    EXPECT_EQ(box_texts(),
+              std::vector<QString>{"Error PROFINET!! Name of Station holds U+0007, a character "
+                                   "that an XML file cannot carry"});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(saved(), before);
+
+    window->E_Profinet_Name_Station->setText(QStringLiteral("pl\tant"));
+    window->Btn_OK->click();
+    EXPECT_EQ(box_texts(), std::vector<QString>{});
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(saved().contains("<PROFINET_NAME_STA>pl\tant</PROFINET_NAME_STA>"))
+        << saved().toStdString();
 }
 
 // ---- Cancel ------------------------------------------------------------------------------

@@ -88,7 +88,7 @@ Start_Result TMBusScanDecode::start(TMBusType type, TSelectHard SelHard, const Q
     Start_Result prepared = prepare();
     if (!prepared)
         return prepared;
-    link_.MBusType = type;
+    link_.begin_scan(type);
     flags_.Step_Scan = 0;
     flags_.FStopScan = false;
     flags_.FAbortScan = false;

@@ -78,6 +78,7 @@ public:
     bool wait_idle(milliseconds limit);
     bool wait_for_step(std::int32_t state, milliseconds limit);
     platform::Udp_Counts link_counts() const { return link_.counts(); }
+    Answer_Counts answer_counts() const { return link_.answer_counts(); }
     std::uint16_t local_port() const { return link_.local_port(); }
 
 private:

@@ -128,6 +128,24 @@ Bytes Build_RC_Key(const AES_Key& Key) {
     return Bytes(Key.begin(), Key.end());
 }
 
+bool is_answer_text(const Bytes& answer, std::string_view text) {
+    return std::equal(answer.begin(), answer.end(), text.begin(), text.end(),
+                      [](std::uint8_t b, char c) { return b == static_cast<std::uint8_t>(c); });
+}
+
+Answer_Test answer_text(std::string_view text) {
+    return [text](const Bytes& answer) { return is_answer_text(answer, text); };
+}
+
+bool any_answer(const Bytes&) {
+    return true;
+}
+
+bool is_module_telegram(std::span<const std::uint8_t> datagram, TRadioModule module) {
+    const std::size_t trailer = module == TRadioModule::rmRadioCrafts ? 1u : 3u;
+    return !datagram.empty() && datagram.size() == datagram[0] + trailer;
+}
+
 Converter_Link::Converter_Link(Scanned_Meters& meters, Decode_Environment env, Tick tick)
     : meters_(meters), env_(std::move(env)), tick_(std::move(tick)),
       udp_(Answer_Capacity, [this](std::span<const std::uint8_t> d) { UDPRead(d); }) {}
@@ -142,8 +160,53 @@ void Converter_Link::set_wireless_callback(Wireless_Callback callback) {
     wireless_callback_ = std::move(callback);
 }
 
+Answer_Counts Converter_Link::answer_counts() const {
+    std::lock_guard lock(receive_);
+    return answer_counts_;
+}
+
+void Converter_Link::begin_scan(TMBusType type) {
+    std::lock_guard lock(receive_);
+    MBusType = type;
+    module_known_ = false;
+    for (const Kept& k : queue_)
+        ++(k.held_telegram ? answer_counts_.unmatched : answer_counts_.unanswered);
+    queue_.clear();
+}
+
+std::optional<TRadioModule> Converter_Link::RadioModule() const {
+    if (!module_known_.load(std::memory_order_acquire))
+        return std::nullopt;
+    return module_.load();
+}
+
+void Converter_Link::set_radio_module(TRadioModule module) {
+    std::lock_guard lock(receive_);
+    module_ = module;
+    module_known_.store(true, std::memory_order_release);
+    for (auto kept = queue_.begin(); kept != queue_.end();) {
+        if (!kept->held_telegram) {
+            ++kept;
+            continue;
+        }
+        if (is_module_telegram(kept->bytes, module))
+            decode(kept->bytes, module);
+        else
+            ++answer_counts_.unmatched;
+        kept = queue_.erase(kept);
+    }
+}
+
 void Converter_Link::send_bytes(std::span<const std::uint8_t> bytes, std::uint16_t port) {
-    answer_arrived_.store(false, std::memory_order_release);
+    {
+        // Answers to earlier sends go before this one leaves, so that none is taken for
+        // its answer; held telegrams stay until the module is known.
+        std::lock_guard lock(receive_);
+        const auto stale = std::remove_if(queue_.begin(), queue_.end(),
+                                          [](const Kept& k) { return !k.held_telegram; });
+        answer_counts_.unanswered += static_cast<std::uint64_t>(queue_.end() - stale);
+        queue_.erase(stale, queue_.end());
+    }
     udp_.send(bytes, port); // a datagram that goes nowhere shows as a time-out
     Start_Send = tick_();
 }
@@ -160,35 +223,63 @@ bool Converter_Link::Check_TimeOut() const {
     return scan::Check_TimeOut(tick_(), Start_Send, TimeOut_Calc);
 }
 
-Bytes Converter_Link::Answer() const {
+Taken_Answer Converter_Link::take_answer(const Answer_Test& expected) {
     std::lock_guard lock(receive_);
-    return Bytes(Ans_Array.begin(), Ans_Array.begin() + Ans_Len);
+    auto other = queue_.end();
+    for (auto kept = queue_.begin(); kept != queue_.end(); ++kept) {
+        if (kept->held_telegram)
+            continue;
+        if (expected(kept->bytes)) {
+            Taken_Answer taken{Taken_Answer::Kind::Expected, std::move(kept->bytes)};
+            queue_.erase(kept);
+            return taken;
+        }
+        if (other == queue_.end())
+            other = kept;
+    }
+    if (other == queue_.end())
+        return {};
+    Taken_Answer taken{Taken_Answer::Kind::Other, std::move(other->bytes)};
+    queue_.erase(other);
+    return taken;
 }
 
-bool Converter_Link::Answer_Is(std::string_view text) const {
-    std::lock_guard lock(receive_);
-    return static_cast<std::size_t>(Ans_Len) == text.size() &&
-           std::equal(text.begin(), text.end(), Ans_Array.begin(),
-                      [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; });
+void Converter_Link::keep(std::span<const std::uint8_t> datagram, bool held_telegram) {
+    if (queue_.size() >= Answer_Queue_Capacity) {
+        // An answer lost fails the scan; a telegram lost is one of many a meter sends.
+        const auto held = std::find_if(queue_.begin(), queue_.end(),
+                                       [](const Kept& k) { return k.held_telegram; });
+        queue_.erase(held != queue_.end() ? held : queue_.begin());
+        ++answer_counts_.overflow;
+    }
+    queue_.push_back({Bytes(datagram.begin(), datagram.end()), held_telegram});
+}
+
+void Converter_Link::decode(std::span<const std::uint8_t> datagram, TRadioModule module) {
+    Decode_Wireless_Frame(datagram, module == TRadioModule::rmRadioCrafts, meters_, env_,
+                          wireless_callback_);
 }
 
 void Converter_Link::UDPRead(std::span<const std::uint8_t> datagram) {
     if (datagram.size() > Answer_Capacity)
         return; // the UDP link drops these already; nothing is ever cut
     std::lock_guard lock(receive_);
-    if (MBusType.load() == TMBusType::mtWireless && Wireless_Receive_Message.load()) {
-        // A radio telegram from its L field on, then the module's trailer.
-        if (datagram.empty())
-            return;
-        const bool radiocrafts = RadioModule.load() == TRadioModule::rmRadioCrafts;
-        const std::size_t expected = datagram[0] + (radiocrafts ? 1u : 3u);
-        if (datagram.size() == expected)
-            Decode_Wireless_Frame(datagram, radiocrafts, meters_, env_, wireless_callback_);
+    if (MBusType.load() != TMBusType::mtWireless) {
+        keep(datagram, false);
         return;
     }
-    std::copy(datagram.begin(), datagram.end(), Ans_Array.begin());
-    Ans_Len = static_cast<std::int32_t>(datagram.size());
-    answer_arrived_.store(true, std::memory_order_release);
+    if (!module_known_.load()) {
+        // A telegram of either module's form waits for the converter to name its module.
+        keep(datagram, is_module_telegram(datagram, TRadioModule::rmTelit) ||
+                           is_module_telegram(datagram, TRadioModule::rmRadioCrafts));
+        return;
+    }
+    const TRadioModule module = module_.load();
+    if (is_module_telegram(datagram, module))
+        decode(datagram, module);
+    else if (!Wireless_Receive_Message.load())
+        keep(datagram, false);
+    // While listening a datagram of any other length is dropped.
 }
 
 } // namespace scan

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -62,7 +63,7 @@ inline constexpr std::string_view No_Slave_Answer = "NO_SLAVE\n\r";
 
 // UDP port of the wired scan's commands and frames.
 inline constexpr std::uint16_t Wired_Port = 10000;
-// The answer buffer; a longer datagram is dropped, not cut.
+// The longest datagram taken; a longer one is dropped, not cut.
 inline constexpr std::size_t Answer_Capacity = 2051;
 
 // True when the answer to a send at Start_Send is overdue at now, on the wrapping 32-bit
@@ -93,10 +94,49 @@ Bytes Build_RC_Empty_Entry();
 Bytes Build_RC_Key_Address(const TSlave_wMBus& Meter);
 Bytes Build_RC_Key(const AES_Key& Key);
 
+// A datagram of the form in which a radio module forwards a telegram: L + 3 bytes from
+// a Telit module, L + 1 from a Radiocrafts module, L being its first byte.
+bool is_module_telegram(std::span<const std::uint8_t> datagram, TRadioModule module);
+
+// Datagrams kept for the waiting states. A full queue drops its oldest datagram that
+// may be a telegram, else its oldest answer, and counts it; the listener never waits.
+inline constexpr std::size_t Answer_Queue_Capacity = 1024;
+
+// What became of datagrams that no waiting state took.
+struct Answer_Counts {
+    std::uint64_t overflow = 0;   // dropped from a full queue
+    std::uint64_t unanswered = 0; // answers that no state took, dropped by the next send
+    std::uint64_t unmatched = 0;  // held as telegrams, but the module named has another
+                                  // form, or none was named
+};
+
+// What a waiting state found among the answers kept since the last send.
+struct Taken_Answer {
+    enum class Kind {
+        None,     // nothing yet
+        Expected, // the first answer that passed the state's test
+        Other,    // no answer passed; the first other one
+    };
+    Kind kind = Kind::None;
+    Bytes bytes;
+};
+using Answer_Test = std::function<bool(const Bytes&)>;
+
+// An answer compared with a text whole and case-sensitively, each byte standing for the
+// character of the same code.
+bool is_answer_text(const Bytes& answer, std::string_view text);
+// Tests of the waiting states: the answer is the text; any answer at all.
+Answer_Test answer_text(std::string_view text);
+bool any_answer(const Bytes& answer);
+
 // The engine's link to the converter: sends commands and frames to the converter's
-// address, and takes its datagrams on the UDP listener thread, either as the answer
-// that a waiting state reads or, while the wireless scan listens, as radio telegrams
-// for the decoder.
+// address, and takes its datagrams on the UDP listener thread. Every datagram is kept in
+// arrival order, and each waiting state takes the answer that it expects from that
+// queue, so a peer that talks between a command and its answer loses nothing. In the
+// wireless scan a datagram of the radio module's telegram form goes to the decoder as it
+// arrives, whatever the state; before the converter has named its module such a datagram
+// is held and decoded once the module is known. While the wireless scan listens, only
+// telegrams are taken.
 class Converter_Link {
 public:
     using Tick = std::function<std::uint32_t()>;
@@ -113,41 +153,60 @@ public:
     bool set_converter(const QString& IP_Address) { return udp_.set_peer(IP_Address); }
     void set_wireless_callback(Wireless_Callback callback);
     platform::Udp_Counts counts() const { return udp_.counts(); }
+    Answer_Counts answer_counts() const;
+
+    // A new scan of the given kind: nothing kept from the last one, no module known.
+    void begin_scan(TMBusType type);
 
     // Read by the listener thread.
     std::atomic<TMBusType> MBusType{TMBusType::mtWired};
-    std::atomic<TRadioModule> RadioModule{TRadioModule::rmTelit};
     std::atomic<bool> Wireless_Receive_Message{false};
+
+    // The module that the converter named in this scan, if it has.
+    std::optional<TRadioModule> RadioModule() const;
+    // The converter named its module: the telegrams held until now are decoded, those
+    // of the other module's form dropped.
+    void set_radio_module(TRadioModule module);
 
     // ---- engine thread
     Bytes Req_Array;
     std::uint32_t TimeOut_Calc = 0;
 
     // Sends a text command (its characters, no terminator) or the bytes of Req_Array.
+    // The answers to earlier sends that are still kept are dropped first.
     void Send_Command(std::string_view text, std::uint16_t port);
     void Send_Command(std::uint16_t port);
     bool Check_TimeOut() const;
-    bool Answer_Arrived() const { return answer_arrived_.load(std::memory_order_acquire); }
-    // A copy of the last datagram received as an answer, whole.
-    Bytes Answer() const;
-    // The answer as text, compared whole and case-sensitively.
-    bool Answer_Is(std::string_view text) const;
+    // The first kept answer that passes expected, else the first other answer; either
+    // leaves the queue. Held telegrams are never answers.
+    Taken_Answer take_answer(const Answer_Test& expected);
 
     // ---- listener thread: one datagram from the converter
     void UDPRead(std::span<const std::uint8_t> datagram);
 
 private:
+    struct Kept {
+        Bytes bytes;
+        bool held_telegram = false; // of a telegram form, the module not yet known
+    };
+
     void send_bytes(std::span<const std::uint8_t> bytes, std::uint16_t port);
+    void keep(std::span<const std::uint8_t> datagram, bool held_telegram);    // with receive_
+    void decode(std::span<const std::uint8_t> datagram, TRadioModule module); // with receive_
 
     Scanned_Meters& meters_;
     const Decode_Environment env_;
     const Tick tick_;
     std::uint32_t Start_Send = 0;
 
-    mutable std::mutex receive_; // the answer buffer and the wireless callback
-    std::array<std::uint8_t, Answer_Capacity> Ans_Array{};
-    std::int32_t Ans_Len = 0;
-    std::atomic<bool> answer_arrived_{false};
+    // Written under receive_, read without it (the key insertion holds the lists' lock,
+    // which the decoder takes under receive_).
+    std::atomic<bool> module_known_{false};
+    std::atomic<TRadioModule> module_{TRadioModule::rmTelit};
+
+    mutable std::mutex receive_; // everything below
+    std::deque<Kept> queue_;
+    Answer_Counts answer_counts_;
     Wireless_Callback wireless_callback_;
 
     platform::Udp_Link udp_; // last: its listener stops before the rest goes

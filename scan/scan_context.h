@@ -28,8 +28,8 @@ struct Scan_Context {
     Scanned_Meters& meters;
     const Engine_Profile& profile;
     const Decode_Environment& env;
-    // Waits the given time, less when a stop or abort request comes; false when the
-    // scan is to be aborted (or the engine ends) rather than go on.
+    // Waits the given time, less when an abort request comes (a stop keeps the line's
+    // pace); false when the scan is to be aborted (or the engine ends) rather than go on.
     std::function<bool(milliseconds)> pause;
 };
 

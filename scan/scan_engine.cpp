@@ -66,10 +66,11 @@ void TMBusScanDecode::Abort_Scan() {
     wake();
 }
 
+// A stop lets the exchange under way finish at the line's pace; only an abort (or the
+// window's close) and the engine's end cut a pause short.
 bool TMBusScanDecode::pause(milliseconds duration) {
     std::unique_lock lock(gate_lock_);
-    gate_.wait_for(lock, duration,
-                   [this] { return FExit || flags_.FStopScan || flags_.FAbortScan; });
+    gate_.wait_for(lock, duration, [this] { return FExit || flags_.FAbortScan; });
     return !FExit && !flags_.FAbortScan;
 }
 
@@ -88,7 +89,7 @@ Start_Result TMBusScanDecode::start(TMBusType type, TSelectHard SelHard, const Q
     Start_Result prepared = prepare();
     if (!prepared)
         return prepared;
-    link_.MBusType = type;
+    link_.begin_scan(type);
     flags_.Step_Scan = 0;
     flags_.FStopScan = false;
     flags_.FAbortScan = false;

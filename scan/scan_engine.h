@@ -53,10 +53,10 @@ public:
     Start_Result Start_Scan_Wireless(TSelectHard SelHard, const QString& IP_COM, std::uint16_t Port,
                                      std::int32_t wMBus_Mode, std::int32_t wMBus_Radio_Channel,
                                      bool RemoteTimeout, Wireless_Callback Proc_Wireless);
-    // The wired scan finishes the current meter and ends; the wireless scan ends at its
-    // next step. A pause before a frame is cut short.
+    // The wired scan finishes the current meter, with the pauses before its frames, and
+    // ends; the wireless scan ends at its next step.
     void Stop_Scan();
-    // Both scans go to their closing states at the next step.
+    // Both scans go to their closing states at the next step; a pause is cut short.
     void Abort_Scan();
     // Loads the key of the meter at Index of List_Slave_Wireless while the wireless scan
     // listens; false otherwise, or when the Radiocrafts key table is full.
@@ -78,6 +78,7 @@ public:
     bool wait_idle(milliseconds limit);
     bool wait_for_step(std::int32_t state, milliseconds limit);
     platform::Udp_Counts link_counts() const { return link_.counts(); }
+    Answer_Counts answer_counts() const { return link_.answer_counts(); }
     std::uint16_t local_port() const { return link_.local_port(); }
 
 private:

@@ -16,12 +16,6 @@ bool is_e5(const Bytes& answer) {
     return answer.size() == 1 && answer[0] == 0xE5;
 }
 
-bool is_no_slave(const Bytes& answer) {
-    return std::equal(answer.begin(), answer.end(), No_Slave_Answer.begin(), No_Slave_Answer.end(),
-                      [](std::uint8_t b, char c) { return b == static_cast<std::uint8_t>(c); });
-}
-
-// The value of a text of hexadecimal digits; 0 for an empty text or one that is not hex.
 // The value of a text of one to eight hex digits; 0 for any other text.
 std::uint32_t hex_text_value(const QString& text) {
     if (text.isEmpty() || text.size() > 8)
@@ -200,13 +194,12 @@ void Wired_Scan::Scan_Decode() {
 // text, or none in time, is a refusal. A time-out wins over an answer.
 void Wired_Scan::command_answer(Command_Text expected, std::int32_t next) {
     auto& link = ctx_.link;
-    if (link.Answer_Arrived()) {
-        if (link.Answer_Is(Command_Texts[expected])) {
-            go(next);
-        } else {
-            ctx_.flags.FResult = 2;
-            go(End);
-        }
+    const auto answer = link.take_answer(answer_text(Command_Texts[expected]));
+    if (answer.kind == Taken_Answer::Kind::Expected) {
+        go(next);
+    } else if (answer.kind == Taken_Answer::Kind::Other) {
+        ctx_.flags.FResult = 2;
+        go(End);
     }
     if (link.Check_TimeOut()) {
         ctx_.flags.FResult = 2;
@@ -224,11 +217,12 @@ void Wired_Scan::primary_start() {
     go(3);
 }
 
-// A state that waits for E5 (or, with any_answer, for anything) and goes to next on it
-// or once the time-out has passed. Any other answer leaves it waiting.
-void Wired_Scan::after_e5(std::int32_t next, bool any_answer) {
+// A state that waits for E5 (or, with any, for anything) and goes to next on it or once
+// the time-out has passed. Any other answer leaves it waiting.
+void Wired_Scan::after_e5(std::int32_t next, bool any) {
     auto& link = ctx_.link;
-    if ((link.Answer_Arrived() && (any_answer || is_e5(link.Answer()))) || link.Check_TimeOut())
+    const auto answer = link.take_answer(any ? any_answer : is_e5);
+    if (answer.kind == Taken_Answer::Kind::Expected || link.Check_TimeOut())
         go(next);
 }
 
@@ -279,21 +273,19 @@ void Wired_Scan::primary_answer() {
     auto& link = ctx_.link;
     ID_Dev_Found = false;
     bool reported = false;
-    if (link.Answer_Arrived()) {
-        const Bytes answer = link.Answer();
-        if (is_valid_rsp_ud(answer)) {
-            if (read_frame(answer)) {
-                ID_Dev_Found = true;
-                report(2, ID_Dev_Primary, 1, 1);
-                go(Next_Address);
-            } else {
-                go(Read_Frame);
-            }
-        } else {
-            report(2, ID_Dev_Primary, 0, 1);
-            reported = true;
+    const auto answer = link.take_answer(is_valid_rsp_ud);
+    if (answer.kind == Taken_Answer::Kind::Expected) {
+        if (read_frame(answer.bytes)) {
+            ID_Dev_Found = true;
+            report(2, ID_Dev_Primary, 1, 1);
             go(Next_Address);
+        } else {
+            go(Read_Frame);
         }
+    } else if (answer.kind == Taken_Answer::Kind::Other) {
+        report(2, ID_Dev_Primary, 0, 1);
+        reported = true;
+        go(Next_Address);
     }
     // A wrong answer already reported the address; the time-out does not report it again.
     if (link.Check_TimeOut() && !ID_Dev_Found && !reported) {
@@ -356,14 +348,16 @@ void Wired_Scan::selection_answer(int level) {
     auto& link = ctx_.link;
     if (link.Check_TimeOut())
         go(level_state(level));
-    if (!link.Answer_Arrived())
+    // The first answer decides: E5, NO_SLAVE and a collision are all answers.
+    const auto taken = link.take_answer(any_answer);
+    if (taken.kind == Taken_Answer::Kind::None)
         return;
-    const Bytes answer = link.Answer();
+    const Bytes& answer = taken.bytes;
     if (is_e5(answer)) { // exactly one meter matches
         Num_Frame_Read = 0;
         Sec_Add_Next_Step = level_state(level);
         go(Read_Selected);
-    } else if (is_no_slave(answer)) {
+    } else if (is_answer_text(answer, No_Slave_Answer)) {
         go(level_state(level));
     } else { // several meters answered at once
         go(level_state(std::min(level + 1, 7)));
@@ -385,11 +379,11 @@ void Wired_Scan::selected_answer() {
         link.TimeOut_Calc = short_timeout();
         go(Sec_Add_Next_Step);
     }
-    if (!link.Answer_Arrived())
+    const auto answer = link.take_answer(is_valid_rsp_ud);
+    if (answer.kind == Taken_Answer::Kind::None)
         return;
-    const Bytes answer = link.Answer();
-    if (is_valid_rsp_ud(answer)) {
-        if (read_frame(answer)) {
+    if (answer.kind == Taken_Answer::Kind::Expected) {
+        if (read_frame(answer.bytes)) {
             link.TimeOut_Calc = short_timeout();
             ID_Dev_Found = true;
             report(2, identification_number_of_last_meter(), 1, 2);
@@ -423,8 +417,9 @@ void Wired_Scan::disable_analyzer() {
 
 void Wired_Scan::disabled_answer() {
     auto& link = ctx_.link;
-    if (link.Answer_Arrived())
-        go(link.Answer_Is(Command_Texts[Analyzer_Disabled]) ? Close : 201);
+    const auto answer = link.take_answer(answer_text(Command_Texts[Analyzer_Disabled]));
+    if (answer.kind != Taken_Answer::Kind::None)
+        go(answer.kind == Taken_Answer::Kind::Expected ? Close : 201);
     if (link.Check_TimeOut())
         go(201);
 }

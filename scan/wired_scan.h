@@ -63,7 +63,7 @@ private:
     void command_answer(Command_Text expected, std::int32_t next);
     void primary_start();
     void next_address();
-    void after_e5(std::int32_t next, bool any_answer = false);
+    void after_e5(std::int32_t next, bool any = false);
     void primary_frame(std::int32_t state);
     void primary_answer();
     void secondary_start();

@@ -21,17 +21,8 @@ bool is_memory_dump(const Bytes& a) {
     return a.size() == 257 && a.back() == Prompt;
 }
 
-bool is_text(const Bytes& a, std::string_view text) {
-    return std::equal(a.begin(), a.end(), text.begin(), text.end(),
-                      [](std::uint8_t b, char c) { return b == static_cast<std::uint8_t>(c); });
-}
-
 bool is_ok(const Bytes& a) {
-    return is_text(a, Command_Texts[Telit_OK]);
-}
-
-bool any_answer(const Bytes&) {
-    return true;
+    return is_answer_text(a, Command_Texts[Telit_OK]);
 }
 
 // The Telit set-up, one command per sending state 100, 102, ... 132; a command that
@@ -64,11 +55,12 @@ void Wireless_Scan::fail() {
     go(End);
 }
 
-Wireless_Scan::Wait Wireless_Scan::await(const Test& passes, bool time_out_moves_on) {
+Wireless_Scan::Wait Wireless_Scan::await(const Answer_Test& passes, bool time_out_moves_on) {
     auto& link = ctx_.link;
     Wait result = Wait::Pending;
-    if (link.Answer_Arrived())
-        result = passes(link.Answer()) ? Wait::Passed : Wait::Failed;
+    const auto answer = link.take_answer(passes);
+    if (answer.kind != Taken_Answer::Kind::None)
+        result = answer.kind == Taken_Answer::Kind::Expected ? Wait::Passed : Wait::Failed;
     if (link.Check_TimeOut())
         result = time_out_moves_on ? Wait::Passed : Wait::Failed;
     if (result == Wait::Failed)
@@ -124,9 +116,7 @@ void Wireless_Scan::start_and_module(std::int32_t state) {
         go(1);
         break;
     case 1:
-        if (await([](const Bytes& a) {
-                return is_text(a, Command_Texts[Configuration_Enabled]);
-            }) == Wait::Passed)
+        if (await(answer_text(Command_Texts[Configuration_Enabled])) == Wait::Passed)
             go(2);
         break;
     case 2:
@@ -137,15 +127,15 @@ void Wireless_Scan::start_and_module(std::int32_t state) {
     default: {
         std::optional<TRadioModule> module;
         const auto names_module = [&](const Bytes& a) {
-            if (is_text(a, Command_Texts[Module_Telit]))
+            if (is_answer_text(a, Command_Texts[Module_Telit]))
                 module = TRadioModule::rmTelit;
-            else if (is_text(a, Command_Texts[Module_RadioCrafts]))
+            else if (is_answer_text(a, Command_Texts[Module_RadioCrafts]))
                 module = TRadioModule::rmRadioCrafts;
             return module.has_value();
         };
         if (await(names_module) != Wait::Passed)
             break;
-        link.RadioModule = *module;
+        link.set_radio_module(*module);
         go(*module == TRadioModule::rmTelit ? Telit_Setup : RadioCrafts_Setup);
         break;
     }
@@ -393,7 +383,7 @@ void Wireless_Scan::closing(std::int32_t state) {
         Count_Disable_Analyzer = 0;
         ctx_.flags.FAbortScan = false;
         ctx_.flags.FStopScan = false;
-        // The answers of the closing states are answers, not telegrams.
+        // The closing states take answers again.
         link.Wireless_Receive_Message = false;
         go(501);
         break;
@@ -406,12 +396,14 @@ void Wireless_Scan::closing(std::int32_t state) {
         send_text(Command_Texts[Disable_Configuration], timeout(ctx_.profile.command_timeout));
         go(502);
         break;
-    case 502:
-        if (link.Answer_Arrived())
-            go(link.Answer_Is(Command_Texts[Configuration_Disabled]) ? Close : 501);
+    case 502: {
+        const auto answer = link.take_answer(answer_text(Command_Texts[Configuration_Disabled]));
+        if (answer.kind != Taken_Answer::Kind::None)
+            go(answer.kind == Taken_Answer::Kind::Expected ? Close : 501);
         if (link.Check_TimeOut())
             go(501);
         break;
+    }
     default: // 503
         link.deactivate();
         ctx_.flags.FInScan = false;
@@ -434,14 +426,14 @@ bool Wireless_Scan::Insert_Wireless_Key(std::int32_t Index, const AES_Key& Key) 
     Wireless_Key = Key;
     const std::int32_t step = ctx_.flags.Step_Scan;
     const bool listening = step == Telit_Listening || step == RadioCrafts_Listening;
+    const bool radiocrafts = ctx_.link.RadioModule() == TRadioModule::rmRadioCrafts;
     auto lists = ctx_.meters.lock();
     auto& meters = lists.List_Slave_Wireless;
     if (Index < 0 || static_cast<std::size_t>(Index) >= meters.size())
         return false;
     TSlave_wMBus& meter = meters[static_cast<std::size_t>(Index)];
     bool has_position = true;
-    if (ctx_.link.RadioModule == TRadioModule::rmRadioCrafts &&
-        meter.RadioCrafts_Ind_Tab_Decript < 1) {
+    if (radiocrafts && meter.RadioCrafts_Ind_Tab_Decript < 1) {
         if (Index_RadioCrafts_Position_Used <= Key_Table_Positions)
             meter.RadioCrafts_Ind_Tab_Decript = Index_RadioCrafts_Position_Used++;
         else

@@ -3,7 +3,6 @@
 #include "scan/scan_context.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -50,13 +49,12 @@ public:
 
 private:
     enum class Wait { Pending, Passed, Failed };
-    using Test = std::function<bool(const Bytes&)>;
 
     void go(std::int32_t state) { ctx_.flags.Step_Scan = state; }
     void fail();
     // Tests an arrived answer, then the time-out, which fails the scan unless it moves
     // on like an answer; a failure is acted on here.
-    Wait await(const Test& passes, bool time_out_moves_on = false);
+    Wait await(const Answer_Test& passes, bool time_out_moves_on = false);
     void send_text(std::string_view text, std::uint32_t timeout);
     void send_bytes(Bytes bytes, std::uint32_t timeout);
     std::uint32_t timeout(milliseconds base) const;

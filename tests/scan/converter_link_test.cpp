@@ -10,6 +10,7 @@
 
 using namespace scan;
 using scan_test::hex_bytes;
+using scan_test::text_bytes;
 
 namespace {
 
@@ -134,33 +135,44 @@ INSTANTIATE_TEST_SUITE_P(Link, Time_Out, ::testing::ValuesIn(time_out_cases),
 
 // The receive path without a socket: datagrams handed in as the listener would.
 struct Receiver {
+    Receiver() {
+        link.set_wireless_callback([this](int, const TSlave_wMBus&) { ++decoded; });
+    }
     Scanned_Meters meters;
     std::uint32_t now = 0;
+    int decoded = 0; // telegrams that reached the decoder and named a meter
     Converter_Link link{meters, scan_test::fixed_environment(), [this] { return now; }};
     std::size_t listed() { return meters.lock().List_Slave_Wireless.size(); }
 };
 
-TEST(Receive, AnAnswerIsComparedWhole) {
-    Receiver r;
-    EXPECT_FALSE(r.link.Answer_Arrived());
-    r.link.UDPRead(hex_bytes("0A 0D 44 6F 6E 65 21 0A 0D")); // LF CR "Done!" LF CR
-    ASSERT_TRUE(r.link.Answer_Arrived());
-    EXPECT_FALSE(r.link.Answer_Is("\n\rDone!"));
-    EXPECT_TRUE(r.link.Answer_Is("\n\rDone!\n\r"));
-    EXPECT_FALSE(r.link.Answer_Is("\n\rdone!\n\r"));
+struct Text_Case {
+    const char* name;
+    const char* answer; // hex
+    std::string_view text;
+    bool same;
+};
+
+// clang-format off
+const Text_Case text_cases[] = {
+    {"done_whole",          "0A 0D 44 6F 6E 65 21 0A 0D", "\n\rDone!\n\r", true},
+    {"done_shorter_text",   "0A 0D 44 6F 6E 65 21 0A 0D", "\n\rDone!",       false},
+    {"done_other_case",     "0A 0D 44 6F 6E 65 21 0A 0D", "\n\rdone!\n\r", false},
+    {"no_slave_ten_bytes",  "4E 4F 5F 53 4C 41 56 45 0A 0D",    No_Slave_Answer, true},
+    {"no_slave_and_more",   "4E 4F 5F 53 4C 41 56 45 0A 0D 00", No_Slave_Answer, false},
+    {"empty_answer",        "",                           "OK\r",            false},
+};
+// clang-format on
+
+class Answer_Text : public ::testing::TestWithParam<Text_Case> {};
+
+TEST_P(Answer_Text, IsComparedWhole) {
+    const auto& c = GetParam();
+    EXPECT_EQ(is_answer_text(hex_bytes(c.answer), c.text), c.same);
+    EXPECT_EQ(answer_text(c.text)(hex_bytes(c.answer)), c.same);
 }
 
-TEST(Receive, ALaterDatagramReplacesTheAnswerAndASendClearsTheFlag) {
-    Receiver r;
-    r.link.UDPRead(Bytes(300, 0x68));
-    r.link.UDPRead(hex_bytes("E5"));
-    EXPECT_EQ(r.link.Answer(), hex_bytes("E5"));
-    r.link.UDPRead({});
-    EXPECT_TRUE(r.link.Answer_Arrived());
-    EXPECT_TRUE(r.link.Answer().empty());
-    r.link.Send_Command("Korvex_Enable_Analyzer_Mode", 10000); // not active: goes nowhere
-    EXPECT_FALSE(r.link.Answer_Arrived());
-}
+INSTANTIATE_TEST_SUITE_P(Receive, Answer_Text, ::testing::ValuesIn(text_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Receive, SendStartsTheTimeOutOnTheTick) {
     Receiver r;
@@ -176,6 +188,16 @@ TEST(Receive, SendStartsTheTimeOutOnTheTick) {
 // A plain telegram of a meter 12345678 (CI 0x7A, no encryption, one volume record),
 // L = 0x14 counting the 20 bytes after it.
 const char* const Plain_Telegram = "14 44 93 15 78 56 34 12 33 03 7A 21 00 00 00 04 13 39 30 00 00";
+
+// The telegram as each module forwards it: Telit adds two bytes that L does not count,
+// Radiocrafts adds the signal byte and counts it.
+const Bytes Telit_Telegram = scan_test::concat({hex_bytes(Plain_Telegram), hex_bytes("00 C0")});
+Bytes radiocrafts_telegram() {
+    Bytes d = scan_test::concat({hex_bytes(Plain_Telegram), hex_bytes("C0")});
+    ++d[0];
+    return d;
+}
+const Bytes RadioCrafts_Telegram = radiocrafts_telegram();
 
 struct Listening_Case {
     const char* name;
@@ -202,33 +224,161 @@ class Listening : public ::testing::TestWithParam<Listening_Case> {};
 TEST_P(Listening, TelegramsOfTheModulesLengthGoToTheDecoderOthersAreDropped) {
     const auto& c = GetParam();
     Receiver r;
-    r.link.MBusType = TMBusType::mtWireless;
-    r.link.RadioModule = c.module;
+    r.link.begin_scan(TMBusType::mtWireless);
+    r.link.set_radio_module(c.module);
     r.link.Wireless_Receive_Message = true;
     Bytes d = scan_test::concat({hex_bytes(Plain_Telegram), hex_bytes(c.trailer)});
     d[0] = static_cast<std::uint8_t>(d[0] + c.l_adjust);
     r.link.UDPRead(d);
-    EXPECT_FALSE(r.link.Answer_Arrived()); // while listening nothing is an answer
+    // While listening nothing is an answer.
+    EXPECT_EQ(r.link.take_answer([](const Bytes&) { return true; }).kind, Taken_Answer::Kind::None);
     EXPECT_EQ(r.listed(), c.to_decoder ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Receive, Listening, ::testing::ValuesIn(listening_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Receive, OutsideListeningEveryDatagramIsAnAnswer) {
+const Bytes Ok = text_bytes("OK\r");
+const Bytes Error = text_bytes("ERROR\r");
+const Bytes Prompt{'>'};
+const Bytes Configuration_Enabled = text_bytes("\n\rConfiguration_Mode Enabled!\n\r");
+
+struct Take_Case {
+    const char* name;
+    TMBusType type;
+    std::optional<TRadioModule> module; // named by the converter
+    bool listening;
+    std::vector<Bytes> arrived;
+    std::optional<Bytes> expected; // the state's answer; none: any answer
+    Taken_Answer::Kind kind;
+    Bytes taken;
+    int decoded; // telegrams decoded by the time the answer is taken
+};
+
+// clang-format off
+const Take_Case take_cases[] = {
+    {"wired_expected_after_another", TMBusType::mtWired, {}, false,
+        {Error, Ok, Error},                     Ok,  Taken_Answer::Kind::Expected, Ok, 0},
+    {"wired_other_when_none_passes", TMBusType::mtWired, {}, false,
+        {Error, Prompt},                        Ok,  Taken_Answer::Kind::Other, Error, 0},
+    {"wired_nothing_yet",            TMBusType::mtWired, {}, false,
+        {},                                     Ok,  Taken_Answer::Kind::None, {}, 0},
+    // On the wired line a datagram of a telegram's form is an answer like any other.
+    {"wired_telegram_form_answers",  TMBusType::mtWired, {}, false,
+        {Telit_Telegram},                       {},  Taken_Answer::Kind::Expected, Telit_Telegram, 0},
+    {"telit_ok_between_telegrams",   TMBusType::mtWireless, TRadioModule::rmTelit, false,
+        {Telit_Telegram, Ok, Telit_Telegram},   Ok,  Taken_Answer::Kind::Expected, Ok, 2},
+    {"telit_ok_after_telegrams",     TMBusType::mtWireless, TRadioModule::rmTelit, false,
+        {Telit_Telegram, Telit_Telegram, Ok},   Ok,  Taken_Answer::Kind::Expected, Ok, 2},
+    {"telit_error_among_telegrams",  TMBusType::mtWireless, TRadioModule::rmTelit, false,
+        {Telit_Telegram, Error, Telit_Telegram}, Ok, Taken_Answer::Kind::Other, Error, 2},
+    // A state that takes any answer does not take a telegram for one.
+    {"telit_telegram_is_no_answer",  TMBusType::mtWireless, TRadioModule::rmTelit, false,
+        {Telit_Telegram},                       {},  Taken_Answer::Kind::None, {}, 1},
+    {"radiocrafts_prompt_between",   TMBusType::mtWireless, TRadioModule::rmRadioCrafts, false,
+        {RadioCrafts_Telegram, Prompt, RadioCrafts_Telegram}, Prompt, Taken_Answer::Kind::Expected, Prompt, 2},
+    {"radiocrafts_any_answer",       TMBusType::mtWireless, TRadioModule::rmRadioCrafts, false,
+        {RadioCrafts_Telegram, Error},          {},  Taken_Answer::Kind::Expected, Error, 1},
+    // Before the converter names its module, telegrams of either form wait.
+    {"module_unknown_holds",         TMBusType::mtWireless, {}, false,
+        {Telit_Telegram, Configuration_Enabled, RadioCrafts_Telegram},
+        Configuration_Enabled, Taken_Answer::Kind::Expected, Configuration_Enabled, 0},
+    {"module_unknown_any_answer",    TMBusType::mtWireless, {}, false,
+        {RadioCrafts_Telegram, Telit_Telegram}, {},  Taken_Answer::Kind::None, {}, 0},
+    // Listening takes telegrams only.
+    {"listening_drops_answers",      TMBusType::mtWireless, TRadioModule::rmTelit, true,
+        {Ok, Telit_Telegram},                   {},  Taken_Answer::Kind::None, {}, 1},
+};
+// clang-format on
+
+class Take_Answer : public ::testing::TestWithParam<Take_Case> {};
+
+TEST_P(Take_Answer, FindsTheStatesAnswerAmongWhatArrived) {
+    const auto& c = GetParam();
     Receiver r;
-    const Bytes d = scan_test::concat({hex_bytes(Plain_Telegram), hex_bytes("00 C0")});
-    r.link.MBusType = TMBusType::mtWireless;
-    r.link.UDPRead(d); // the wireless scan, not listening
-    EXPECT_TRUE(r.link.Answer_Arrived());
-    EXPECT_EQ(r.link.Answer(), d);
-    EXPECT_EQ(r.listed(), 0u);
-    r.link.Send_Command(502);
-    r.link.MBusType = TMBusType::mtWired;
-    r.link.Wireless_Receive_Message = true; // ignored by the wired scan
-    r.link.UDPRead(d);
-    EXPECT_TRUE(r.link.Answer_Arrived());
-    EXPECT_EQ(r.listed(), 0u);
+    r.link.begin_scan(c.type);
+    if (c.module)
+        r.link.set_radio_module(*c.module);
+    r.link.Wireless_Receive_Message = c.listening;
+    for (const Bytes& d : c.arrived)
+        r.link.UDPRead(d);
+    const auto expected = c.expected;
+    const Taken_Answer taken =
+        r.link.take_answer([&](const Bytes& a) { return !expected || a == *expected; });
+    EXPECT_EQ(taken.kind, c.kind);
+    EXPECT_EQ(taken.bytes, c.taken);
+    EXPECT_EQ(r.decoded, c.decoded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Receive, Take_Answer, ::testing::ValuesIn(take_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+bool any(const Bytes&) {
+    return true;
+}
+
+TEST(Receive, AnswersStayInOrderUntilTakenAndASendDropsTheRest) {
+    Receiver r;
+    r.link.begin_scan(TMBusType::mtWired);
+    r.link.UDPRead(hex_bytes("E5"));
+    r.link.UDPRead(Bytes(300, 0x68));
+    r.link.UDPRead({});
+    EXPECT_EQ(r.link.take_answer(any).bytes, hex_bytes("E5"));
+    EXPECT_EQ(r.link.take_answer(any).bytes, Bytes(300, 0x68));
+    r.link.Send_Command("Korvex_Enable_Analyzer_Mode", 10000); // not active: goes nowhere
+    EXPECT_EQ(r.link.take_answer(any).kind, Taken_Answer::Kind::None);
+    EXPECT_EQ(r.link.answer_counts().unanswered, 1u); // the empty datagram
+}
+
+TEST(Receive, HeldTelegramsAreDecodedOnceTheModuleIsNamed) {
+    Receiver r;
+    r.link.begin_scan(TMBusType::mtWireless);
+    r.link.UDPRead(Telit_Telegram);
+    r.link.UDPRead(Configuration_Enabled);
+    r.link.UDPRead(RadioCrafts_Telegram);
+    r.link.Send_Command(502); // drops the answer, keeps the telegrams
+    EXPECT_EQ(r.link.answer_counts().unanswered, 1u);
+    r.link.UDPRead(Telit_Telegram);
+    r.link.UDPRead(Ok);
+    EXPECT_EQ(r.decoded, 0);
+    r.link.set_radio_module(TRadioModule::rmTelit);
+    EXPECT_EQ(r.decoded, 2);
+    EXPECT_EQ(r.link.answer_counts().unmatched, 1u); // the Radiocrafts form
+    EXPECT_EQ(r.link.take_answer(any).bytes, Ok);
+    r.link.UDPRead(Telit_Telegram); // from now on decoded as it arrives
+    EXPECT_EQ(r.decoded, 3);
+    EXPECT_EQ(r.listed(), 1u);
+    // A new scan knows no module and keeps nothing.
+    r.link.begin_scan(TMBusType::mtWireless);
+    EXPECT_EQ(r.link.RadioModule(), std::nullopt);
+    r.link.UDPRead(Telit_Telegram);
+    EXPECT_EQ(r.decoded, 3);
+}
+
+Bytes numbered(std::size_t n) {
+    return {0xAA, static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)};
+}
+
+TEST(Receive, FullQueueDropsItsOldestAnswerAndCountsIt) {
+    Receiver r;
+    r.link.begin_scan(TMBusType::mtWired);
+    for (std::size_t i = 0; i < Answer_Queue_Capacity + 2; ++i)
+        r.link.UDPRead(numbered(i));
+    EXPECT_EQ(r.link.answer_counts().overflow, 2u);
+    EXPECT_EQ(r.link.take_answer(any).bytes, numbered(2));
+}
+
+TEST(Receive, FullQueueDropsAHeldTelegramBeforeAnyAnswer) {
+    Receiver r;
+    r.link.begin_scan(TMBusType::mtWireless);
+    r.link.UDPRead(Configuration_Enabled);
+    r.link.UDPRead(Telit_Telegram);
+    for (std::size_t i = 0; i < Answer_Queue_Capacity - 1; ++i)
+        r.link.UDPRead(numbered(i));
+    EXPECT_EQ(r.link.answer_counts().overflow, 1u);
+    EXPECT_EQ(r.link.take_answer(any).bytes, Configuration_Enabled);
+    r.link.set_radio_module(TRadioModule::rmTelit);
+    EXPECT_EQ(r.decoded, 0);
 }
 
 } // namespace

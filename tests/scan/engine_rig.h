@@ -200,8 +200,4 @@ struct Rig {
     std::unique_ptr<scan::TMBusScanDecode> engine;
 };
 
-inline Bytes text_bytes(std::string_view text) {
-    return Bytes(text.begin(), text.end());
-}
-
 } // namespace scan_test

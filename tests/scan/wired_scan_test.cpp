@@ -276,17 +276,93 @@ TEST_P(End_Request, EndsTheSearchAndLeavesAnalyzerMode) {
 INSTANTIATE_TEST_SUITE_P(WiredScan, End_Request, ::testing::ValuesIn(end_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A request cuts the pause before a frame short: with an hour's pause the scan still
-// closes at once.
-TEST_P(End_Request, ActsWithinTheStepDuringTheLongPause) {
+struct Cut_Short_Case {
+    const char* name;
+    TScanType type;
+    void (*request)(TMBusScanDecode&);
+};
+
+// clang-format off
+const Cut_Short_Case cut_short_cases[] = {
+    {"primary_abort",            TScanType::saPrimaryAddress,   [](TMBusScanDecode& e) { e.Abort_Scan(); }},
+    {"secondary_abort",          TScanType::saSecondaryAddress, [](TMBusScanDecode& e) { e.Abort_Scan(); }},
+    {"primary_window_closed",    TScanType::saPrimaryAddress,   [](TMBusScanDecode& e) { e.Window_Closed(); }},
+    {"secondary_window_closed",  TScanType::saSecondaryAddress, [](TMBusScanDecode& e) { e.Window_Closed(); }},
+};
+// clang-format on
+
+class Cut_Short : public ::testing::TestWithParam<Cut_Short_Case> {};
+
+// An abort, or the window's close, cuts the pause before a frame short: with an hour's
+// pause the scan still closes at once.
+TEST_P(Cut_Short, ActsWithinTheStepDuringTheLongPause) {
     const auto& c = GetParam();
     Rig rig({}, [](Engine_Profile& p) { p.primary_pause = p.secondary_pause = 3600s; });
     ASSERT_TRUE(rig.start_wired(c.type));
     ASSERT_TRUE(rig.sim->wait_received(2, 60s)); // analyzer mode and line parameters
-    c.stop ? rig.engine->Stop_Scan() : rig.engine->Abort_Scan();
+    c.request(*rig.engine);
     ASSERT_TRUE(rig.finished());
     EXPECT_EQ(rig.sent_to(Wired).back(), Disable_Analyzer);
 }
+
+INSTANTIATE_TEST_SUITE_P(WiredScan, Cut_Short, ::testing::ValuesIn(cut_short_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Paced_Case {
+    const char* name;
+    TScanType type;
+    const char* first_request; // the first REQ_UD2 to the meter
+    int found;                 // the Value of its progress report
+};
+
+// clang-format off
+const Paced_Case paced_cases[] = {
+    {"primary",   TScanType::saPrimaryAddress,   "10 7B 03 7E 16", 3},
+    {"secondary", TScanType::saSecondaryAddress, "10 7B FD 78 16", 0x12345678},
+};
+// clang-format on
+
+class Stop_Pace : public ::testing::TestWithParam<Paced_Case> {};
+
+// Stop lets the meter being read finish at the line's pace: each of its remaining
+// frames still waits the pause before it.
+TEST_P(Stop_Pace, KeepsThePausesOfTheMeterBeingRead) {
+    const auto& c = GetParam();
+    constexpr auto pause = 150ms;
+    const Bytes first_request = hex_bytes(c.first_request);
+    std::atomic<TMBusScanDecode*> engine = nullptr; // the simulator's thread reads it
+    Rig rig({.meters = {meter(3, 0x12345678,
+                              {"04 13 01000000 1F", "04 13 02000000 1F", "04 13 03000000 1F"})},
+             .observer =
+                 [&](const Bytes& d) {
+                     if (d == first_request && engine.load())
+                         engine.load()->Stop_Scan();
+                 }},
+            [&](Engine_Profile& p) { p.primary_pause = p.secondary_pause = pause; });
+    engine = rig.engine.get();
+    ASSERT_TRUE(rig.start_wired(c.type, 3));
+    ASSERT_TRUE(rig.finished());
+    EXPECT_EQ(volumes(rig, 0), (std::vector<std::string>{"0.001", "0.002", "0.003"}));
+    const auto progress = rig.reports.progress();
+    const int type = c.type == TScanType::saPrimaryAddress ? 1 : 2;
+    EXPECT_NE(std::find(progress.begin(), progress.end(), Progress{2, c.found, 1, type}),
+              progress.end());
+
+    // The frames to the meter as the converter saw them: three requests, the later two
+    // after the stop, each at least a pause after the one before.
+    std::vector<std::chrono::steady_clock::time_point> requests;
+    for (const auto& r : rig.sim->received())
+        if (r.port == Wired && r.bytes.size() == 5 && r.bytes[0] == 0x10 &&
+            r.bytes[2] == first_request[2] && r.bytes[1] != 0x40)
+            requests.push_back(r.at);
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_GE(requests[1] - requests[0], pause);
+    EXPECT_GE(requests[2] - requests[1], pause);
+    EXPECT_EQ(rig.sent_to(Wired).back(), Disable_Analyzer);
+}
+
+INSTANTIATE_TEST_SUITE_P(WiredScan, Stop_Pace, ::testing::ValuesIn(paced_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct Refusal_Case {
     const char* name;

@@ -391,4 +391,97 @@ TEST_P(Heard, TelegramsReachTheWirelessList) {
 INSTANTIATE_TEST_SUITE_P(WirelessScan, Heard, ::testing::ValuesIn(heard_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every telegram that the module forwarded around the answers of the set-up: one
+// before and one after the answers to each datagram that the chatter matches.
+std::size_t forwarded(const Rig& rig, const sim::Chatter& chatter) {
+    std::size_t matching = 0;
+    for (const Bytes& d : rig.sent_to(Wireless))
+        if (d.size() >= chatter.match.size() &&
+            std::equal(chatter.match.begin(), chatter.match.end(), d.begin()))
+            ++matching;
+    return matching * ((chatter.before ? 1u : 0u) + (chatter.after ? 1u : 0u));
+}
+
+struct Chatter_Case {
+    const char* name;
+    sim::Radio_Module module;
+    std::int32_t listening_state;
+    sim::Chatter chatter;
+    bool key_load;
+    milliseconds step_period = 1ms; // the engine's own is 40 ms
+};
+
+// clang-format off
+const Chatter_Case chatter_cases[] = {
+    // The Telit module answers "OK" CR to ATO and starts forwarding at once.
+    {"telit_0ms_after_the_ok_to_ato",  sim::Radio_Module::Telit, Telit_Listening,
+        {.match = text_bytes("ATO\r")}, false},
+    {"telit_1ms_after_the_ok_to_ato",  sim::Radio_Module::Telit, Telit_Listening,
+        {.match = text_bytes("ATO\r"), .delay = 1ms}, false},
+    // At the engine's own pace the telegram is there before the step that looks for the OK.
+    {"telit_1ms_after_the_ok_to_ato_40ms_steps", sim::Radio_Module::Telit, Telit_Listening,
+        {.match = text_bytes("ATO\r"), .delay = 1ms}, false, 40ms},
+    // Around every answer: the converter's texts before the module is known, every AT
+    // command of the set-up and of the key load.
+    {"telit_around_every_answer",      sim::Radio_Module::Telit, Telit_Listening,
+        {.before = true, .after = true}, true},
+    {"telit_1ms_after_every_answer",   sim::Radio_Module::Telit, Telit_Listening,
+        {.delay = 1ms}, true},
+    {"radiocrafts_around_every_answer", sim::Radio_Module::RadioCrafts, RadioCrafts_Listening,
+        {.before = true, .after = true}, true},
+    {"radiocrafts_after_leaving_configuration", sim::Radio_Module::RadioCrafts,
+        RadioCrafts_Listening, {.match = Bytes{'X'}}, false},
+};
+// clang-format on
+
+class Chatter : public ::testing::TestWithParam<Chatter_Case> {};
+
+TEST_P(Chatter, TelegramsAroundTheAnswersAreDecodedAndTheSetUpGoesOn) {
+    const auto& c = GetParam();
+    auto options = converter(c.module, {plain_telegram()});
+    options.chatter = {c.chatter};
+    Rig rig(options, [&c](Engine_Profile& p) { p.step_period = c.step_period; });
+    ASSERT_TRUE(rig.start_wireless(Mode_T));
+    ASSERT_TRUE(rig.wait_listening(c.listening_state));
+    if (c.key_load) {
+        ASSERT_TRUE(rig.reports.wait_heard(1));
+        ASSERT_TRUE(rig.engine->Insert_Wireless_Key(0, Key_A));
+        ASSERT_TRUE(rig.wait_listening(c.listening_state));
+        if (c.module == sim::Radio_Module::Telit) {
+            const auto keys = rig.sim->telit_keys();
+            ASSERT_EQ(keys.size(), 1u);
+            EXPECT_EQ(keys[0].registers.at(463), 0x78);
+            for (int i = 0; i < 16; ++i)
+                EXPECT_EQ(keys[0].registers.at(470 + i), Key_A[static_cast<std::size_t>(i)]);
+        } else {
+            EXPECT_EQ(rig.sim->radiocrafts_key_table()[1].key, Bytes(Key_A.begin(), Key_A.end()));
+        }
+    }
+
+    // Nothing the module forwarded was lost or taken for an answer.
+    const std::size_t expected = forwarded(rig, c.chatter);
+    ASSERT_GE(expected, 1u);
+    ASSERT_TRUE(rig.reports.wait_heard(expected));
+    EXPECT_EQ(rig.reports.heard().size(), expected);
+    EXPECT_EQ(rig.sim->telegrams_sent(), expected);
+    EXPECT_EQ(rig.engine->answer_counts().unmatched, 0u);
+    EXPECT_EQ(rig.engine->answer_counts().overflow, 0u);
+    ASSERT_EQ(rig.meters.lock().List_Slave_Wireless.size(), 1u);
+    const TSlave_wMBus m = wireless_meter(rig, 0);
+    EXPECT_EQ(m.ALA_Address, 0x12345678);
+    EXPECT_FALSE(m.Cripted);
+    ASSERT_FALSE(m.List_Var.empty());
+    EXPECT_EQ(m.List_Var.front().ValueStr, "12.345");
+    EXPECT_EQ(m.Enable_Key, c.key_load);
+
+    rig.engine->Stop_Scan();
+    ASSERT_TRUE(rig.finished());
+    EXPECT_EQ(rig.engine->FResult(), 1);
+    EXPECT_EQ(texts(rig.sent_to(Wireless)).back(), Leave);
+    EXPECT_FALSE(rig.sim->configuration_mode());
+}
+
+INSTANTIATE_TEST_SUITE_P(WirelessScan, Chatter, ::testing::ValuesIn(chatter_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

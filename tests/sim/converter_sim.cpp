@@ -1,5 +1,6 @@
 #include "converter_sim.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -131,21 +132,83 @@ Converter_Sim::~Converter_Sim() {
 
 void Converter_Sim::run() {
     pollfd fds[3] = {{wired_, POLLIN, 0}, {wireless_, POLLIN, 0}, {wake_, POLLIN, 0}};
-    const int interval = static_cast<int>(options_.telegram_interval.count());
+    {
+        std::lock_guard lock(mutex_);
+        next_interval_ = Clock::now() + options_.telegram_interval;
+    }
     for (;;) {
-        const int n = ::poll(fds, 3, interval > 0 ? interval : -1);
+        int timeout;
+        {
+            std::lock_guard lock(mutex_);
+            timeout = poll_timeout(Clock::now());
+        }
+        const int n = ::poll(fds, 3, timeout);
         if (n < 0 && errno != EINTR)
             return;
-        if (fds[2].revents != 0)
+        if (n > 0 && fds[2].revents != 0)
             return;
-        if (n == 0) { // the interval passed
-            send_telegrams();
-            continue;
-        }
-        if (fds[0].revents != 0)
+        if (n > 0 && fds[0].revents != 0)
             take(wired_, options_.wired_port);
-        if (fds[1].revents != 0)
+        if (n > 0 && fds[1].revents != 0)
             take(wireless_, options_.wireless_port);
+        send_due(Clock::now());
+    }
+}
+
+// Milliseconds until the next telegrams are due: the interval's or a delayed chatter's.
+int Converter_Sim::poll_timeout(Clock::time_point now) const {
+    std::optional<Clock::time_point> next;
+    if (options_.telegram_interval.count() > 0)
+        next = next_interval_;
+    for (const Delayed& d : delayed_)
+        next = next ? std::min(*next, d.due) : d.due;
+    if (!next)
+        return -1;
+    if (*next <= now)
+        return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*next - now).count());
+}
+
+void Converter_Sim::send_due(Clock::time_point now) {
+    bool interval_due = false;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto d = delayed_.begin(); d != delayed_.end();) {
+            if (d->due > now) {
+                ++d;
+                continue;
+            }
+            forward_telegrams(d->to);
+            d = delayed_.erase(d);
+        }
+        if (options_.telegram_interval.count() > 0 && now >= next_interval_) {
+            interval_due = true;
+            next_interval_ = now + options_.telegram_interval;
+        }
+    }
+    if (interval_due)
+        send_telegrams();
+}
+
+void Converter_Sim::chatter(const Bytes& d, const Peer& to, bool before) {
+    for (const Chatter& c : options_.chatter) {
+        if (!starts_with(d, c.match))
+            continue;
+        if (before && c.before)
+            forward_telegrams(to);
+        else if (!before && c.after && c.delay.count() == 0)
+            forward_telegrams(to);
+        else if (!before && c.after)
+            delayed_.push_back({Clock::now() + c.delay, to});
+    }
+}
+
+// Counted before they leave, so that a test that has seen one arrive sees it counted.
+void Converter_Sim::forward_telegrams(const Peer& to) {
+    for (const Bytes& t : options_.telegrams) {
+        ++telegrams_sent_;
+        if (!send(wireless_, to, module_datagram(t)))
+            --telegrams_sent_;
     }
 }
 
@@ -167,11 +230,14 @@ void Converter_Sim::take(int socket, std::uint16_t port) {
         std::lock_guard lock(mutex_);
         const auto fault = match_fault(buffer);
         log_.push_back({port, QString::fromLatin1(text), peer.port, buffer,
-                        fault ? std::optional(fault->kind) : std::nullopt});
+                        fault ? std::optional(fault->kind) : std::nullopt, Clock::now()});
         if (held_) { // a late answer goes out now
             send(held_->socket, held_->to, held_->bytes);
             held_.reset();
         }
+        const bool module_port = port == options_.wireless_port;
+        if (module_port)
+            chatter(buffer, peer, true);
         std::vector<Bytes> replies;
         if (!fault || fault->kind == Fault_Kind::Late_Answer ||
             fault->kind == Fault_Kind::Other_Address)
@@ -186,6 +252,8 @@ void Converter_Sim::take(int socket, std::uint16_t port) {
             else
                 send(socket, peer, reply);
         }
+        if (module_port)
+            chatter(buffer, peer, false);
         ++handled_;
     }
     changed_.notify_all();
@@ -463,8 +531,7 @@ bool Converter_Sim::send_telegrams() {
     const auto peer = peers_.find(options_.wireless_port);
     if (!configuration_ || !module_receiving_ || peer == peers_.end())
         return false;
-    for (const Bytes& t : options_.telegrams)
-        send(wireless_, peer->second, module_datagram(t));
+    forward_telegrams(peer->second);
     return true;
 }
 

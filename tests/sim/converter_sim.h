@@ -45,6 +45,18 @@ struct Fault {
     Bytes reply{'E', 'R', 'R', 'O', 'R', '\r'};
 };
 
+// Radio telegrams that the module forwards around its answers, whatever mode it is in,
+// as a module does that hears a meter while it is being configured: the whole telegram
+// list goes out before the answers to a datagram on the wireless port that starts with
+// `match` (every one when empty), after them, or both. Those after go out at once, or
+// `delay` later from the simulator's own loop.
+struct Chatter {
+    Bytes match{};
+    bool before = false;
+    bool after = true;
+    std::chrono::milliseconds delay{0};
+};
+
 struct Converter_Options {
     QString address = QStringLiteral("127.0.0.1"); // where the converter listens
     QString other_address{};                       // source of Other_Address answers
@@ -61,6 +73,7 @@ struct Converter_Options {
     // While the module receives: 0 sends the telegrams only through send_telegrams();
     // otherwise the whole list again at every interval.
     std::chrono::milliseconds telegram_interval{0};
+    std::vector<Chatter> chatter{};
     std::vector<Fault> faults{};
     // Called on the simulator's thread with every datagram, before it is handled.
     std::function<void(const Bytes&)> observer{};
@@ -73,6 +86,7 @@ struct Received {
     std::uint16_t from_port = 0;
     Bytes bytes{};
     std::optional<Fault_Kind> fault{};
+    std::chrono::steady_clock::time_point at{}; // when it arrived
 };
 
 // A key entry of the Radiocrafts module's table.
@@ -124,6 +138,8 @@ public:
     // Datagrams handled and sent, for clocks that wait until nothing is in flight.
     std::uint64_t handled_count() const { return handled_.load(); }
     std::uint64_t sent_count() const { return sent_.load(); }
+    // Telegrams forwarded so far, by send_telegrams(), the interval and the chatter.
+    std::uint64_t telegrams_sent() const { return telegrams_sent_.load(); }
 
 private:
     struct Peer {
@@ -135,9 +151,18 @@ private:
         Peer to;
         Bytes bytes;
     };
+    using Clock = std::chrono::steady_clock;
+    struct Delayed {
+        Clock::time_point due;
+        Peer to;
+    };
     enum class Rc_Expect { Command, Memory, Position, Entry };
 
     void run();
+    int poll_timeout(Clock::time_point now) const; // with mutex_ held
+    void send_due(Clock::time_point now);
+    void chatter(const Bytes& d, const Peer& to, bool before);
+    void forward_telegrams(const Peer& to); // with mutex_ held
     void take(int socket, std::uint16_t port);
     void handle(std::uint16_t port, const Peer& from, const Bytes& d, std::vector<Bytes>& replies);
     bool command(const Bytes& d, std::vector<Bytes>& replies);
@@ -161,6 +186,8 @@ private:
     std::vector<Received> log_;
     std::vector<int> fault_seen_;
     std::optional<Reply> held_;
+    std::vector<Delayed> delayed_;
+    Clock::time_point next_interval_{};
     std::map<std::uint16_t, Peer> peers_;
     bool analyzer_ = false;
     bool configuration_ = false;
@@ -181,6 +208,7 @@ private:
 
     std::atomic<std::uint64_t> handled_{0};
     std::atomic<std::uint64_t> sent_{0};
+    std::atomic<std::uint64_t> telegrams_sent_{0};
     std::thread thread_;
 };
 

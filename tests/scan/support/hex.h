@@ -20,4 +20,9 @@ std::vector<std::string> fixture_names(const std::string& prefix);
 
 Bytes concat(std::initializer_list<Bytes> parts);
 
+// The characters of a text, one byte each.
+inline Bytes text_bytes(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
+
 } // namespace scan_test

@@ -17,6 +17,12 @@ bool moves_addresses(int state) {
     return state != Reset && state != Boot_Jump && state != Test_Read_Frame;
 }
 
+qint32 word_of(const Data_Reply& reply) {
+    const auto& d = reply.data;
+    return static_cast<qint32>(quint32(d[0]) << 24 | quint32(d[1]) << 16 | quint32(d[2]) << 8 |
+                               quint32(d[3]));
+}
+
 } // namespace
 
 Tarm_SER::Tarm_SER(Build_Kind build, QString port_name, Link_Profile profile)
@@ -306,14 +312,18 @@ Link_Result Tarm_SER::read_protection() {
                 ? Receive_Data(reply)
                 : not_sent();
         if (outcome == Wait_Outcome::Ok) {
-            const auto& d = reply.data;
-            Prot_Word = static_cast<qint32>(quint32(d[0]) << 24 | quint32(d[1]) << 16 |
-                                            quint32(d[2]) << 8 | quint32(d[3]));
+            Prot_Word = word_of(reply);
             return Link_Result::Completed;
         }
         if (outcome == Wait_Outcome::Aborted)
             return Link_Result::Cancelled;
         Error_Flag = true;
+        if (!traits_of(build_).retries_protection) {
+            // A boot loader that does not serve the protection block has no word: it
+            // reads as 0, as the converters of this build expect.
+            Prot_Word = 0;
+            return Link_Result::Completed;
+        }
         if (outcome == Wait_Outcome::Lost || attempt >= tries)
             return Link_Result::Failed;
         pause(profile_.protection_retry_pause);

@@ -14,9 +14,6 @@ using sim::Fault;
 using sim::Fault_Kind;
 using sim::Sim_Build;
 
-constexpr int firmware_size = 1000; // 8 blocks, the last one short
-constexpr int project_size = 300;   // 3 blocks
-
 const quint32 serial_marker = traits_of(Build_Kind::Serial).protection_marker;
 const quint32 usb_marker = traits_of(Build_Kind::Usb).protection_marker;
 
@@ -256,19 +253,6 @@ TEST(Update_Window, NoArgumentsOpenTheServicePanelAndStartNothing) {
     EXPECT_EQ(run.window().size(), QSize(442, 237));
     EXPECT_EQ(run.window().link(), nullptr);
     EXPECT_TRUE(run.sim.frames().empty());
-}
-
-QPushButton* button(Update_Run& run, const char* caption) {
-    auto* b = run.window().findChild<QPushButton*>(caption);
-    EXPECT_NE(b, nullptr) << caption;
-    return b;
-}
-
-void init_service_panel(Update_Run& run) {
-    ASSERT_TRUE(run.create_window({}));
-    run.window().findChild<QComboBox*>("CB_ComPort")->setCurrentText(run.sim.port());
-    button(run, "Init")->click();
-    EXPECT_EQ(run.window().findChild<QLabel*>("L_Init_Result")->text(), "Initialized");
 }
 
 // A converter's acknowledgement that the test holds back is not given up on meanwhile.

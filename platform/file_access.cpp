@@ -62,18 +62,24 @@ bool is_regular_file(const QString& path) {
     return QFileInfo(path).isFile();
 }
 
-std::optional<File_Error> read_regular_file(const QString& path, qint64 max_bytes,
-                                            QByteArray& bytes) {
-    bytes.clear();
+std::optional<File_Error> open_regular_file(const QString& path, QFile& file) {
     std::optional<File_Error> error;
     const int fd = open_regular(path, error);
     if (fd < 0)
         return error;
-    QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return File_Error{.file = path, .message = file.errorString()};
     }
+    return std::nullopt;
+}
+
+std::optional<File_Error> read_regular_file(const QString& path, qint64 max_bytes,
+                                            QByteArray& bytes) {
+    bytes.clear();
+    QFile file;
+    if (auto error = open_regular_file(path, file))
+        return error;
     if (file.size() > max_bytes)
         return too_large(path, max_bytes);
     // In steps, so that a small file never costs an allocation of the whole cap; the

@@ -3,6 +3,7 @@
 #include "platform/file_error.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QFileDevice>
 #include <QString>
 #include <optional>
@@ -12,6 +13,10 @@ namespace platform {
 // A regular file (or a link to one): never a folder, pipe, socket or device, whose
 // reading could block start-up or never end.
 bool is_regular_file(const QString& path);
+
+// Opens a regular file (or a link to one) for reading without ever waiting: a folder,
+// pipe, socket or device named like it is refused with an error, as is a missing file.
+std::optional<File_Error> open_regular_file(const QString& path, QFile& file);
 
 // Reads a whole regular file of at most `max_bytes` into `bytes`. Anything else (a
 // pipe or device named like the file, a larger file) is refused with an error, and the

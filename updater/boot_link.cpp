@@ -1,9 +1,11 @@
 #include "boot_link.h"
 
+#include "platform/file_access.h"
 #include "updater/block_plan.h"
 #include "updater/serial_channel.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 
 namespace updater {
 
@@ -15,6 +17,23 @@ namespace {
 // keeps showing the progress of the transfer before them.
 bool moves_addresses(int state) {
     return state != Reset && state != Boot_Jump && state != Test_Read_Frame;
+}
+
+// A read goes into a temporary file beside `path`, which takes its place only once the
+// read is whole: a read that fails or is cancelled leaves the file as it was. Only a
+// regular file is ever replaced, never a folder, pipe or device of that name.
+std::optional<platform::File_Error> open_read_target(const QString& path, QSaveFile& file) {
+    if (QFileInfo::exists(path) && !platform::is_regular_file(path))
+        return platform::File_Error{.file = path, .message = QStringLiteral("not a regular file")};
+    if (!file.open(QIODevice::WriteOnly))
+        return platform::File_Error{.file = path, .message = file.errorString()};
+    return std::nullopt;
+}
+
+qint32 word_of(const Data_Reply& reply) {
+    const auto& d = reply.data;
+    return static_cast<qint32>(quint32(d[0]) << 24 | quint32(d[1]) << 16 | quint32(d[2]) << 8 |
+                               quint32(d[3]));
 }
 
 } // namespace
@@ -57,29 +76,36 @@ int Tarm_SER::start(Operation op) {
     return Started;
 }
 
+int Tarm_SER::refuse_file(platform::File_Error error) {
+    file_error_ = std::move(error);
+    return File_Error;
+}
+
 int Tarm_SER::start_read(Mem_Area area, int type, quint32 size) {
     if (State.load() != Idle)
         return Busy;
     const auto plan = plan_read(range_of(area, type), size);
     if (!plan)
         return Refused;
-    auto file = std::make_unique<QFile>(File_Name);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return File_Error;
-    return start({Read_Blocks, area, plan->first, plan->last, std::move(file)});
+    auto target = std::make_unique<QSaveFile>(File_Name);
+    if (auto error = open_read_target(File_Name, *target))
+        return refuse_file(std::move(*error));
+    return start({Read_Blocks, area, plan->first, plan->last, nullptr, std::move(target)});
 }
 
 int Tarm_SER::start_write(Mem_Area area, int type, qint64& size) {
     if (State.load() != Idle)
         return Busy;
-    auto file = std::make_unique<QFile>(File_Name);
-    if (!file->open(QIODevice::ReadOnly))
-        return File_Error;
-    size = file->size();
+    // Opened without waiting, so that a pipe or device chosen as the image cannot hold
+    // up the window.
+    auto source = std::make_unique<QFile>();
+    if (auto error = platform::open_regular_file(File_Name, *source))
+        return refuse_file(std::move(*error));
+    size = source->size();
     const auto plan = plan_write(range_of(area, type), size);
     if (!plan)
         return Refused;
-    return start({Write_Blocks, area, plan->first, plan->last, std::move(file)});
+    return start({Write_Blocks, area, plan->first, plan->last, std::move(source)});
 }
 
 int Tarm_SER::Read_Prog_Mem(int type, quint32 size) {
@@ -161,7 +187,10 @@ void Tarm_SER::run() {
             pending_ = Operation{};
         }
         const Link_Result result = carry_out(op);
-        op.file.reset(); // the transfer file is closed here and nowhere else
+        // The transfer files are closed here and nowhere else; a read that did not
+        // complete takes its temporary file with it.
+        op.source.reset();
+        op.target.reset();
         if (channel_->is_open() && channel_->lost()) {
             channel_->close();
             Port_Open = 0;
@@ -242,7 +271,7 @@ Link_Result Tarm_SER::read_blocks(Operation& op) {
                 ? Receive_Data(reply)
                 : not_sent();
         if (outcome == Wait_Outcome::Ok &&
-            op.file->write(reinterpret_cast<const char*>(reply.data.data()), reply.length) !=
+            op.target->write(reinterpret_cast<const char*>(reply.data.data()), reply.length) !=
                 reply.length)
             return Link_Result::Failed;
         if (const auto end = account_block(outcome, cur, fails))
@@ -250,8 +279,7 @@ Link_Result Tarm_SER::read_blocks(Operation& op) {
         if (outcome != Wait_Outcome::Ok)
             pause(profile_.read_retry_pause);
     }
-    op.file->close();
-    return op.file->error() == QFileDevice::NoError ? Link_Result::Completed : Link_Result::Failed;
+    return op.target->commit() ? Link_Result::Completed : Link_Result::Failed;
 }
 
 Link_Result Tarm_SER::write_blocks(Operation& op) {
@@ -264,7 +292,7 @@ Link_Result Tarm_SER::write_blocks(Operation& op) {
             return Link_Result::Cancelled;
         if (!resend) {
             block.fill(0); // a short last block goes out padded with zeros
-            if (op.file->read(reinterpret_cast<char*>(block.data()), Block_Size) < 0)
+            if (op.source->read(reinterpret_cast<char*>(block.data()), Block_Size) < 0)
                 return Link_Result::Failed;
         }
         channel_->purge();
@@ -306,14 +334,18 @@ Link_Result Tarm_SER::read_protection() {
                 ? Receive_Data(reply)
                 : not_sent();
         if (outcome == Wait_Outcome::Ok) {
-            const auto& d = reply.data;
-            Prot_Word = static_cast<qint32>(quint32(d[0]) << 24 | quint32(d[1]) << 16 |
-                                            quint32(d[2]) << 8 | quint32(d[3]));
+            Prot_Word = word_of(reply);
             return Link_Result::Completed;
         }
         if (outcome == Wait_Outcome::Aborted)
             return Link_Result::Cancelled;
         Error_Flag = true;
+        if (!traits_of(build_).retries_protection) {
+            // A boot loader that does not serve the protection block has no word: it
+            // reads as 0, as the converters of this build expect.
+            Prot_Word = 0;
+            return Link_Result::Completed;
+        }
         if (outcome == Wait_Outcome::Lost || attempt >= tries)
             return Link_Result::Failed;
         pause(profile_.protection_retry_pause);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/file_error.h"
 #include "updater/build_kind.h"
 #include "updater/frames.h"
 #include "updater/link_profile.h"
 #include "updater/mem_map.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QString>
 #include <atomic>
 #include <condition_variable>
@@ -38,7 +40,8 @@ enum class Link_Result : int { None, Completed, Failed, Cancelled };
 enum : int {
     Started = 1,
     Busy = -1,       // an operation is running; nothing changed
-    File_Error = -2, // the file cannot be created or opened; nothing started
+    File_Error = -2, // the file cannot be created or opened, or is not a regular file
+                     // (file_error() says why); nothing started
     Refused = -3,    // empty image, image or read larger than its range, or an operation
                      // this build does not have; nothing started
 };
@@ -79,6 +82,8 @@ public:
     int Test_Read();
     // Asks the link to end the running operation after the block in hand.
     void Stop();
+    // Why the last starter that returned File_Error could not take its file.
+    const platform::File_Error& file_error() const { return file_error_; }
 
     // Blocks until the port has been opened or has failed to open.
     bool wait_port_attempt(std::chrono::milliseconds limit);
@@ -92,13 +97,15 @@ private:
         Mem_Area area = Mem_Area::Program;
         quint32 first = 0;
         quint32 last = 0;
-        std::unique_ptr<QFile> file;
+        std::unique_ptr<QFile> source;     // what a write sends
+        std::unique_ptr<QSaveFile> target; // what a read fills; replaces File_Name once whole
     };
     enum class Wait_Outcome { Ok, Bad, Silent, Deadline, Lost, Aborted };
 
     int start_read(Mem_Area area, int type, quint32 size);
     int start_write(Mem_Area area, int type, qint64& size);
     int start(Operation op);
+    int refuse_file(platform::File_Error error);
 
     void run();
     Link_Result carry_out(Operation& op);
@@ -123,6 +130,7 @@ private:
     const Build_Kind build_;
     const Link_Profile profile_;
     std::unique_ptr<Serial_Channel> channel_; // link thread only
+    platform::File_Error file_error_;         // window thread only
 
     std::mutex mutex_;
     std::condition_variable changed_;

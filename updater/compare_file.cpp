@@ -1,5 +1,7 @@
 #include "compare_file.h"
 
+#include "platform/file_access.h"
+
 #include <QFile>
 
 namespace updater {
@@ -23,9 +25,9 @@ bool same_content(QFile& written, QFile& read_back) {
 bool Compare_File(const QString& written, const QString& read_back) {
     bool equal = false;
     {
-        QFile w(written);
-        QFile r(read_back);
-        if (w.open(QIODevice::ReadOnly) && r.open(QIODevice::ReadOnly))
+        QFile w;
+        QFile r;
+        if (!platform::open_regular_file(written, w) && !platform::open_regular_file(read_back, r))
             equal = same_content(w, r);
     }
     QFile::remove(read_back);

@@ -1,12 +1,12 @@
 #include "update_sequence.h"
 
+#include "platform/file_access.h"
 #include "updater/compare_file.h"
 #include "updater/readback_name.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 namespace updater {
 namespace {
@@ -118,7 +118,8 @@ void Update_Sequence::project() {
 }
 
 void Update_Sequence::transfer(const Image& image, std::function<void()> done) {
-    if (!QFileInfo::exists(image.path)) {
+    // A folder, pipe or device named as the image is no image either.
+    if (!platform::is_regular_file(image.path)) {
         conclude(image.line, Line_Status::No_File, done);
         return;
     }

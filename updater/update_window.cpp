@@ -1,8 +1,9 @@
 #include "update_window.h"
 
+#include "platform/file_access.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -238,15 +239,18 @@ void TFUpdate::service_transfer(bool save, const std::function<int(Tarm_SER&)>& 
     const QString file = save ? dialogs_.save_file(request) : dialogs_.open_file(request);
     if (file.isEmpty())
         return;
-    // The read empties the file it goes into: one the user already has is only replaced
-    // when the user says so.
-    if (save && QFileInfo::exists(file) &&
+    // A completed read replaces the file it goes into: one the user already has is only
+    // replaced when the user says so. Anything else of that name is refused by the link.
+    if (save && platform::is_regular_file(file) &&
         boxes_.confirm(QStringLiteral("File already exists! Do you want to overwrite the file?")) !=
             platform::Box_Answer::Yes)
         return;
     Arm_Ser->File_Name = file;
-    if (start(*Arm_Ser) == Started)
+    const int started = start(*Arm_Ser);
+    if (started == Started)
         FProgress->watch(Arm_Ser.get());
+    else if (started == File_Error)
+        boxes_.error(Arm_Ser->file_error().text());
 }
 
 void TFUpdate::service_command(const std::function<int(Tarm_SER&)>& start) {

@@ -73,6 +73,11 @@ Bootloader_Sim::Bootloader_Sim(Sim_Options options)
     if (pipe(wake_) != 0)
         throw std::runtime_error("no pipe");
     set_protection_word(options.protection_word);
+    if (!options.answers_protection_read)
+        add_fault({.kind = Fault_Kind::No_Answer,
+                   .command = 0x03,
+                   .address = Protection_Address,
+                   .count = 0});
     thread_ = std::thread([this] { run(); });
 }
 

@@ -62,6 +62,9 @@ struct Sim_Options {
     Sim_Build build = Sim_Build::Serial;
     quint32 protection_word = 0;
     int baud = 0; // 0: as fast as the pseudo-terminal goes; else each byte takes its line time
+    // false: the boot loader leaves every read of the protection block unanswered, as some
+    // converters' boot loaders do
+    bool answers_protection_read = true;
 };
 
 // A converter's boot loader on a pseudo-terminal. The updater opens port() as its serial

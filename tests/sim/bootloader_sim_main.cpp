@@ -1,6 +1,6 @@
 // A simulated boot loader for trying the updater by hand:
-//   bootloader_sim [--usb] [--word 0x58118000] [--baud 115200] [--fault KIND[,cmd=03]
-//                  [,addr=0x4000][,at=N][,count=N][,delay=MS]] ...
+//   bootloader_sim [--usb] [--word 0x58118000] [--no-protection-answer] [--baud 115200]
+//                  [--fault KIND[,cmd=03][,addr=0x4000][,at=N][,count=N][,delay=MS]] ...
 // prints the pseudo-terminal to give the updater as its port, then every frame received,
 // until interrupted.
 #include "sim/bootloader_sim.h"
@@ -63,8 +63,9 @@ std::optional<sim::Fault> parse_fault(const QString& text) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: bootloader_sim [--usb] [--word N] [--baud N] [--fault "
-                         "KIND[,cmd=HEX][,addr=N][,at=N][,count=N][,delay=MS]]...\n"
+    std::fprintf(stderr, "usage: bootloader_sim [--usb] [--word N] [--no-protection-answer] "
+                         "[--baud N] [--fault KIND[,cmd=HEX][,addr=N][,at=N][,count=N]"
+                         "[,delay=MS]]...\n"
                          "kinds:");
     for (const auto& k : kind_names)
         std::fprintf(stderr, " %s", k.name);
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
         } else if (a == u"--word" && number(value)) {
             options.protection_word = *number(value);
             ++i;
+        } else if (a == u"--no-protection-answer") {
+            options.answers_protection_read = false;
         } else if (a == u"--baud" && number(value)) {
             options.baud = int(*number(value));
             ++i;

@@ -1,4 +1,5 @@
 #include "fast_profile.h"
+#include "support/pipes.h"
 #include "updater/compare_file.h"
 
 #include <QFile>
@@ -59,5 +60,20 @@ TEST_P(Compare_File_Table, ComparesTheWrittenLengthAndDeletesTheReadBack) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Compare_File_Table, ::testing::ValuesIn(compare_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The image may be swapped for a pipe after it was written; the comparison then fails
+// at once rather than waiting for a writer.
+TEST(Compare_File_Pipe, WrittenFileThatIsAPipeIsNoMatch) {
+    QTemporaryDir dir;
+    const QString written = dir.filePath("image.bin");
+    const QString read_back = dir.filePath("USB2024.b79");
+    ASSERT_TRUE(test_support::make_fifo(written));
+    ASSERT_TRUE(write_file(read_back, random_bytes(128, 8)));
+    bool blocked = false;
+    EXPECT_FALSE(test_support::run_beside_fifo(
+        written, [&] { return Compare_File(written, read_back); }, blocked));
+    EXPECT_FALSE(blocked) << "the comparison waited for a writer";
+    EXPECT_FALSE(QFile::exists(read_back));
+}
 
 } // namespace

@@ -244,15 +244,52 @@ TEST_F(Link, UnansweredProtectionReadTriesEightTimesInTheUsbBuild) {
     EXPECT_EQ(frames_at(0x03, 0x3F000), 8);
 }
 
-TEST_F(Link, UnansweredProtectionReadTriesOnceInTheSerialBuildAndIsNoWord) {
-    open(Build_Kind::Serial);
-    sim_->add_fault({.kind = Fault_Kind::No_Answer, .command = 0x03, .count = 0});
+struct Protection_Case {
+    const char* name;
+    Build_Kind build;
+    sim::Sim_Options converter;
+    std::optional<Fault_Kind> fault; // on every read of the protection block
+    Link_Result result;
+    qint32 word; // Prot_Word afterwards
+    int reads;   // of the protection block
+    bool passes; // for the build's protection check
+};
+
+constexpr quint32 converter_word = 0x12345678; // neither 0 nor a build's marker
+
+// clang-format off
+const Protection_Case protection_cases[] = {
+    {"serial_answered",       Build_Kind::Serial, {.protection_word = converter_word}, {},
+     Link_Result::Completed, qint32(converter_word), 1, false},
+    {"serial_unanswered",     Build_Kind::Serial,
+     {.protection_word = converter_word, .answers_protection_read = false}, {},
+     Link_Result::Completed, 0, 1, true},
+    {"serial_wrong_check",    Build_Kind::Serial, {.protection_word = converter_word},
+     Fault_Kind::Wrong_Xor, Link_Result::Completed, 0, 1, true},
+    {"usb_wrong_check",       Build_Kind::Usb,    {.protection_word = converter_word},
+     Fault_Kind::Wrong_Xor, Link_Result::Failed, -1, 8, false},
+};
+// clang-format on
+
+class Protection_Read : public Link, public ::testing::WithParamInterface<Protection_Case> {};
+
+// The serial build reads the word once and takes a read that fails for the word 0; the
+// USB build tries eight times and has no word when every try fails.
+TEST_P(Protection_Read, GivesTheBuildsWord) {
+    const Protection_Case& c = GetParam();
+    open(c.build, c.converter);
+    if (c.fault)
+        sim_->add_fault({.kind = *c.fault, .command = 0x03, .address = 0x3F000, .count = 0});
     ASSERT_EQ(link_->Read_Protection(), Started);
-    EXPECT_EQ(finish(), Link_Result::Failed);
-    EXPECT_EQ(link_->Prot_Word.load(), -1);
-    EXPECT_FALSE(link_->protection_read());
-    EXPECT_EQ(frames_at(0x03, 0x3F000), 1);
+    EXPECT_EQ(finish(), c.result);
+    EXPECT_EQ(link_->Prot_Word.load(), c.word);
+    EXPECT_EQ(frames_at(0x03, 0x3F000), c.reads);
+    EXPECT_EQ(frames_of(0x03).size(), size_t(c.reads));
+    EXPECT_EQ(protection_passes(c.build, link_->protection_read(), link_->Prot_Word), c.passes);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, Protection_Read, ::testing::ValuesIn(protection_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Link, HangUpInMidTransferEndsItAndLeavesNoPort) {
     open(Build_Kind::Serial);

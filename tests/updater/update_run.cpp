@@ -66,16 +66,29 @@ QStringList Update_Run::readback_files_left() const {
     return QDir(readback_folder()).entryList(QDir::Files);
 }
 
-void expect_writes_inside(const sim::Bootloader_Sim& sim, int firmware_size, int project_size) {
+void expect_writes_inside(const sim::Bootloader_Sim& sim, int firmware_bytes, int project_bytes) {
     const auto whole = [](int size) { return quint32((size + 127) / 128 * 128); };
     for (const auto& f : sim.frames()) {
         if (f.command != 0x02)
             continue;
         EXPECT_EQ(f.area, 0) << f.text.left(14).constData();
-        const bool in_firmware = f.address >= 0x4000 && f.address < 0x4000 + whole(firmware_size);
-        const bool in_project = f.address >= 0x24000 && f.address < 0x24000 + whole(project_size);
+        const bool in_firmware = f.address >= 0x4000 && f.address < 0x4000 + whole(firmware_bytes);
+        const bool in_project = f.address >= 0x24000 && f.address < 0x24000 + whole(project_bytes);
         EXPECT_TRUE(in_firmware || in_project) << "write at 0x" << std::hex << f.address;
     }
+}
+
+QPushButton* button(Update_Run& run, const char* caption) {
+    auto* b = run.window().findChild<QPushButton*>(caption);
+    EXPECT_NE(b, nullptr) << caption;
+    return b;
+}
+
+void init_service_panel(Update_Run& run) {
+    ASSERT_TRUE(run.create_window({}));
+    run.window().findChild<QComboBox*>("CB_ComPort")->setCurrentText(run.sim.port());
+    button(run, "Init")->click();
+    EXPECT_EQ(run.window().findChild<QLabel*>("L_Init_Result")->text(), "Initialized");
 }
 
 bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {

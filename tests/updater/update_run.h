@@ -7,6 +7,7 @@
 #include "updater/update_window.h"
 
 #include <QColor>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -14,6 +15,10 @@ namespace updater_test {
 
 // Waits that end on an event get this long: far more than any of them takes.
 constexpr auto generous = std::chrono::seconds(60);
+
+// The images most runs write.
+constexpr int firmware_size = 1000; // 8 blocks, the last one short
+constexpr int project_size = 300;   // 3 blocks
 
 // One run of the real updater window against the simulated boot loader, with its images
 // and its read-back folder in a temporary directory.
@@ -53,7 +58,13 @@ private:
 
 // Every write frame lies inside the image it belongs to: firmware frames from 0x4000 on,
 // project frames from 0x24000 on, each no further than the image's whole blocks.
-void expect_writes_inside(const sim::Bootloader_Sim& sim, int firmware_size, int project_size);
+void expect_writes_inside(const sim::Bootloader_Sim& sim, int firmware_bytes, int project_bytes);
+
+// The window's button with `caption`.
+QPushButton* button(Update_Run& run, const char* caption);
+
+// Opens the service panel as a start without arguments does, on the simulator's port.
+void init_service_panel(Update_Run& run);
 
 // Spins the event loop until `done` or `limit`.
 bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit);

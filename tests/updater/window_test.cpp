@@ -14,9 +14,6 @@ using sim::Fault;
 using sim::Fault_Kind;
 using sim::Sim_Build;
 
-constexpr int firmware_size = 1000; // 8 blocks, the last one short
-constexpr int project_size = 300;   // 3 blocks
-
 const quint32 serial_marker = traits_of(Build_Kind::Serial).protection_marker;
 const quint32 usb_marker = traits_of(Build_Kind::Usb).protection_marker;
 
@@ -102,10 +99,11 @@ const Fault_Case fault_cases[] = {
     {"serial_clean", S, CS, 0, {}, ok, ok, ok, true, true},
     {"serial_word_is_its_marker", S, CS, serial_marker, {}, ok, ok, ok, true, true},
     {"serial_word_is_the_usb_marker", S, CS, usb_marker, {}, prot, prot, prot, false, false},
+    // The serial build takes an unanswered protection read for the word 0.
     {"serial_protection_read_unanswered", S, CS, 0,
      {{.kind = Fault_Kind::No_Answer, .command = 0x03, .address = 0x3F000, .count = 0}},
-     prot, prot, prot, false, false},
-    {"serial_updater_on_a_usb_converter", S, CU, 0, {}, prot, prot, prot, false, false},
+     ok, ok, ok, true, true},
+    {"serial_updater_on_a_usb_converter", S, CU, 0, {}, ok, err, waiting, false, false},
     {"serial_no_answer_to_a_write_ever", S, CS, 0,
      {{.kind = Fault_Kind::No_Answer, .command = 0x02, .address = 0x24000, .count = 0}},
      ok, ok, err, true, false},
@@ -255,19 +253,6 @@ TEST(Update_Window, NoArgumentsOpenTheServicePanelAndStartNothing) {
     EXPECT_EQ(run.window().size(), QSize(442, 237));
     EXPECT_EQ(run.window().link(), nullptr);
     EXPECT_TRUE(run.sim.frames().empty());
-}
-
-QPushButton* button(Update_Run& run, const char* caption) {
-    auto* b = run.window().findChild<QPushButton*>(caption);
-    EXPECT_NE(b, nullptr) << caption;
-    return b;
-}
-
-void init_service_panel(Update_Run& run) {
-    ASSERT_TRUE(run.create_window({}));
-    run.window().findChild<QComboBox*>("CB_ComPort")->setCurrentText(run.sim.port());
-    button(run, "Init")->click();
-    EXPECT_EQ(run.window().findChild<QLabel*>("L_Init_Result")->text(), "Initialized");
 }
 
 // A converter's acknowledgement that the test holds back is not given up on meanwhile.
@@ -441,5 +426,60 @@ TEST(Update_Window, PauseAfterTheBootJumpIsNeverShorterThanItsClockSays) {
     ASSERT_EQ(frames[1].text, "0003F000030080"); // the protection word
     EXPECT_GE(frames[1].at - frames[0].at, slowdown * pause - room);
 }
+
+struct Unanswered_Case {
+    const char* name;
+    Build_Kind build;
+    Sim_Build converter;
+    const char* lines; // all three
+    int protection_reads;
+    bool written;
+};
+
+// clang-format off
+const Unanswered_Case unanswered_cases[] = {
+    {"serial_reads_once_and_goes_on", S, CS, "OK",         1, true},
+    {"usb_tries_eight_times_refuses", U, CU, "PROTECTION", 8, false},
+};
+// clang-format on
+
+class Protection_Read_Unanswered : public ::testing::TestWithParam<Unanswered_Case> {};
+
+TEST_P(Protection_Read_Unanswered, OnlyTheSerialBuildGoesOn) {
+    const Unanswered_Case& c = GetParam();
+    Update_Run run(c.build, {.build = c.converter, .answers_protection_read = false});
+    // Nothing but the protection read waits for a data reply here: no read-back.
+    run.profile.link.data_polls = 20;
+    const QByteArray firmware = run.make_firmware(firmware_size);
+    const QByteArray project = run.make_project(project_size);
+
+    ASSERT_TRUE(run.run(run.args("FW", "NO", "PW", "NO")));
+    EXPECT_EQ(run.text("LInit"), c.lines);
+    EXPECT_EQ(run.text("LFirm"), c.lines);
+    EXPECT_EQ(run.text("LProj"), c.lines);
+    EXPECT_EQ(run.sim.count(0x03), c.protection_reads);
+    for (const auto& f : run.sim.frames())
+        if (f.command == 0x03) {
+            EXPECT_EQ(f.text, "0003F000030080");
+        }
+    EXPECT_EQ(run.sim.count(0x41), 0);
+
+    // 1000 bytes go out in 8 blocks and 300 in 3, each last block padded with zeros.
+    const std::vector<quint32> all_blocks = {0x4000, 0x4080, 0x4100,  0x4180,  0x4200, 0x4280,
+                                             0x4300, 0x4380, 0x24000, 0x24080, 0x24100};
+    EXPECT_EQ(run.sim.addresses(0x02), c.written ? all_blocks : std::vector<quint32>{});
+    const QByteArray erased_after_firmware = run.sim.program_memory(0x4000 + 1024, 1);
+    EXPECT_EQ(erased_after_firmware, QByteArray(1, '\xFF'));
+    if (c.written) {
+        EXPECT_EQ(run.sim.program_memory(0x4000, 1024), firmware + QByteArray(24, '\0'));
+        EXPECT_EQ(run.sim.program_memory(0x24000, 384), project + QByteArray(84, '\0'));
+    } else {
+        EXPECT_EQ(run.sim.program_memory(0x4000, 1024), QByteArray(1024, '\xFF'));
+        EXPECT_EQ(run.sim.program_memory(0x24000, 384), QByteArray(384, '\xFF'));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Protection_Read_Unanswered, ::testing::ValuesIn(unanswered_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

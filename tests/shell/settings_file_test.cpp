@@ -385,7 +385,7 @@ TEST(Settings_File, FileLargerThanTheCapIsRefusedAndKept) {
     ASSERT_TRUE(QFile::resize(dir.filePath("Kombra.xml"), over_cap));
     const auto error = shell::Read_Settings(state);
     ASSERT_TRUE(error.has_value());
-    EXPECT_TRUE(error->message.startsWith("the file is larger than 1048576 bytes"))
+    EXPECT_TRUE(error->message.startsWith("the file is larger than 1 MiB (1048576 bytes)"))
         << error->text().toStdString();
     EXPECT_TRUE(state.Name_Project.isEmpty());
     ASSERT_FALSE(shell::Save_Setting(state).has_value());

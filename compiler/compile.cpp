@@ -2,6 +2,7 @@
 
 #include "compiler/compile_state.h"
 #include "platform/paths.h"
+#include "shell/project_file_limits.h"
 
 namespace compiler {
 namespace {
@@ -50,8 +51,10 @@ Compile_Result compile(int converter_type, const QString& project_folder) {
                 folder_error(project_folder,
                              QStringLiteral("there is no converter type %1").arg(converter_type))};
     try {
-        const Project_File pargen(platform::join_path({project_folder, ParGen_File_Name}));
-        const Project_File mbus(platform::join_path({project_folder, MBus_File_Name}));
+        const Project_File pargen(platform::join_path({project_folder, ParGen_File_Name}),
+                                  shell::ParGen_File_Limits);
+        const Project_File mbus(platform::join_path({project_folder, MBus_File_Name}),
+                                shell::MBus_File_Limits);
         Compile_State state(converter_type, pargen, mbus);
         return {images_of(converter_type, state, project_folder), std::nullopt};
     } catch (const platform::File_Failure& failure) {

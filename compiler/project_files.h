@@ -17,8 +17,9 @@ inline const QString MBus_File_Name = QStringLiteral("M_Bus.xml");
 // pass of the compile from the same document.
 class Project_File {
 public:
-    // Throws platform::File_Failure when the file exists but cannot be read as XML.
-    explicit Project_File(QString path);
+    // Throws platform::File_Failure when the file exists but cannot be read as XML within
+    // `limits`.
+    Project_File(QString path, const platform::Xml_Limits& limits);
 
     bool exists() const { return exists_; }
     const QString& path() const { return path_; }

@@ -3,6 +3,7 @@
 #include "platform/int_parse.h"
 #include "platform/xml_document.h"
 #include "shell/converter_types.h"
+#include "shell/project_file_limits.h"
 
 #include <QFileInfo>
 
@@ -253,8 +254,11 @@ Node_List read_nodes(const pugi::xml_node& root, const QString& file, int conver
     return out;
 }
 
-Network_Read read_document(const platform::Xml_Document& doc, const QString& file,
-                           int converter_type) {
+} // namespace
+
+Network_Read read_network_document(const platform::Xml_Document& doc, const QString& file,
+                                   int converter_type) {
+    (void)shell::converter_info(converter_type);
     Network_Read out;
     try {
         out.nodes = read_nodes(doc.root(), file, converter_type);
@@ -264,6 +268,8 @@ Network_Read read_document(const platform::Xml_Document& doc, const QString& fil
     }
     return out;
 }
+
+namespace {
 
 void append_flag(pugi::xml_node element, const char* name, bool on) {
     platform::append_attribute(element, name, on ? QStringLiteral("1") : QStringLiteral("0"));
@@ -376,17 +382,17 @@ Network_Read read_network(const QString& path, int converter_type) {
     if (!QFileInfo::exists(path))
         return {};
     platform::Xml_Document doc;
-    if (auto error = doc.load_file(path))
+    if (auto error = doc.load_file(path, shell::MBus_File_Limits))
         return Network_Read{.nodes = {}, .error = std::move(error)};
-    return read_document(doc, path, converter_type);
+    return read_network_document(doc, path, converter_type);
 }
 
 Network_Read read_network_bytes(const QByteArray& bytes, const QString& name, int converter_type) {
     (void)shell::converter_info(converter_type);
     platform::Xml_Document doc;
-    if (auto error = doc.load_text(bytes, name))
+    if (auto error = doc.load_text(bytes, name, shell::MBus_File_Limits))
         return Network_Read{.nodes = {}, .error = std::move(error)};
-    return read_document(doc, name, converter_type);
+    return read_network_document(doc, name, converter_type);
 }
 
 QByteArray network_bytes(const Node_List& nodes, int converter_type) {
@@ -406,9 +412,9 @@ std::optional<platform::File_Error> import_network(const QString& chosen, const 
                                                    int converter_type) {
     (void)shell::converter_info(converter_type);
     platform::Xml_Document doc;
-    if (auto error = doc.load_file(chosen))
+    if (auto error = doc.load_file(chosen, shell::MBus_File_Limits))
         return error;
-    if (auto error = read_document(doc, chosen, converter_type).error)
+    if (auto error = read_network_document(doc, chosen, converter_type).error)
         return error;
     if (same_file(chosen, target))
         return std::nullopt;
@@ -423,7 +429,7 @@ Budget_Read read_byte_budget(const QString& pargen_path, int converter_type) {
     if (!QFileInfo::exists(pargen_path))
         return out;
     platform::Xml_Document doc;
-    if (auto error = doc.load_file(pargen_path)) {
+    if (auto error = doc.load_file(pargen_path, shell::ParGen_File_Limits)) {
         out.error = std::move(error);
         return out;
     }

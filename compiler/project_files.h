@@ -25,6 +25,7 @@ public:
     const QString& path() const { return path_; }
     // The document's first element; a null node when the file does not exist.
     pugi::xml_node root() const { return doc_.root(); }
+    const platform::Xml_Document& document() const { return doc_; }
 
     // Stops the compile with an error that names this file and the place in it.
     [[noreturn]] void fail(const QString& element, const QString& attribute,

@@ -2,6 +2,7 @@
 
 #include "compiler/image_bytes.h"
 #include "platform/paths.h"
+#include "shell/project_file_limits.h"
 
 namespace compiler {
 namespace {
@@ -119,9 +120,11 @@ TCANopen_Table_Entry pdo_entry(Row_Reader& r) {
 } // namespace
 
 CANopen_Files::CANopen_Files(const QString& project_folder)
-    : sdo_server(platform::join_path({project_folder, SDO_Server_File_Name})),
-      sdo_client(platform::join_path({project_folder, SDO_Client_File_Name})),
-      pdo(platform::join_path({project_folder, PDO_File_Name})) {}
+    : sdo_server(platform::join_path({project_folder, SDO_Server_File_Name}),
+                 shell::Access_File_Limits),
+      sdo_client(platform::join_path({project_folder, SDO_Client_File_Name}),
+                 shell::Access_File_Limits),
+      pdo(platform::join_path({project_folder, PDO_File_Name}), shell::Access_File_Limits) {}
 
 void Init_CANopen_Tables(CANopen_Tables& tables, TPar_App& block) {
     for (std::size_t t = 0; t < tables.size(); ++t) {

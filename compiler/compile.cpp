@@ -2,6 +2,8 @@
 
 #include "compiler/compile_state.h"
 #include "platform/paths.h"
+#include "project/network_file.h"
+#include "shell/project_file_limits.h"
 
 namespace compiler {
 namespace {
@@ -42,6 +44,19 @@ Images images_of(int type, Compile_State& s, const QString& project_folder) {
     return out;
 }
 
+// The compile takes the network only as the network editor reads it, so that a file the
+// editor refuses (an element in it that is no node, a node without its description, a
+// value that does not fit its field ...) never becomes an image of part of it. The
+// compile's own checks come first and keep their words.
+void refuse_what_the_editor_refuses(const Project_File& mbus, int converter_type) {
+    if (!mbus.exists())
+        return;
+    const project::Network_Read network =
+        project::read_network_document(mbus.document(), mbus.path(), converter_type);
+    if (network.error)
+        throw platform::File_Failure(*network.error);
+}
+
 } // namespace
 
 Compile_Result compile(int converter_type, const QString& project_folder) {
@@ -50,10 +65,14 @@ Compile_Result compile(int converter_type, const QString& project_folder) {
                 folder_error(project_folder,
                              QStringLiteral("there is no converter type %1").arg(converter_type))};
     try {
-        const Project_File pargen(platform::join_path({project_folder, ParGen_File_Name}));
-        const Project_File mbus(platform::join_path({project_folder, MBus_File_Name}));
+        const Project_File pargen(platform::join_path({project_folder, ParGen_File_Name}),
+                                  shell::ParGen_File_Limits);
+        const Project_File mbus(platform::join_path({project_folder, MBus_File_Name}),
+                                shell::MBus_File_Limits);
         Compile_State state(converter_type, pargen, mbus);
-        return {images_of(converter_type, state, project_folder), std::nullopt};
+        Images images = images_of(converter_type, state, project_folder);
+        refuse_what_the_editor_refuses(mbus, converter_type);
+        return {std::move(images), std::nullopt};
     } catch (const platform::File_Failure& failure) {
         return {std::nullopt, failure.error()};
     }

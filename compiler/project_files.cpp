@@ -32,11 +32,12 @@ std::optional<Int> parse_number(const pugi::xml_attribute& a,
 
 } // namespace
 
-Project_File::Project_File(QString path) : path_(std::move(path)) {
+Project_File::Project_File(QString path, const platform::Xml_Limits& limits)
+    : path_(std::move(path)) {
     exists_ = QFileInfo::exists(path_);
     if (!exists_)
         return;
-    if (auto error = doc_.load_file(path_))
+    if (auto error = doc_.load_file(path_, limits))
         throw platform::File_Failure(std::move(*error));
 }
 

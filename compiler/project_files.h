@@ -17,13 +17,15 @@ inline const QString MBus_File_Name = QStringLiteral("M_Bus.xml");
 // pass of the compile from the same document.
 class Project_File {
 public:
-    // Throws platform::File_Failure when the file exists but cannot be read as XML.
-    explicit Project_File(QString path);
+    // Throws platform::File_Failure when the file exists but cannot be read as XML within
+    // `limits`.
+    Project_File(QString path, const platform::Xml_Limits& limits);
 
     bool exists() const { return exists_; }
     const QString& path() const { return path_; }
     // The document's first element; a null node when the file does not exist.
     pugi::xml_node root() const { return doc_.root(); }
+    const platform::Xml_Document& document() const { return doc_; }
 
     // Stops the compile with an error that names this file and the place in it.
     [[noreturn]] void fail(const QString& element, const QString& attribute,

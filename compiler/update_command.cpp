@@ -2,6 +2,7 @@
 
 #include "platform/int_parse.h"
 #include "platform/xml_document.h"
+#include "shell/project_file_limits.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,7 +24,7 @@ Hard_Type Select_Hard_Type_118(const QString& File_ParGen) {
     if (!QFileInfo::exists(File_ParGen))
         return {};
     platform::Xml_Document doc;
-    if (auto error = doc.load_file(File_ParGen))
+    if (auto error = doc.load_file(File_ParGen, shell::ParGen_File_Limits))
         return {0, std::move(error)};
     const std::optional<QString> text = platform::child_text(doc.root(), "Hardware_Type");
     const std::int32_t value = text ? platform::parse_int32(*text).value_or(0) : 0;

@@ -8,6 +8,7 @@
 #include "platform/text_codec.h"
 #include "platform/xml_document.h"
 #include "project/pargen_model.h"
+#include "shell/project_file_limits.h"
 
 #include <QFileInfo>
 #include <initializer_list>
@@ -174,7 +175,7 @@ std::optional<File_Error> plan_per_variable(const QString& project_folder, GSD_P
     if (!QFileInfo::exists(path))
         return std::nullopt;
     platform::Xml_Document network;
-    if (auto error = network.load_file(path))
+    if (auto error = network.load_file(path, shell::MBus_File_Limits))
         return error;
     return reader.read(network.root());
 }
@@ -182,7 +183,7 @@ std::optional<File_Error> plan_per_variable(const QString& project_folder, GSD_P
 std::optional<File_Error> calc(const QString& project_folder, const QString& pargen,
                                GSD_Plan& plan) {
     platform::Xml_Document document;
-    if (auto error = document.load_file(pargen))
+    if (auto error = document.load_file(pargen, shell::ParGen_File_Limits))
         return error;
     const pugi::xml_node root = document.root();
     plan.GSD_Input_Len = pargen_int(root, ParGen_Element::PROFI_NB_IN)

@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "platform/xml_document.h"
 #include "project/pargen_model.h"
+#include "shell/project_file_limits.h"
 
 #include <QFileInfo>
 #include <initializer_list>
@@ -36,7 +37,7 @@ std::optional<QString> station_name_refusal(const QString& name) {
 
 std::optional<File_Error> read(const QString& path, PROFINET_Par& par) {
     platform::Xml_Document document;
-    if (auto error = document.load_file(path))
+    if (auto error = document.load_file(path, shell::ParGen_File_Limits))
         return error;
     const pugi::xml_node root = document.root();
     par.GSDML_Input_Len = pargen_int(root, ParGen_Element::PROFINET_NB_OUT)

@@ -24,9 +24,14 @@ std::optional<File_Error> open_regular_file(const QString& path, QFile& file);
 std::optional<File_Error> read_regular_file(const QString& path, qint64 max_bytes,
                                             QByteArray& bytes);
 
-// Writes a whole file through a temporary file and a rename, so a failed save leaves the
-// old file as it was. Without `permissions` the file keeps those of the file it replaces,
-// or gets the default.
+// The refusal of a file larger than `max_bytes`, the most that is read of it.
+File_Error file_too_large(const QString& path, qint64 max_bytes);
+
+// Writes a whole file through a temporary file beside it, flushed to the disk, and a
+// rename, so a failed save leaves the old file as it was. A link is followed: the file it
+// names is replaced. Without `permissions` the file keeps those of the file it replaces,
+// or gets the default. A failure is told in the system's words for its cause ("No space
+// left on device").
 std::optional<File_Error>
 save_whole_file(const QString& path, const QByteArray& bytes,
                 std::optional<QFileDevice::Permissions> permissions = std::nullopt);

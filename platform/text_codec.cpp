@@ -16,13 +16,15 @@ constexpr std::array<char16_t, 32> cp1252_high = {
 
 } // namespace
 
+char16_t cp1252_char(unsigned char byte) {
+    return byte >= 0x80 && byte < 0xA0 ? cp1252_high[byte - 0x80] : char16_t(byte);
+}
+
 QString decode_cp1252(QByteArrayView bytes) {
     QString out;
     out.reserve(bytes.size());
-    for (const char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        out.append(QChar(b >= 0x80 && b < 0xA0 ? cp1252_high[b - 0x80] : char16_t(b)));
-    }
+    for (const char ch : bytes)
+        out.append(QChar(cp1252_char(static_cast<unsigned char>(ch))));
     return out;
 }
 

@@ -13,6 +13,8 @@
 namespace platform {
 
 // Windows-1252, the code page the converters' other tools write.
+// The character one byte stands for.
+char16_t cp1252_char(unsigned char byte);
 QString decode_cp1252(QByteArrayView bytes);
 // Characters that Windows-1252 cannot hold become '?'.
 QByteArray encode_cp1252(QStringView text);

@@ -1,29 +1,34 @@
 #pragma once
 
 #include "platform/file_error.h"
+#include "platform/xml_scan.h"
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 #include <pugixml.hpp>
+#include <vector>
 
 namespace platform {
 
-// The XML document service: files are read whole under a size cap, with no DTD and no
-// external entity, and saved whole through a temporary file and a rename, in one form:
-// UTF-8, no declaration, no indentation, so a file saved twice is the same bytes.
-// Attributes and children keep the order in which they were added.
+// The XML document service. A file is taken only when it is well-formed XML 1.0 in the
+// encoding it declares (none declared: UTF-8) and within the reader's limits; anything
+// else is refused with the file, the line and column and the cause, never repaired. No
+// DTD and no external entity is ever loaded. Documents are saved whole through a
+// temporary file and a rename, in one form: UTF-8, no declaration, no indentation, so a
+// file saved twice is the same bytes. Attributes and children keep the order in which
+// they were added.
 class Xml_Document {
 public:
-    static constexpr qint64 max_file_bytes = 64 * 1024 * 1024;
-
-    // Replaces the document by the file's content; only a regular file of at most
-    // `max_bytes` is read.
-    std::optional<File_Error> load_file(const QString& path, qint64 max_bytes = max_file_bytes);
-    std::optional<File_Error> load_text(const QByteArray& bytes, const QString& name = {});
-    // An error about `node` of the document loaded from `source` by load_text: names the
-    // element and, where the source's offsets are the document's (UTF-8), its line and
-    // column.
-    File_Error error_at(const pugi::xml_node& node, const QByteArray& source, const QString& file,
+    // Replaces the document by the file's content; only a regular file within `limits`
+    // is read.
+    std::optional<File_Error> load_file(const QString& path, const Xml_Limits& limits);
+    // The same for a file's bytes; `name` names the file in errors.
+    std::optional<File_Error> load_text(QByteArray bytes, const QString& name,
+                                        const Xml_Limits& limits);
+    // An error about `node` of the loaded document: names the element and its line and
+    // column in the file.
+    File_Error error_at(const pugi::xml_node& node, const QString& file,
                         const QString& message) const;
     std::optional<File_Error> save_file(const QString& path) const;
     // The same, the file readable and writable by its owner only, whatever it allowed
@@ -32,7 +37,7 @@ public:
     QByteArray to_bytes() const;
 
     // Removes every top-level node.
-    void clear() { doc_.reset(); }
+    void clear();
     // The document's first element (declarations, comments and processing
     // instructions before it are skipped).
     pugi::xml_node root() const;
@@ -42,8 +47,9 @@ public:
 
 private:
     pugi::xml_document doc_;
-    // The parser read the source as UTF-8, so its offsets are the source's byte offsets.
-    bool offsets_are_source_bytes_ = false;
+    // The loaded text, in UTF-8; the document's names and values live in it.
+    QByteArray text_;
+    std::vector<Element_Place> elements_;
 };
 
 // Small helpers over pugixml nodes, in Qt strings.

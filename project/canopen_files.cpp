@@ -3,6 +3,7 @@
 #include "platform/xml_document.h"
 #include "platform/xml_text.h"
 #include "shell/converter_types.h"
+#include "shell/project_file_limits.h"
 
 #include <QFileInfo>
 
@@ -91,7 +92,7 @@ std::optional<File_Error> read_access_file(Access_File file, const QString& path
     if (!QFileInfo::exists(path))
         return std::nullopt;
     platform::Xml_Document document;
-    if (auto error = document.load_file(path))
+    if (auto error = document.load_file(path, shell::Access_File_Limits))
         return error;
     const Access_File_Layout& layout = access_file_layout(file);
     Access_Tables read;

@@ -5,6 +5,7 @@
 #include "platform/xml_document.h"
 #include "platform/xml_text.h"
 #include "shell/converter_types.h"
+#include "shell/project_file_limits.h"
 
 #include <QFileInfo>
 
@@ -44,16 +45,15 @@ struct Place {
     }
 };
 
-// The document being read and the bytes it was read from, so that an error can give the
-// line and column of the element concerned.
+// The document being read, so that an error can give the line and column of the element
+// concerned.
 struct Source {
     const platform::Xml_Document& doc;
-    const QByteArray& bytes;
     const QString& file;
 
     [[noreturn]] void fail(const pugi::xml_node& node, const QString& element,
                            const QString& attribute, const QString& message) const {
-        File_Error error = doc.error_at(node, bytes, file, message);
+        File_Error error = doc.error_at(node, file, message);
         error.element = element;
         error.attribute = attribute;
         throw File_Failure(std::move(error));
@@ -263,26 +263,22 @@ Node_List read_nodes(const pugi::xml_node& root, const Source& source, int conve
     return out;
 }
 
-// Loads the file's bytes into `doc`, keeping them in `bytes` for the places of errors.
-std::optional<File_Error> load_network_file(const QString& path, platform::Xml_Document& doc,
-                                            QByteArray& bytes) {
-    if (auto error =
-            platform::read_regular_file(path, platform::Xml_Document::max_file_bytes, bytes))
-        return error;
-    return doc.load_text(bytes, path);
-}
+} // namespace
 
-Network_Read read_document(const platform::Xml_Document& doc, const QByteArray& bytes,
-                           const QString& file, int converter_type) {
+Network_Read read_network_document(const platform::Xml_Document& doc, const QString& file,
+                                   int converter_type) {
+    (void)shell::converter_info(converter_type);
     Network_Read out;
     try {
-        out.nodes = read_nodes(doc.root(), Source{doc, bytes, file}, converter_type);
+        out.nodes = read_nodes(doc.root(), Source{doc, file}, converter_type);
     } catch (const File_Failure& failure) {
         out.nodes.clear();
         out.error = failure.error();
     }
     return out;
 }
+
+namespace {
 
 void append_flag(pugi::xml_node element, const char* name, bool on) {
     platform::append_attribute(element, name, on ? QStringLiteral("1") : QStringLiteral("0"));
@@ -393,18 +389,17 @@ Network_Read read_network(const QString& path, int converter_type) {
     if (!QFileInfo::exists(path))
         return {};
     platform::Xml_Document doc;
-    QByteArray bytes;
-    if (auto error = load_network_file(path, doc, bytes))
+    if (auto error = doc.load_file(path, shell::MBus_File_Limits))
         return Network_Read{.nodes = {}, .error = std::move(error)};
-    return read_document(doc, bytes, path, converter_type);
+    return read_network_document(doc, path, converter_type);
 }
 
 Network_Read read_network_bytes(const QByteArray& bytes, const QString& name, int converter_type) {
     (void)shell::converter_info(converter_type);
     platform::Xml_Document doc;
-    if (auto error = doc.load_text(bytes, name))
+    if (auto error = doc.load_text(bytes, name, shell::MBus_File_Limits))
         return Network_Read{.nodes = {}, .error = std::move(error)};
-    return read_document(doc, bytes, name, converter_type);
+    return read_network_document(doc, name, converter_type);
 }
 
 QByteArray network_bytes(const Node_List& nodes, int converter_type) {
@@ -426,10 +421,9 @@ std::optional<platform::File_Error> import_network(const QString& chosen, const 
                                                    int converter_type) {
     (void)shell::converter_info(converter_type);
     platform::Xml_Document doc;
-    QByteArray bytes;
-    if (auto error = load_network_file(chosen, doc, bytes))
+    if (auto error = doc.load_file(chosen, shell::MBus_File_Limits))
         return error;
-    if (auto error = read_document(doc, bytes, chosen, converter_type).error)
+    if (auto error = read_network_document(doc, chosen, converter_type).error)
         return error;
     if (same_file(chosen, target))
         return std::nullopt;
@@ -446,7 +440,7 @@ Budget_Read read_byte_budget(const QString& pargen_path, int converter_type) {
     if (!QFileInfo::exists(pargen_path))
         return out;
     platform::Xml_Document doc;
-    if (auto error = doc.load_file(pargen_path)) {
+    if (auto error = doc.load_file(pargen_path, shell::ParGen_File_Limits)) {
         out.error = std::move(error);
         return out;
     }

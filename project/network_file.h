@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/file_error.h"
+#include "platform/xml_document.h"
 #include "project/network_model.h"
 
 #include <QByteArray>
@@ -37,6 +38,10 @@ struct Network_Read {
 Network_Read read_network(const QString& path, int converter_type);
 // The same for a file's bytes; `name` names the file in errors.
 Network_Read read_network_bytes(const QByteArray& bytes, const QString& name, int converter_type);
+// The same for the document of a network file already loaded, so that every reader of the
+// file (the compile among them) takes or refuses it by these rules.
+Network_Read read_network_document(const platform::Xml_Document& doc, const QString& name,
+                                   int converter_type);
 
 // The file's bytes: root M-Bus_Network, one Nodo per node and one Variabile per variable
 // with every attribute in written order, then the converter type's SW_VERSION comment.

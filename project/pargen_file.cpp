@@ -6,6 +6,7 @@
 #include "platform/xml_document.h"
 #include "platform/xml_text.h"
 #include "shell/converter_types.h"
+#include "shell/project_file_limits.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -72,7 +73,7 @@ ParGen_Read read_pargen(const QString& path, int converter_type) {
     if (!QFileInfo::exists(path))
         return out;
     platform::Xml_Document doc;
-    if (auto error = doc.load_file(path)) {
+    if (auto error = doc.load_file(path, shell::ParGen_File_Limits)) {
         out.error = std::move(error);
         return out;
     }

@@ -1,6 +1,7 @@
 #include "scan_results_file.h"
 
 #include "platform/xml_document.h"
+#include "shell/project_file_limits.h"
 
 #include <algorithm>
 #include <functional>
@@ -99,7 +100,7 @@ Save_Result save(std::size_t meters, const TSaveConfXML& in, const Node_Writer& 
     platform::Xml_Document doc;
     pugi::xml_node root;
     if (in.Append == 1) {
-        if (auto error = doc.load_file(in.File_Name))
+        if (auto error = doc.load_file(in.File_Name, shell::MBus_File_Limits))
             return {.written = false, .error = std::move(error)};
         root = doc.root();
         if (!root)

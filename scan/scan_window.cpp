@@ -8,6 +8,7 @@
 #include "scan/scan_results_file.h"
 #include "shell/address_edits.h"
 #include "shell/port_combo.h"
+#include "shell/project_file_limits.h"
 #include "shell/title_panel.h"
 #include "shell/widget_texts.h"
 
@@ -496,7 +497,7 @@ void TFScanDecode::Read_ParGen() {
     if (!QFileInfo::exists(state_.File_ParGen))
         return;
     platform::Xml_Document doc;
-    if (auto error = doc.load_file(state_.File_ParGen)) {
+    if (auto error = doc.load_file(state_.File_ParGen, shell::ParGen_File_Limits)) {
         services_.boxes.error(error->text());
         return;
     }

@@ -82,9 +82,8 @@ pugi::xml_node first_unknown_value(const Settings_Group& group, const pugi::xml_
 // that it could not take, with its place.
 class Settings_Reader {
 public:
-    Settings_Reader(const platform::Xml_Document& doc, const QByteArray& source,
-                    const QString& path)
-        : doc_(doc), source_(source), path_(path), root_(doc.root()) {}
+    Settings_Reader(const platform::Xml_Document& doc, const QString& path)
+        : doc_(doc), path_(path), root_(doc.root()) {}
 
     // root/group/name, or nullopt when any step of the way is missing.
     std::optional<QString> value(const char* group, const char* name) const {
@@ -146,12 +145,11 @@ private:
         const std::ptrdiff_t offset = node.offset_debug();
         if (first_fault && (offset < 0 || offset >= first_fault_offset_))
             return;
-        first_fault = doc_.error_at(node, source_, path_, message + kept_file_note());
+        first_fault = doc_.error_at(node, path_, message + kept_file_note());
         first_fault_offset_ = offset;
     }
 
     const platform::Xml_Document& doc_;
-    const QByteArray& source_;
     const QString& path_;
     const pugi::xml_node root_;
     std::ptrdiff_t first_fault_offset_ = -1;
@@ -191,19 +189,14 @@ std::optional<platform::File_Error> Read_Settings(Program_State& state) {
     const QString path = settings_file_path(state);
     if (!QFileInfo::exists(path))
         return std::nullopt;
-    QByteArray source;
-    if (auto error = platform::read_regular_file(path, Settings_Max_Bytes, source)) {
-        error->message += kept_file_note();
-        return keep_for_set_aside(state, std::move(*error));
-    }
     // The document lives for this read only.
     platform::Xml_Document doc;
-    if (auto error = doc.load_text(source, path)) {
+    if (auto error = doc.load_file(path, Settings_File_Limits)) {
         error->message += kept_file_note();
         return keep_for_set_aside(state, std::move(*error));
     }
     // The first element is the root, whatever comes before it and whatever its name.
-    Settings_Reader reader(doc, source, path);
+    Settings_Reader reader(doc, path);
     state.Name_Project = reader.name_value("lastproj", "projectname").value_or(QString());
     state.IP_Address = reader.value("lastipadd", "ipaddress").value_or(Default_IP_Address);
     state.Language = reader.name_value("lastlang", "language").value_or(Default_Language);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/file_error.h"
+#include "platform/xml_scan.h"
 #include "shell/program_state.h"
 
 #include <QString>
@@ -8,8 +9,13 @@
 
 namespace shell {
 
-// The largest settings file that is read; the program writes a few hundred bytes.
-constexpr qint64 Settings_Max_Bytes = 1024 * 1024;
+// The largest settings file that is read; the program writes a few hundred bytes in a
+// dozen elements.
+inline constexpr platform::Xml_Limits Settings_File_Limits{.bytes = 1024 * 1024,
+                                                           .nodes = 4096,
+                                                           .attributes_per_element = 16,
+                                                           .value_characters =
+                                                               platform::field_characters};
 
 // Path_Exe/Kombra.xml
 QString settings_file_path(const Program_State& state);

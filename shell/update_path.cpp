@@ -1,4 +1,5 @@
 #include "update_path.h"
+#include "shell/project_file_limits.h"
 
 #include <QFileInfo>
 
@@ -8,7 +9,7 @@ Serial_Update_Check Check_Update_Serial_118(const Program_State& state) {
     if (!QFileInfo::exists(state.File_ParGen))
         return {};
     platform::Xml_Document doc;
-    if (auto error = doc.load_file(state.File_ParGen))
+    if (auto error = doc.load_file(state.File_ParGen, ParGen_File_Limits))
         return {false, std::move(error)};
     const std::optional<QString> hardware = platform::child_text(doc.root(), "Hardware_Type");
     return {hardware.has_value() && *hardware != QStringLiteral("2"), std::nullopt};

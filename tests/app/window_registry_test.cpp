@@ -1,6 +1,7 @@
 #include "app_fixture.h"
 #include "shell/prepared_state.h"
 #include "support/files.h"
+#include "support/malformed_xml.h"
 #include "support/qt_printers.h"
 
 #include "compiler/update_dialog.h"
@@ -154,6 +155,37 @@ TEST_F(Registry_Test, UpdateStepWithACompileErrorShowsItAndNoDialog) {
     EXPECT_FALSE(QFileInfo::exists(path("PROJECTS/P/bin/bank2.bin")));
     EXPECT_FALSE(windows->FBoot->isVisible());
 }
+
+class Update_Step_Lossy_Network
+    : public Registry_Test,
+      public ::testing::WithParamInterface<test_support::Lossy_Network> {};
+
+// The compile reads the network as the editor does: a file the editor refuses stops the
+// update with its error, writes no bank file and opens no update dialog.
+TEST_P(Update_Step_Lossy_Network, StopsWithTheErrorAndNoDialog) {
+    const test_support::Lossy_Network& n = GetParam();
+    const QByteArray bytes = test_support::bytes_of(n.bytes);
+    make_project("P");
+    write_settings("P", false, false);
+    write("PROJECTS/P/M_Bus.xml", bytes);
+    start(2);
+    main().Btn_CreateBin->click();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    const QString text = boxes.shown()[0].text;
+    EXPECT_EQ(boxes.shown()[0].kind, Box_Kind::Error);
+    const QString where = n.line > 0 ? QStringLiteral(", line %1").arg(n.line) : QString();
+    EXPECT_TRUE(text.startsWith("File " + path("PROJECTS/P/M_Bus.xml") + where))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(n.cause))) << text.toStdString();
+    for (const char* bank : {"bank.bin", "bank1.bin", "bank2.bin"})
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("PROJECTS/P/bin/") + bank)));
+    EXPECT_FALSE(windows->FBoot->isVisible());
+    EXPECT_EQ(read_file(path("PROJECTS/P/M_Bus.xml")), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, Update_Step_Lossy_Network,
+                         ::testing::ValuesIn(test_support::lossy_networks),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Registry_Test, UpdateStepCompilesAndOpensTheDialogInItsLayout) {
     make_project("P");

@@ -46,7 +46,6 @@ const Address_Case address_cases[] = {
     {"devicenet_ident_only",       DeviceNet_Image,     "0", "0", ident_only, none,       {0, 0, 4}, {7, 7, 7}},
     {"devicenet_mode2_runs_on",    DeviceNet_Image,     "2", "0", both,       both,       {0, 1, 5}, {8, 9, 13}},
     {"devicenet_state_2_is_off",   DeviceNet_Image,     "0", "0", {"2", "0"}, none,       {0, 0, 0}, {3, 3, 3}},
-    {"devicenet_state_257_is_on",  DeviceNet_Image,     "0", "0", {"257", "0"}, none,     {0, 1, 1}, {4, 4, 4}},
     {"devicenet_mode_257_is_1",    DeviceNet_Image,     "257", "0", both,     both,       {4, 5, 9}, {4, 5, 9}},
     {"eip_first_mode0",            EtherNetIP_First,    "0", "0", both,       both,       {0, 1, 5}, {8, 9, 13}},
     {"eip_first_mode1",            EtherNetIP_First,    "1", "0", both,       none,       {4, 5, 9}, {4, 4, 4}},

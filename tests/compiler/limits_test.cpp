@@ -198,6 +198,16 @@ const Unreadable_Case unreadable_cases[] = {
      "ParGen.xml", "PROFI_GSD", "", "missing"},
     {"network_not_xml",     1, Good_Pargen, "<M-Bus_Network><Nodo>",
      "M_Bus.xml", "", "", ""},
+    // What the network editor refuses, the compile refuses as well, in the editor's words.
+    {"element_that_is_no_node", 2, Good_Pargen, "<M-Bus_Network><Note>by hand</Note></M-Bus_Network>",
+     "M_Bus.xml", "Note 1", "Descrizione", "the attribute is missing"},
+    {"node_without_description", 1, Good_Pargen, mbus_xml({node({{"Descrizione", Missing}}, {variable()})}),
+     "M_Bus.xml", "Nodo 1", "Descrizione", "the attribute is missing"},
+    {"disabled_variable_without_dim", 3, Good_Pargen,
+     mbus_xml({node({}, {variable(), variable({{"Enable", "0"}, {"Dim", Missing}})})}),
+     "M_Bus.xml", "Variabile 2 of Nodo 1", "Dim", "the attribute is missing"},
+    {"node_state_257",      1, Good_Pargen, mbus_xml({node({{"Node_State", "257"}}, {variable()})}),
+     "M_Bus.xml", "Nodo 1", "Node_State", "\"257\" is outside 0 to 255"},
     {"parameters_not_xml",  4, "<Par_Gen><Meter_Baud>1</Par_Gen>", mbus_xml({}),
      "ParGen.xml", "", "", ""},
 };

@@ -129,7 +129,8 @@ void PrintTo(const Refused_Case& c, std::ostream* os) {
 const Refused_Case refused_cases[] = {
     {"EuroSign",         "<PROFINET_NAME_STA>gw\xE2\x82\xAC</PROFINET_NAME_STA>", "PROFINET_NAME_STA", "U+20AC"},
     {"CjkCharacter",     "<PROFINET_NAME_STA>\xE4\xB8\xAD</PROFINET_NAME_STA>",  "PROFINET_NAME_STA", "ISO-8859-1"},
-    {"ControlCharacter", "<PROFINET_NAME_STA>a&#1;b</PROFINET_NAME_STA>",       "PROFINET_NAME_STA", "control character"},
+    // Not XML 1.0 at all: refused where the file is read, at its place.
+    {"ControlCharacter", "<PROFINET_NAME_STA>a&#1;b</PROFINET_NAME_STA>",       "",                  ""},
     {"LengthTooLarge",   "<PROFINET_NB_OUT>1440</PROFINET_NB_OUT>",             "PROFINET_NB_OUT",   "1440 input bytes"},
     {"NegativeLength",   "<PROFINET_NB_OUT>-1</PROFINET_NB_OUT>",               "PROFINET_NB_OUT",   "-1 input bytes"},
 };
@@ -148,6 +149,9 @@ TEST_P(GSDML_Refusals, WriteNoFile) {
     EXPECT_EQ(text.error->element, QString::fromLatin1(c.element));
     EXPECT_TRUE(text.error->message.contains(QLatin1String(c.message)))
         << text.error->message.toStdString();
+    if (!*c.element) {
+        EXPECT_GT(text.error->line, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GSDML_Refusals, ::testing::ValuesIn(refused_cases),

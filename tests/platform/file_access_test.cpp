@@ -4,10 +4,13 @@
 
 #include "support/qt_printers.h"
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <ostream>
+#include <sys/resource.h>
 
 namespace {
 
@@ -31,8 +34,8 @@ std::ostream& operator<<(std::ostream& out, const Read_Case& c) {
 const Read_Case read_cases[] = {
     {"empty_file",      "file",   0,    16, nullptr},
     {"at_the_cap",      "file",   16,   16, nullptr},
-    {"over_the_cap",    "file",   17,   16, "the file is larger than 16 bytes"},
-    {"far_over_the_cap","file",   5000, 16, "the file is larger than 16 bytes"},
+    {"over_the_cap",    "file",   17,   16, "the file is larger than 16 bytes, the most that is read of it"},
+    {"far_over_the_cap","file",   5000, 16, "the file is larger than 16 bytes, the most that is read of it"},
     {"folder",          "folder", 0,    16, "not a regular file"},
     {"pipe",            "fifo",   0,    16, "not a regular file"},
     {"missing",         "none",   0,    16, "No such file or directory"},
@@ -109,6 +112,110 @@ TEST(Set_Aside_File, MissingFileIsNothingToKeep) {
     EXPECT_FALSE(platform::set_aside_file(dir.filePath("none.xml"), &kept_as).has_value());
     EXPECT_TRUE(kept_as.isEmpty());
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST(File_Too_Large, NamesTheCapInItsUnit) {
+    EXPECT_EQ(platform::file_too_large("f", 32 * 1024 * 1024).text(),
+              "File f: the file is larger than 32 MiB (33554432 bytes), the most that is read of "
+              "it");
+    EXPECT_EQ(platform::file_too_large("f", 4096).text(),
+              "File f: the file is larger than 4 KiB (4096 bytes), the most that is read of it");
+    EXPECT_EQ(platform::file_too_large("f", 1000).text(),
+              "File f: the file is larger than 1000 bytes, the most that is read of it");
+}
+
+// While it lives, a file of this process can grow to `bytes` only; a write past it fails
+// with EFBIG, as a device that is full after so many bytes.
+class File_Size_Limit {
+public:
+    explicit File_Size_Limit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        set_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~File_Size_Limit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+    bool set() const { return set_; }
+
+private:
+    rlimit old_{};
+    void (*old_handler_)(int) = nullptr;
+    bool set_ = false;
+};
+
+struct Save_Failure_Case {
+    const char* name;
+    const char* made;    // "file" (the old file), "folder" in its place, or "none"
+    const char* path;    // under the test folder
+    rlim_t size_limit;   // 0: none
+    const char* message; // the system's words for the cause
+};
+
+std::ostream& operator<<(std::ostream& out, const Save_Failure_Case& c) {
+    return out << c.name;
+}
+
+// clang-format off
+const Save_Failure_Case save_failure_cases[] = {
+    {"full_after_1000_bytes", "file",   "data.xml",        1000, "File too large"},
+    {"folder_missing",        "none",   "no/such/data.xml", 0,   "No such file or directory"},
+    {"folder_in_its_place",   "folder", "data.xml",        0,    "Is a directory"},
+};
+// clang-format on
+
+class Save_Failure : public ::testing::TestWithParam<Save_Failure_Case> {};
+
+// The save tells the cause in the system's words, and the old file stays byte for byte,
+// with no temporary file left beside it.
+TEST_P(Save_Failure, TellsTheCauseAndKeepsTheOldFile) {
+    const Save_Failure_Case& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(c.path);
+    const QByteArray old = "<Old>kept byte for byte</Old>";
+    const std::string made = c.made;
+    if (made == "file") {
+        ASSERT_TRUE(write_file(path, old));
+    } else if (made == "folder") {
+        ASSERT_TRUE(QDir(dir.path()).mkdir(c.path));
+    }
+    const QStringList before =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    std::optional<platform::File_Error> error;
+    {
+        std::optional<File_Size_Limit> limit;
+        if (c.size_limit > 0) {
+            limit.emplace(c.size_limit);
+            ASSERT_TRUE(limit->set());
+        }
+        error = platform::save_whole_file(path, QByteArray(4096, 'n'));
+    }
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->text(), "File " + path + ": " + c.message);
+    if (made == "file") {
+        EXPECT_EQ(read_file(path), old);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Save_Failure, ::testing::ValuesIn(save_failure_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Save_Whole_File, ReplacesTheFileALinkNamesAndKeepsTheLink) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("real.xml");
+    const QString link = dir.filePath("link.xml");
+    ASSERT_TRUE(write_file(target, "<Old/>"));
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_FALSE(platform::save_whole_file(link, "<New/>").has_value());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(read_file(target), "<New/>");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"link.xml", "real.xml"}));
 }
 
 } // namespace

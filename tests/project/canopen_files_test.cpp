@@ -1,9 +1,12 @@
 #include "project/canopen_files.h"
 
 #include "platform/paths.h"
+#include "shell/project_file_limits.h"
 #include "support/files.h"
+#include "support/malformed_xml.h"
 #include "support/qt_printers.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -249,7 +252,7 @@ struct Refused_Read_Case {
     QByteArray text;
     const char* element;
     const char* attribute;
-    const char* message;
+    const char* message; // nullptr: the XML parser's own message
     int line;
 };
 
@@ -267,8 +270,8 @@ QByteArray server_rows(int count) {
 // clang-format off
 const Refused_Read_Case refused_read_cases[] = {
     {"not_xml", Access_File::SDO_Server,
-     "<R><SDO_Read>\n<row Index=\"1\"></R>", "", "", "Start-end tags mismatch", 2},
-    {"empty_file", Access_File::PDO, "", "", "", "No document element found", 1},
+     "<R><SDO_Read>\n<row Index=\"1\"></R>", "", "", nullptr, 2},
+    {"empty_file", Access_File::PDO, "", "", "", nullptr, 1},
     {"second_group_missing", Access_File::SDO_Server,
      "<R><SDO_Read>" SERVER_ROW("1") "</SDO_Read></R>",
      "SDO_Write", "", "the group is missing", 0},
@@ -309,7 +312,11 @@ TEST_P(Access_Read_Refused, NamesTheFaultAndKeepsNoHalfTable) {
     EXPECT_EQ(error->file, path);
     EXPECT_EQ(error->element, c.element);
     EXPECT_EQ(error->attribute, c.attribute);
-    EXPECT_EQ(error->message, c.message);
+    // A file that is not XML is refused in the parser's words.
+    if (c.message)
+        EXPECT_EQ(error->message, c.message);
+    else
+        EXPECT_FALSE(error->message.isEmpty());
     EXPECT_EQ(error->line, c.line);
     EXPECT_EQ(tables, Access_Tables{});
 }
@@ -419,6 +426,58 @@ TEST(Access_Files, UnwritableFolderIsReported) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->file, path);
     EXPECT_FALSE(error->message.isEmpty());
+}
+
+class Access_File_Malformed : public ::testing::TestWithParam<test_support::Malformed_Xml> {};
+
+// Each of the three files is refused with the place and cause of the fault; no row is
+// taken and the file stays as it was.
+TEST_P(Access_File_Malformed, IsRefusedWhole) {
+    const test_support::Malformed_Xml& m = GetParam();
+    QTemporaryDir dir;
+    const QByteArray bytes = test_support::malformed_bytes(m);
+    for (const Access_File file :
+         {Access_File::PDO, Access_File::SDO_Client, Access_File::SDO_Server}) {
+        const QString path = dir.filePath(QStringLiteral("access%1.xml").arg(int(file)));
+        ASSERT_TRUE(test_support::write_file(path, bytes));
+        Access_Tables tables;
+        tables.tables[0].push_back(Table_Row{QStringLiteral("left from before")});
+        test_support::expect_refusal(m, project::read_access_file(file, path, tables), path);
+        EXPECT_TRUE(tables.tables[0].empty());
+        EXPECT_TRUE(tables.tables[1].empty());
+        EXPECT_EQ(read_file(path), bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Access_Files, Access_File_Malformed,
+                         ::testing::ValuesIn(test_support::reader_malformed_xml()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every table of the three files full, every cell at 16 characters and every mnemonic at
+// 255 characters of two UTF-8 bytes each: the largest files the editors write are read
+// whole, well within the limit.
+TEST(Access_Files, FullTablesWithLongTextsAreWithinTheLimit) {
+    QTemporaryDir dir;
+    const QString cell(16, u'9');
+    const QString mnemonic(255, QChar(0x00E8));
+    for (const Access_File file :
+         {Access_File::PDO, Access_File::SDO_Client, Access_File::SDO_Server}) {
+        const project::Access_File_Layout& layout = project::access_file_layout(file);
+        Access_Tables full;
+        for (std::size_t t = 0; t < full.tables.size(); ++t) {
+            const project::Table_Layout& table = layout.tables[t];
+            Table_Row row(static_cast<std::size_t>(table.columns()), cell);
+            row.back() = mnemonic;
+            full.tables[t].assign(static_cast<std::size_t>(table.capacity), row);
+        }
+        const QString path = dir.filePath(QStringLiteral("access%1.xml").arg(int(file)));
+        ASSERT_FALSE(project::write_access_file(file, full, path).has_value());
+        EXPECT_LT(QFileInfo(path).size(), shell::Access_File_Limits.bytes / 4);
+        Access_Tables back;
+        const auto error = project::read_access_file(file, path, back);
+        ASSERT_FALSE(error.has_value()) << error->text().toStdString();
+        EXPECT_EQ(back.tables, full.tables);
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "network_printers.h"
 #include "project/network_file.h"
+#include "shell/project_file_limits.h"
 #include "support/files.h"
+#include "support/largest_network.h"
+#include "support/malformed_xml.h"
 #include "support/qt_printers.h"
 
 #include <QDir>
@@ -606,11 +609,11 @@ void PrintTo(const Bad_Case& c, std::ostream* os) {
     "wMBus_Key_8=\"8\" wMBus_Key_9=\"9\" wMBus_Key_10=\"10\" wMBus_Key_11=\"11\" "                 \
     "wMBus_Key_12=\"12\" wMBus_Key_13=\"13\" wMBus_Key_14=\"14\" wMBus_Key_15=\"15\" " K16
 const Bad_Case bad_cases[] = {
-    {"empty",            "",                                     "", "", "No document element"},
-    {"not_xml",          "M-Bus network, nodes: 3",              "", "", "No document element"},
+    {"empty",            "",                                     "", "", ""},
+    {"not_xml",          "M-Bus network, nodes: 3",              "", "", ""},
     {"binary",           QByteArray("\x00\xFF\xFE<", 4),         "", "", ""},
     {"truncated",        NODE_HEAD "><Variabile Desc=\"v\" Type=\"0\" Fun", "", "", ""},
-    {"unclosed",         NODE_HEAD "/>",                         "", "", "Start-end tags mismatch"},
+    {"unclosed",         NODE_HEAD "/>",                         "", "", ""},
     {"no_description",   "<M-Bus_Network><Nodo Descrizione=\"a\"/><Nodo ID=\"2\"/></M-Bus_Network>",
                          "Nodo 2", "Descrizione", "the attribute is missing"},
     {"no_desc",          NODE_HEAD "><Variabile Type=\"0\" Fun_Field=\"0\" Dim=\"0\"/></Nodo></M-Bus_Network>",
@@ -863,6 +866,67 @@ TEST(Byte_Budget_File, FileThatIsNotXmlGivesTheDefaultsAndItsError) {
     ASSERT_TRUE(read.error.has_value());
     EXPECT_EQ(read.error->file, path);
     EXPECT_EQ(read.budget, (project::Byte_Budget{0, 455, false}));
+}
+
+class Network_Malformed : public ::testing::TestWithParam<test_support::Malformed_Xml> {};
+
+// Refused whole with the place and cause of the fault, by the reader and by the import,
+// which leaves the project's file as it was.
+TEST_P(Network_Malformed, IsRefusedByTheReaderAndTheImport) {
+    const test_support::Malformed_Xml& m = GetParam();
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath("chosen.xml");
+    const QString target = dir.filePath("M_Bus.xml");
+    const QByteArray bytes = test_support::malformed_bytes(m);
+    const QByteArray project_network =
+        "<M-Bus_Network><Nodo Descrizione=\"Kept\"/></M-Bus_Network>";
+    ASSERT_TRUE(test_support::write_file(chosen, bytes));
+    ASSERT_TRUE(test_support::write_file(target, project_network));
+    for (int type = 1; type <= 6; ++type) {
+        const project::Network_Read read = project::read_network(chosen, type);
+        test_support::expect_refusal(m, read.error, chosen);
+        EXPECT_TRUE(read.nodes.empty());
+        test_support::expect_refusal(m, project::import_network(chosen, target, type), chosen);
+    }
+    EXPECT_EQ(read_file(chosen), bytes);
+    EXPECT_EQ(read_file(target), project_network);
+}
+
+INSTANTIATE_TEST_SUITE_P(Network_File, Network_Malformed,
+                         ::testing::ValuesIn(test_support::reader_malformed_xml()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The largest network the reader takes, as the editor of a wireless model writes it: every
+// node and variable, every number at its longest, every free text at 255 characters of
+// two UTF-8 bytes each. It is read whole, within the file's limit.
+TEST(Network_File, LargestNetworkIsWithinTheLimit) {
+    const Node_List nodes = test_support::largest_network(QString(255, QChar(0x00E8)));
+    const QByteArray bytes = project::network_bytes(nodes, 5);
+    EXPECT_LT(bytes.size(), shell::MBus_File_Limits.bytes);
+    const project::Network_Read read = project::read_network_bytes(bytes, "M_Bus.xml", 5);
+    ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+    EXPECT_EQ(read.nodes, nodes);
+}
+
+// A description is read as long as an edit box holds it (32767 characters); one character
+// more is refused at its place, so that no window is handed a text it cannot lay out.
+TEST(Network_File, ValuesAsLongAsAnEditBoxHoldsAreRead) {
+    const auto network = [](int length) {
+        return "<M-Bus_Network>\n<Nodo Descrizione=\"" + QByteArray(length, 'd') +
+               "\"/></M-Bus_Network>";
+    };
+    const project::Network_Read longest = project::read_network_bytes(network(32767), "f", 3);
+    ASSERT_FALSE(longest.error.has_value()) << longest.error->text().toStdString();
+    ASSERT_EQ(longest.nodes.size(), 1u);
+    EXPECT_EQ(longest.nodes[0].Description, QString(32767, u'd'));
+
+    const project::Network_Read over = project::read_network_bytes(network(32768), "f", 3);
+    ASSERT_TRUE(over.error.has_value());
+    EXPECT_EQ(over.error->line, 2);
+    // `<Nodo Descrizione="` takes 19 columns; the 32768th character of the value is at fault.
+    EXPECT_EQ(over.error->column, 19 + 32768);
+    EXPECT_TRUE(over.error->message.contains("32767")) << over.error->text().toStdString();
+    EXPECT_TRUE(over.nodes.empty());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "project/new_node_id_dialog.h"
 #include "shell/prepared_state.h"
 #include "support/files.h"
+#include "support/malformed_xml.h"
 #include "support/qt_printers.h"
 #include "support/scripted_window_services.h"
 
@@ -833,5 +834,41 @@ TEST_F(Network_Editor, VariablesStopAtTheLimitTheFileIsReadWith) {
     EXPECT_EQ(variables, 20000);
     EXPECT_EQ(node(19)->childCount(), 1000);
 }
+
+class Network_Lossy_File : public Network_Editor,
+                           public ::testing::WithParamInterface<test_support::Lossy_Network> {};
+
+// A network file that is not what the editor reads is refused with its place and cause;
+// OK replaces it only after a Yes, and then the file is kept whole beside the new one, so
+// what a tolerant reader would have lost survives.
+TEST_P(Network_Lossy_File, IsRefusedAndKeptWholeOnlyAfterYes) {
+    const test_support::Lossy_Network& n = GetParam();
+    const QByteArray bytes = test_support::bytes_of(n.bytes);
+    TFMeter_Bus& e = show(6, bytes);
+    const QStringList boxes = take_boxes();
+    ASSERT_EQ(boxes.size(), 1);
+    const QString where = n.line > 0 ? QStringLiteral(", line %1").arg(n.line) : QString();
+    EXPECT_TRUE(boxes[0].startsWith("File " + mbus() + where)) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QString::fromUtf8(n.cause))) << boxes[0].toStdString();
+    EXPECT_EQ(captions(), QStringList{});
+
+    services.boxes.answer(Box_Answer::No);
+    e.Btn_OK->click();
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_EQ(read_file(mbus()), bytes);
+    EXPECT_FALSE(QFileInfo::exists(path("M_Bus.xml.bad")));
+
+    services.boxes.answer(Box_Answer::Yes);
+    e.Btn_OK->click();
+    EXPECT_FALSE(e.isVisible());
+    const QByteArray kept = read_file(path("M_Bus.xml.bad"));
+    EXPECT_EQ(kept, bytes);
+    EXPECT_TRUE(kept.contains(test_support::bytes_of(n.kept)));
+    EXPECT_TRUE(read_file(mbus()).startsWith("<M-Bus_Network/>"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Network_Editor, Network_Lossy_File,
+                         ::testing::ValuesIn(test_support::lossy_networks),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

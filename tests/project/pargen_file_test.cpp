@@ -2,6 +2,7 @@
 #include "pargen_printers.h"
 #include "project/pargen_file.h"
 #include "support/files.h"
+#include "support/malformed_xml.h"
 
 #include "support/qt_printers.h"
 #include <QDir>
@@ -396,5 +397,27 @@ TEST(ParGen_File, ConverterTypeOutsideTheTableIsRefused) {
     }
     EXPECT_FALSE(QFileInfo::exists(path));
 }
+
+class ParGen_Malformed : public ::testing::TestWithParam<test_support::Malformed_Xml> {};
+
+// Refused with the place and cause of the fault, every value at its default, the file as
+// it was until it is set aside whole before a new one replaces it.
+TEST_P(ParGen_Malformed, IsRefusedAndKeptWhole) {
+    const test_support::Malformed_Xml& m = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ParGen.xml");
+    const QByteArray bytes = test_support::malformed_bytes(m);
+    ASSERT_TRUE(test_support::write_file(path, bytes));
+    const project::ParGen_Read read = read_pargen(path, 3);
+    test_support::expect_refusal(m, read.error, path);
+    EXPECT_EQ(read.values, ParGen_Values());
+    EXPECT_EQ(read_file(path), bytes);
+    ASSERT_FALSE(project::set_aside_unreadable_pargen(path).has_value());
+    EXPECT_EQ(read_file(path + ".bad"), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(ParGen_File, ParGen_Malformed,
+                         ::testing::ValuesIn(test_support::reader_malformed_xml()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

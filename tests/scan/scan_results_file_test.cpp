@@ -2,6 +2,7 @@
 
 #include "compile_helpers.h"
 #include "project/network_file.h"
+#include "support/malformed_xml.h"
 #include "support/project_xml.h"
 
 #include <QDir>
@@ -460,5 +461,26 @@ TEST_F(ScanResultsFile, WirelessScanAppendsAfterWiredNodes) {
     EXPECT_EQ(nodes[2].MBus_Type, project::MBus_Wireless);
     expect_compiles(4);
 }
+
+class Scan_Append_Malformed : public ScanResultsFile,
+                              public ::testing::WithParamInterface<test_support::Malformed_Xml> {};
+
+// Appending to a network file that is not XML 1.0 is refused with the place and cause of
+// its fault, and the file stays as it was: the scan never rewrites what it could not read.
+TEST_P(Scan_Append_Malformed, IsRefusedAndTheFileStays) {
+    const test_support::Malformed_Xml& m = GetParam();
+    const QByteArray bytes = test_support::malformed_bytes(m);
+    ASSERT_TRUE(write_bytes(mbus(), bytes));
+    TSaveConfXML in = wired_request(mbus());
+    in.Append = 1;
+    const Save_Result result = Save_XML_Conf_Wired(wired_meters(), in, false);
+    EXPECT_FALSE(result.written);
+    test_support::expect_refusal(m, result.error, mbus());
+    EXPECT_EQ(file_bytes(mbus()), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scan_Results_File, Scan_Append_Malformed,
+                         ::testing::ValuesIn(test_support::reader_malformed_xml()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "shell/settings_file.h"
 #include "support/files.h"
+#include "support/malformed_xml.h"
 
 #include "platform/paths.h"
 #include "shell/project_folders.h"
@@ -385,7 +386,7 @@ TEST(Settings_File, FileLargerThanTheCapIsRefusedAndKept) {
     ASSERT_TRUE(QFile::resize(dir.filePath("Kombra.xml"), over_cap));
     const auto error = shell::Read_Settings(state);
     ASSERT_TRUE(error.has_value());
-    EXPECT_TRUE(error->message.startsWith("the file is larger than 1048576 bytes"))
+    EXPECT_TRUE(error->message.startsWith("the file is larger than 1 MiB (1048576 bytes)"))
         << error->text().toStdString();
     EXPECT_TRUE(state.Name_Project.isEmpty());
     ASSERT_FALSE(shell::Save_Setting(state).has_value());
@@ -473,5 +474,31 @@ TEST(Settings_File, SaveIntoAFolderThatCannotHoldItFails) {
     ASSERT_TRUE(error.has_value());
     EXPECT_TRUE(error->text().contains("Kombra.xml"));
 }
+
+class Settings_Malformed : public ::testing::TestWithParam<test_support::Malformed_Xml> {};
+
+// A settings file that is not XML 1.0 is refused with the place and cause of its fault and
+// gives the defaults; the next save keeps it whole, byte for byte, as Kombra.xml.bad.
+TEST_P(Settings_Malformed, IsRefusedAndKeptWhole) {
+    const test_support::Malformed_Xml& m = GetParam();
+    QTemporaryDir dir;
+    Program_State state(3);
+    state.Path_Exe = dir.path();
+    const QString path = dir.filePath("Kombra.xml");
+    const QByteArray bytes = test_support::malformed_bytes(m);
+    write_file(path, bytes);
+
+    test_support::expect_refusal(m, shell::Read_Settings(state), path);
+    EXPECT_TRUE(state.Name_Project.isEmpty());
+    EXPECT_EQ(state.IP_Address, QStringLiteral("192.168.2.205"));
+    EXPECT_EQ(read_file(path), bytes);
+    ASSERT_FALSE(shell::Save_Setting(state).has_value());
+    EXPECT_EQ(read_file(dir.filePath("Kombra.xml.bad")), bytes);
+    EXPECT_TRUE(read_file(path).startsWith("<Conf_Settings>"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings_File, Settings_Malformed,
+                         ::testing::ValuesIn(test_support::reader_malformed_xml()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,0 +1,369 @@
+#include "xml_encoding.h"
+
+#include "platform/text_codec.h"
+#include "platform/xml_scan.h"
+
+#include <QStringDecoder>
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <initializer_list>
+
+namespace platform {
+namespace {
+
+enum class Family { Bytes, Utf16, Utf32 }; // "Bytes": ASCII in one byte, UTF-8 among them
+enum class Named { Utf8, Utf16, Utf32, Latin1, Ascii, Cp1252, Other };
+
+struct Detected {
+    Family family = Family::Bytes;
+    bool big_endian = false;
+    qsizetype mark = 0; // bytes of the byte-order mark
+};
+
+// clang-format off
+struct Encoding_Name { const char* name; Named named; };
+constexpr Encoding_Name encoding_names[] = {
+    {"UTF-8", Named::Utf8},
+    {"UTF-16", Named::Utf16}, {"UTF-16LE", Named::Utf16}, {"UTF-16BE", Named::Utf16},
+    {"ISO-10646-UCS-2", Named::Utf16}, {"UCS-2", Named::Utf16},
+    {"UTF-32", Named::Utf32}, {"UTF-32LE", Named::Utf32}, {"UTF-32BE", Named::Utf32},
+    {"ISO-10646-UCS-4", Named::Utf32}, {"UCS-4", Named::Utf32},
+    {"ISO-8859-1", Named::Latin1}, {"ISO_8859-1", Named::Latin1}, {"ISO8859-1", Named::Latin1},
+    {"LATIN1", Named::Latin1}, {"LATIN-1", Named::Latin1}, {"L1", Named::Latin1},
+    {"ISO-IR-100", Named::Latin1}, {"IBM819", Named::Latin1}, {"CP819", Named::Latin1},
+    {"CSISOLATIN1", Named::Latin1},
+    {"US-ASCII", Named::Ascii}, {"ASCII", Named::Ascii}, {"ANSI_X3.4-1968", Named::Ascii},
+    {"ISO646-US", Named::Ascii}, {"CSASCII", Named::Ascii},
+    {"WINDOWS-1252", Named::Cp1252}, {"CP1252", Named::Cp1252}, {"X-CP1252", Named::Cp1252},
+};
+// clang-format on
+
+Named named(const QByteArray& name) {
+    for (const Encoding_Name& e : encoding_names) {
+        if (name.compare(e.name, Qt::CaseInsensitive) == 0)
+            return e.named;
+    }
+    return Named::Other;
+}
+
+bool starts(const QByteArray& bytes, std::initializer_list<unsigned char> prefix) {
+    if (bytes.size() < static_cast<qsizetype>(prefix.size()))
+        return false;
+    qsizetype i = 0;
+    for (const unsigned char b : prefix) {
+        if (static_cast<unsigned char>(bytes[i++]) != b)
+            return false;
+    }
+    return true;
+}
+
+// XML 1.0 appendix F: the byte-order mark, or the first characters "<?" of a declaration.
+Detected detect(const QByteArray& b) {
+    if (starts(b, {0x00, 0x00, 0xFE, 0xFF}))
+        return {Family::Utf32, true, 4};
+    if (starts(b, {0xFF, 0xFE, 0x00, 0x00}))
+        return {Family::Utf32, false, 4};
+    if (starts(b, {0xFE, 0xFF}))
+        return {Family::Utf16, true, 2};
+    if (starts(b, {0xFF, 0xFE}))
+        return {Family::Utf16, false, 2};
+    if (starts(b, {0xEF, 0xBB, 0xBF}))
+        return {Family::Bytes, false, 3};
+    if (starts(b, {0x00, 0x00, 0x00, '<'}))
+        return {Family::Utf32, true, 0};
+    if (starts(b, {'<', 0x00, 0x00, 0x00}))
+        return {Family::Utf32, false, 0};
+    if (starts(b, {0x00, '<', 0x00, '?'}))
+        return {Family::Utf16, true, 0};
+    if (starts(b, {'<', 0x00, '?', 0x00}))
+        return {Family::Utf16, false, 0};
+    return {};
+}
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool is_name_char(char c, bool first) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return letter || (!first && ((c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-'));
+}
+
+// The encoding name of the declaration at `start`: its bytes [begin, end). A declaration
+// the scan cannot take apart is left to the parser, which refuses it.
+struct Declared_Name {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+};
+
+std::optional<Declared_Name> declared_name(const QByteArray& text, qsizetype start) {
+    if (text.size() < start + 6 || std::memcmp(text.constData() + start, "<?xml", 5) != 0 ||
+        !is_blank(text[start + 5]))
+        return std::nullopt;
+    const qsizetype close = text.indexOf("?>", start);
+    if (close < 0)
+        return std::nullopt;
+    for (qsizetype at = text.indexOf("encoding", start); at > 0 && at < close;
+         at = text.indexOf("encoding", at + 1)) {
+        if (!is_blank(text[at - 1]))
+            continue;
+        qsizetype i = at + 8;
+        while (i < close && is_blank(text[i]))
+            ++i;
+        if (i >= close || text[i] != '=')
+            return std::nullopt;
+        ++i;
+        while (i < close && is_blank(text[i]))
+            ++i;
+        if (i >= close || (text[i] != '"' && text[i] != '\''))
+            return std::nullopt;
+        const char quote = text[i];
+        const qsizetype begin = ++i;
+        while (i < close && is_name_char(text[i], i == begin))
+            ++i;
+        if (i == begin || i >= close || text[i] != quote)
+            return std::nullopt;
+        return Declared_Name{begin, i};
+    }
+    return std::nullopt;
+}
+
+void append_utf8(QByteArray& out, char32_t c) {
+    if (c < 0x80) {
+        out.append(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.append(static_cast<char>(0xC0 | (c >> 6)));
+        out.append(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.append(static_cast<char>(0xE0 | (c >> 12)));
+        out.append(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.append(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.append(static_cast<char>(0xF0 | (c >> 18)));
+        out.append(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.append(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.append(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+QString hex(unsigned value, int width) {
+    return QString::number(value, 16).toUpper().rightJustified(width, u'0');
+}
+
+// A converter into UTF-8: what it wrote so far gives the place of a fault.
+class Converter {
+public:
+    Converter(const QByteArray& in, qsizetype start, qsizetype most_per_byte, const QString& file)
+        : in_(reinterpret_cast<const unsigned char*>(in.constData())), size_(in.size()),
+          pos_(start), file_(file) {
+        // An upper bound: pages never written are never taken from the system.
+        out_.reserve((size_ - start) * most_per_byte);
+    }
+
+    std::optional<File_Error> utf16(bool big_endian) {
+        while (size_ - pos_ >= 2) {
+            const char32_t unit = code_unit(big_endian);
+            if (unit >= 0xDC00 && unit <= 0xDFFF)
+                return fault(QStringLiteral("the UTF-16 code unit %1 is the second half of a "
+                                            "pair whose first half is missing")
+                                 .arg(hex(unit, 4)));
+            if (unit < 0xD800 || unit > 0xDBFF) {
+                append_utf8(out_, unit);
+                continue;
+            }
+            const char32_t low = size_ - pos_ >= 2 ? peek_unit(big_endian) : 0;
+            if (low < 0xDC00 || low > 0xDFFF)
+                return fault(QStringLiteral("the UTF-16 code unit %1 is the first half of a "
+                                            "pair whose second half is missing")
+                                 .arg(hex(unit, 4)));
+            pos_ += 2;
+            append_utf8(out_, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+        }
+        if (pos_ != size_)
+            return fault(QStringLiteral("the file ends inside a UTF-16 character"));
+        return std::nullopt;
+    }
+
+    std::optional<File_Error> utf32(bool big_endian) {
+        while (size_ - pos_ >= 4) {
+            const unsigned char* p = in_ + pos_;
+            const char32_t c = big_endian ? (char32_t(p[0]) << 24) | (char32_t(p[1]) << 16) |
+                                                (char32_t(p[2]) << 8) | p[3]
+                                          : (char32_t(p[3]) << 24) | (char32_t(p[2]) << 16) |
+                                                (char32_t(p[1]) << 8) | p[0];
+            if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+                return fault(
+                    QStringLiteral("the UTF-32 value %1 is not a character").arg(hex(c, 8)));
+            pos_ += 4;
+            append_utf8(out_, c);
+        }
+        if (pos_ != size_)
+            return fault(QStringLiteral("the file ends inside a UTF-32 character"));
+        return std::nullopt;
+    }
+
+    std::optional<File_Error> single_byte(Named encoding) {
+        for (; pos_ < size_; ++pos_) {
+            const unsigned char b = in_[pos_];
+            if (b >= 0x80 && encoding == Named::Ascii)
+                return fault(QStringLiteral("the byte %1 is not US-ASCII, the encoding the file "
+                                            "declares")
+                                 .arg(hex(b, 2)));
+            append_utf8(out_, encoding == Named::Cp1252 ? cp1252_char(b) : char32_t(b));
+        }
+        return std::nullopt;
+    }
+
+    // An encoding the platform knows by name, read a part at a time so that the whole
+    // text is never held in UTF-16 as well.
+    std::optional<File_Error> by_name(QStringDecoder& decoder, const QByteArray& name) {
+        constexpr qsizetype part = 1 << 20;
+        for (; pos_ < size_; pos_ += std::min(part, size_ - pos_)) {
+            const QString text = decoder.decode(QByteArrayView(
+                reinterpret_cast<const char*>(in_ + pos_), std::min(part, size_ - pos_)));
+            out_.append(text.toUtf8());
+            if (decoder.hasError())
+                return fault(QStringLiteral("bytes that are not valid %1, the encoding the file "
+                                            "declares")
+                                 .arg(QString::fromLatin1(name)));
+        }
+        out_.append(QString(decoder.decode(QByteArrayView())).toUtf8());
+        if (decoder.hasError())
+            return fault(QStringLiteral("the file ends inside a character of %1, the encoding "
+                                        "the file declares")
+                             .arg(QString::fromLatin1(name)));
+        return std::nullopt;
+    }
+
+    QByteArray take() {
+        out_.squeeze();
+        return std::move(out_);
+    }
+
+private:
+    char32_t peek_unit(bool big_endian) const {
+        const unsigned char* p = in_ + pos_;
+        return big_endian ? (char32_t(p[0]) << 8) | p[1] : (char32_t(p[1]) << 8) | p[0];
+    }
+
+    char32_t code_unit(bool big_endian) {
+        const char32_t unit = peek_unit(big_endian);
+        pos_ += 2;
+        return unit;
+    }
+
+    File_Error fault(const QString& message) const {
+        const Text_Place place = place_in_text(out_, out_.size());
+        return File_Error{
+            .file = file_, .line = place.line, .column = place.column, .message = message};
+    }
+
+    const unsigned char* in_;
+    qsizetype size_;
+    qsizetype pos_;
+    const QString& file_;
+    QByteArray out_;
+};
+
+File_Error encoding_error(const QString& file, const QString& message) {
+    return File_Error{.file = file, .line = 1, .column = 1, .message = message};
+}
+
+QString family_name(Family family) {
+    return family == Family::Utf16 ? QStringLiteral("UTF-16") : QStringLiteral("UTF-32");
+}
+
+// The converted text's declaration names UTF-8, in no more bytes than it had, so that the
+// places of what follows stay where they were.
+void name_utf8(QByteArray& text) {
+    const std::optional<Declared_Name> name = declared_name(text, 0);
+    if (!name)
+        return;
+    const qsizetype length = name->end - name->begin;
+    QByteArray replacement = "UTF-8\"";
+    replacement[5] = text[name->end];
+    if (length > 5)
+        replacement.append(QByteArray(length - 5, ' '));
+    text.replace(name->begin, length + 1, replacement);
+}
+
+// A file in UTF-16 or UTF-32: a declaration must name that encoding.
+Xml_Encoding_Read wide(QByteArray& bytes, const Detected& detected, const QString& file) {
+    Converter converter(bytes, detected.mark, detected.family == Family::Utf16 ? 2 : 1, file);
+    const auto fault = detected.family == Family::Utf16 ? converter.utf16(detected.big_endian)
+                                                        : converter.utf32(detected.big_endian);
+    if (fault)
+        return {.declared = false, .error = fault};
+    bytes = converter.take();
+    const std::optional<Declared_Name> name = declared_name(bytes, 0);
+    if (!name)
+        return {};
+    const QByteArray declared = bytes.mid(name->begin, name->end - name->begin);
+    const Named wanted = detected.family == Family::Utf16 ? Named::Utf16 : Named::Utf32;
+    if (named(declared) != wanted)
+        return {.declared = true,
+                .error = encoding_error(
+                    file, QStringLiteral("the file is written in %1 but "
+                                         "declares the encoding %2")
+                              .arg(family_name(detected.family), QString::fromLatin1(declared)))};
+    name_utf8(bytes);
+    return {.declared = true, .error = std::nullopt};
+}
+
+// A file whose ASCII characters take one byte each: its declaration says the rest.
+Xml_Encoding_Read narrow(QByteArray& bytes, const Detected& detected, const QString& file) {
+    const std::optional<Declared_Name> name = declared_name(bytes, detected.mark);
+    if (!name)
+        return {};
+    const QByteArray declared = bytes.mid(name->begin, name->end - name->begin);
+    const QString declared_text = QString::fromLatin1(declared);
+    const Named encoding = named(declared);
+    if (encoding == Named::Utf8)
+        return {.declared = true, .error = std::nullopt};
+    if (detected.mark > 0)
+        return {.declared = true,
+                .error = encoding_error(file, QStringLiteral("the file starts with the UTF-8 "
+                                                             "byte-order mark but declares the "
+                                                             "encoding %1")
+                                                  .arg(declared_text))};
+    if (encoding == Named::Utf16 || encoding == Named::Utf32)
+        return {.declared = true,
+                .error = encoding_error(
+                    file, QStringLiteral("the file declares the encoding %1 but is not written "
+                                         "in it (its first bytes are one byte per character)")
+                              .arg(declared_text))};
+    std::optional<File_Error> fault;
+    QByteArray text;
+    if (encoding == Named::Other) {
+        QStringDecoder decoder(declared.constData());
+        if (!decoder.isValid())
+            return {.declared = true,
+                    .error = encoding_error(file, QStringLiteral("the encoding %1 that the file "
+                                                                 "declares is not known")
+                                                      .arg(declared_text))};
+        Converter converter(bytes, 0, 4, file);
+        fault = converter.by_name(decoder, declared);
+        text = converter.take();
+    } else {
+        Converter converter(bytes, 0, encoding == Named::Cp1252 ? 3 : 2, file);
+        fault = converter.single_byte(encoding);
+        text = converter.take();
+    }
+    if (fault)
+        return {.declared = true, .error = fault};
+    bytes = std::move(text);
+    name_utf8(bytes);
+    return {.declared = true, .error = std::nullopt};
+}
+
+} // namespace
+
+Xml_Encoding_Read to_xml_utf8(QByteArray& bytes, const QString& file) {
+    const Detected detected = detect(bytes);
+    if (detected.family != Family::Bytes)
+        return wide(bytes, detected, file);
+    return narrow(bytes, detected, file);
+}
+
+} // namespace platform

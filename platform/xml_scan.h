@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/file_error.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+// What a reader takes at most of one kind of file. The bytes bound the text; the nodes
+// (elements, attributes, texts and comments together) bound what the document costs in
+// memory, which a file of many tiny elements would otherwise multiply; the attributes of
+// one element bound the parser's check for a repeated name, whose time grows with the
+// square of their number; the characters of one value (an attribute's or an element's
+// text) bound what a window that shows it has to lay out.
+struct Xml_Limits {
+    qint64 bytes = 0;
+    qint64 nodes = 0;
+    int attributes_per_element = 0;
+    int value_characters = 0;
+};
+
+// The most an edit box or a table cell holds, and so the longest value that the
+// program's windows put into a file.
+inline constexpr int field_characters = 32767;
+
+// A place in a text: lines ended by LF, CR LF or CR as XML 1.0 counts them, columns
+// counted in characters, both from 1.
+struct Text_Place {
+    int line = 1;
+    int column = 1;
+};
+
+// The place of the character that starts at `offset` of a UTF-8 text (a byte-order mark at
+// its start takes no column).
+Text_Place place_in_text(const QByteArray& utf8, qsizetype offset);
+
+// Where an element's name starts in the text.
+struct Element_Place {
+    qsizetype offset = 0;
+    Text_Place place;
+};
+
+// Checks a UTF-8 text before a parser sees it: every byte sequence valid UTF-8, every
+// character one that XML 1.0 allows, no document type that declares entities or default
+// attributes (which would change what the document says, and which are never read), and
+// the limits kept. `elements` receives the place of every element in document order.
+// The error names the file, the line and column, and the cause; `encoding_declared` says
+// whether the file named its encoding, for the message about bytes that are not UTF-8.
+std::optional<File_Error> scan_xml_text(const QByteArray& utf8, const Xml_Limits& limits,
+                                        const QString& file, bool encoding_declared,
+                                        std::vector<Element_Place>& elements);
+
+} // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/xml_scan.h"
+
+namespace shell {
+
+// The most that is read of each project file. Each limit is the largest file its editor,
+// the scan or a hand at a text editor can legitimately make, with room to spare; a file
+// beyond it is refused by name and limit. At its limit a file costs well under 200 MB to
+// read (bench_xml_files measures it): the text once, and the document's nodes. No value
+// is longer than an edit box holds.
+
+// ParGen.xml: at most 25 elements whose texts the field checks keep short (the longest,
+// a PROFINET station name, 240 characters): about 1 KB as the editor writes it.
+inline constexpr platform::Xml_Limits ParGen_File_Limits{.bytes = 1024 * 1024,
+                                                         .nodes = 16 * 1024,
+                                                         .attributes_per_element = 16,
+                                                         .value_characters =
+                                                             platform::field_characters};
+
+// M_Bus.xml at the network's limits (project/network_file.h): 1000 nodes of up to 36
+// attributes and 20000 variables of up to 17, 397 002 nodes in all; every number at its
+// longest and every free text at 255 characters of two UTF-8 bytes each make 26.2 MB.
+inline constexpr platform::Xml_Limits MBus_File_Limits{.bytes = 32 * 1024 * 1024,
+                                                       .nodes = 1024 * 1024,
+                                                       .attributes_per_element = 64,
+                                                       .value_characters =
+                                                           platform::field_characters};
+
+// PDO_CANopen.xml, SDO_Client_CANopen.xml and SDO_Server_CANopen.xml at their tables'
+// capacities (the server's 2 x 500 rows are the most, 9004 nodes): every cell at 16
+// characters and every mnemonic at 255 characters of two UTF-8 bytes make 0.73 MB.
+inline constexpr platform::Xml_Limits Access_File_Limits{.bytes = 4 * 1024 * 1024,
+                                                         .nodes = 64 * 1024,
+                                                         .attributes_per_element = 32,
+                                                         .value_characters =
+                                                             platform::field_characters};
+
+} // namespace shell

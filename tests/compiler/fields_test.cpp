@@ -36,7 +36,6 @@ const Address_Case address_cases[] = {
     {"id_negative",         {{"ID", "-1"}, {"ID_Primary", "9"}},                                 0xFFFFFFFF, 0xFFFFFFFF, 0},
     {"primary_missing",     {{"ID_Primary", Missing}},                                           1,          1,          0},
     {"secondary_missing",   {{"Node_ID_Type", "1"}, {"ID_Primary", "7"}},                        1,          1,          1},
-    {"primary_not_number",  {{"ID_Primary", "five"}},                                            1,          1,          0},
 };
 // clang-format on
 
@@ -64,7 +63,7 @@ TEST(Fields, NodeFlagsAndFrameCount) {
         int cut_after;
     };
     // The list index counts frames from 0; the image from 1.
-    const Cut_Case cuts[] = {{"9", 10}, {"0", 1}, {"249", 250}, {Missing, 250}, {"x", 250}};
+    const Cut_Case cuts[] = {{"9", 10}, {"0", 1}, {"249", 250}, {Missing, 250}};
     for (const Cut_Case& cut : cuts) {
         const compiler::Images images = compile_nodes(1, {node({{"Send_SND_NKE", "1"},
                                                                 {"Reset_App", "1"},
@@ -84,6 +83,41 @@ TEST(Fields, NodeFlagsAndFrameCount) {
         EXPECT_EQ(n.var_type, 1);
     }
 }
+
+// A number attribute that holds no number stops the compile, naming the element and the
+// attribute, as the network editor refuses the same file.
+struct Not_A_Number_Case {
+    const char* name;
+    Attributes node;
+    Attributes variable;
+    const char* element;
+    const char* attribute;
+};
+
+// clang-format off
+const Not_A_Number_Case not_a_number_cases[] = {
+    {"primary",   {{"ID_Primary", "five"}}, {},                      "Nodo 1",                "ID_Primary"},
+    {"cut_after", {{"Cut_After", "x"}},     {},                      "Nodo 1",                "Cut_After"},
+    {"storage",   {},                       {{"StoNumber", "many"}}, "Variabile 1 of Nodo 1", "StoNumber"},
+};
+// clang-format on
+
+class Not_A_Number : public ::testing::TestWithParam<Not_A_Number_Case> {};
+
+TEST_P(Not_A_Number, StopsTheCompileNamingTheAttribute) {
+    const Not_A_Number_Case& c = GetParam();
+    Project_Folder project;
+    ASSERT_TRUE(project.write_mbus(mbus_xml({node(c.node, {variable(c.variable)})})));
+    const platform::File_Error error = compile_error(3, project.path());
+    EXPECT_TRUE(error.file.endsWith("M_Bus.xml")) << error.text().toStdString();
+    EXPECT_TRUE(error.text().contains(QString::fromUtf8(c.attribute)))
+        << error.text().toStdString();
+    EXPECT_TRUE(error.text().contains(QString::fromUtf8(c.element))) << error.text().toStdString();
+    EXPECT_TRUE(error.text().contains("is not a number")) << error.text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, Not_A_Number, ::testing::ValuesIn(not_a_number_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct Variable_Case {
     const char* name;
@@ -120,7 +154,6 @@ const Variable_Case variable_cases[] = {
     {"maximum_is_code_1",   {{"Fun_Field", "2"}},                        fields(0, 1, 0, 0,          0,       0,   0, "",    1),  0, 0, 0},
     {"error_state",         {{"Fun_Field", "3"}},                        fields(0, 3, 0, 0,          0,       0,   0, "",    1),  0, 0, 0},
     {"storage_full",        {{"StoNumber", "4294967295"}},               fields(0, 0, 0, 0xFFFFFFFF, 0,       0,   0, "",    1),  0, 0, 0},
-    {"storage_not_number",  {{"StoNumber", "many"}},                     fields(0, 0, 0, 0,          0,       0,   0, "",    1),  0, 0, 0},
     {"tariff_hex",          {{"Tariff", "0xFFFFF"}},                     fields(0, 0, 0, 0,          0xFFFFF, 0,   0, "",    1),  0, 0, 0},
     {"unit_vife_position",  {{"Unit", "10"}, {"VIFE", "151"}, {"Position", "100"}}, fields(0, 0, 10, 0, 0,    151, 0, "",    100), 0, 0, 0},
     {"position_missing",    {{"Position", Missing}},                     fields(0, 0, 0, 0,          0,       0,   0, "",    1),  0, 0, 0},

@@ -2,6 +2,7 @@
 
 #include "platform/file_access.h"
 #include "platform/xml_encoding.h"
+#include "platform/xml_text.h"
 
 #include <QBuffer>
 #include <QXmlStreamReader>
@@ -106,10 +107,16 @@ QByteArray Xml_Document::to_bytes() const {
 }
 
 std::optional<File_Error> Xml_Document::save_file(const QString& path) const {
+    // Never a file that the reader would refuse: a character XML cannot carry stops the
+    // save, naming its element and attribute, and the old file stays.
+    if (auto error = first_unsavable_text(doc_, path))
+        return error;
     return save_whole_file(path, to_bytes(), std::nullopt);
 }
 
 std::optional<File_Error> Xml_Document::save_private_file(const QString& path) const {
+    if (auto error = first_unsavable_text(doc_, path))
+        return error;
     return save_whole_file(path, to_bytes(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 

@@ -349,6 +349,33 @@ TEST(Xml_Document, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(read_file(path), QByteArray("<Old/>"));
 }
 
+// Text that XML 1.0 cannot carry (here U+0001, which a writer could only put down as the
+// forbidden "&#1;") is never saved, by either save, in a value or in an element's text.
+TEST(Xml_Document, SaveRefusesTextThatNoReaderWouldTake) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("keep.xml");
+    ASSERT_TRUE(write_file(path, "<Old/>"));
+    for (const bool in_attribute : {true, false}) {
+        SCOPED_TRACE(in_attribute ? "attribute" : "text");
+        Xml_Document doc;
+        pugi::xml_node root = append_element(doc.doc(), "Root");
+        if (in_attribute)
+            append_attribute(append_element(root, "Meter"), "Descrizione",
+                             QStringLiteral("A\u0001B"));
+        else
+            append_text_element(root, "Meter", QStringLiteral("A\u0001B"));
+        for (const bool kept_private : {false, true}) {
+            const auto error = kept_private ? doc.save_private_file(path) : doc.save_file(path);
+            ASSERT_TRUE(error.has_value());
+            EXPECT_EQ(error->file, path);
+            EXPECT_TRUE(error->text().contains("Meter")) << error->text().toStdString();
+            if (in_attribute)
+                EXPECT_EQ(error->attribute, "Descrizione");
+            EXPECT_EQ(read_file(path), QByteArray("<Old/>"));
+        }
+    }
+}
+
 TEST(Xml_Document, PrivateSaveLeavesTheFileToItsOwnerOnly) {
     QTemporaryDir dir;
     const QString path = dir.filePath("keys.xml");

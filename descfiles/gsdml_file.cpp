@@ -381,13 +381,15 @@ void add_lists(Xml_Lines& x) {
 PROFINET_Par_Read Read_PROFINET_Par(const QString& project_folder) {
     PROFINET_Par_Read result;
     const QString path = platform::join_path({project_folder, QStringLiteral("ParGen.xml")});
-    result.pargen_found = !project_folder.isEmpty() && QFileInfo::exists(path);
-    if (result.pargen_found) {
+    if (!project_folder.isEmpty() && QFileInfo::exists(path)) {
         if ((result.error = read(path, result.par)))
             return result;
     }
     if (platform::trim_blanks(result.par.GSDML_Station_Name).isEmpty())
         result.par.GSDML_Station_Name = default_station_name;
+
+    // Only a file that was read leaves values to check.
+    result.pargen_found = !project_folder.isEmpty() && QFileInfo::exists(path);
     if (result.pargen_found)
         result.error = refusal(path, result.par);
     return result;
@@ -417,14 +419,14 @@ QByteArray GSDML_Text(const PROFINET_Par& par) {
 
 Desc_Text PROFINET_XML_Text(const QString& project_folder) {
     const PROFINET_Par_Read read = Read_PROFINET_Par(project_folder);
+    if (read.error)
+        return Desc_Text{.error = read.error};
     if (!read.pargen_found)
         return Desc_Text{
             .error = File_Error{
                 .file = platform::join_path({project_folder, QStringLiteral("ParGen.xml")}),
                 .message = QStringLiteral("the communication parameters are not set; "
                                           "no GSDML file is written")}};
-    if (read.error)
-        return Desc_Text{.error = read.error};
     return Desc_Text{.bytes = GSDML_Text(read.par)};
 }
 

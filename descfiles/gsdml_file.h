@@ -23,7 +23,8 @@ struct PROFINET_Par {
 struct PROFINET_Par_Read {
     PROFINET_Par par;
     // The project has its communication parameters; without them `par` describes no
-    // converter (input length 0, which no GSDML file may carry).
+    // converter (input length 0, which no GSDML file may carry). Look at `error` first: a
+    // file that cannot be read leaves this false.
     bool pargen_found = false;
     // ParGen.xml cannot be read, or holds values no GSDML file can carry: a name of
     // station outside the name-of-station rule (project::station_name_fault), or an input

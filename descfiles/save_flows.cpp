@@ -77,12 +77,12 @@ std::optional<QString> Save_PROFINET_XML(const Save_Services& services,
     // As the GSD step: without communication parameters the file would describe a module
     // of no bytes, which no GSDML file may carry, and a converter not yet set up.
     const PROFINET_Par_Read read = Read_PROFINET_Par(services.project_folder);
-    if (!read.pargen_found) {
-        services.boxes.error(services.texts.text(text_no_pargen));
-        return std::nullopt;
-    }
     if (read.error) {
         services.boxes.error(read.error->text());
+        return std::nullopt;
+    }
+    if (!read.pargen_found) {
+        services.boxes.error(services.texts.text(text_no_pargen));
         return std::nullopt;
     }
     const QByteArray bytes = GSDML_Text(read.par);

@@ -246,7 +246,7 @@ void TFBoot::update_serial() {
 }
 
 void TFBoot::update_ethernet() {
-    if (echo_running_)
+    if (echo_pending())
         return;
     const std::optional<QString> address =
         Normalise_IP_Address({E_IP[0]->text(), E_IP[1]->text(), E_IP[2]->text(), E_IP[3]->text()});
@@ -255,25 +255,26 @@ void TFBoot::update_ethernet() {
         return;
     }
     set_busy(true);
-    echo_running_ = true;
+    const std::uint64_t id = ++last_echo_id_;
+    echo_id_ = id;
     // The worker touches nothing of the dialog: it hands its plain result to the GUI
     // thread, where the dialog's destructor has not yet run (it joins the worker).
-    echo_ = std::jthread([this, &pinger = services_.ping,
-                          address = *address](std::stop_token stop) {
-        const Echo_Check check = Send_Ping(pinger, address, stop);
-        QMetaObject::invokeMethod(
-            this, [this, address, check] { echo_checked(address, check); }, Qt::QueuedConnection);
-    });
+    echo_workers_.emplace(id, std::jthread([this, &pinger = services_.ping, id,
+                                            address = *address](std::stop_token stop) {
+                              const Echo_Check check = Send_Ping(pinger, address, stop);
+                              QMetaObject::invokeMethod(
+                                  this,
+                                  [this, id, address, check] { echo_checked(id, address, check); },
+                                  Qt::QueuedConnection);
+                          }));
 }
 
-void TFBoot::echo_checked(const QString& address, const Echo_Check& check) {
-    const bool cancelled = echo_.get_stop_token().stop_requested();
-    echo_.join(); // it has handed over its result and is ending
-    echo_running_ = false;
-    if (cancelled) {
-        set_busy(false);
+void TFBoot::echo_checked(std::uint64_t id, const QString& address, const Echo_Check& check) {
+    echo_workers_.erase(id); // joins the worker: it has handed over its result and is ending
+    // A check cancelled when the dialog was hidden: whatever it found is not acted on.
+    if (id != echo_id_)
         return;
-    }
+    echo_id_ = 0;
     ping_res = check.ping_res;
     if (!check.socket_error.isEmpty()) {
         services_.boxes.error(QStringLiteral("No echo request can be sent to %1: %2")
@@ -296,16 +297,27 @@ void TFBoot::echo_checked(const QString& address, const Echo_Check& check) {
     set_busy(false);
 }
 
-void TFBoot::done(int result) {
-    if (echo_running_)
-        echo_.request_stop();
-    QDialog::done(result);
+void TFBoot::cancel_echo() {
+    if (!echo_pending())
+        return;
+    if (const auto worker = echo_workers_.find(echo_id_); worker != echo_workers_.end())
+        worker->second.request_stop();
+    echo_id_ = 0;
+    set_busy(false);
+}
+
+// Every way of closing the dialog ends here, Cancel and Escape through done(), the close
+// box through the close event, and a hide that bypasses both as well.
+void TFBoot::setVisible(bool visible) {
+    if (!visible)
+        cancel_echo();
+    QDialog::setVisible(visible);
 }
 
 TFBoot::~TFBoot() {
-    echo_.request_stop();
-    if (echo_.joinable())
-        echo_.join();
+    for (auto& worker : echo_workers_)
+        worker.second.request_stop();
+    echo_workers_.clear(); // joins them; an answer still queued goes with the dialog
 }
 
 } // namespace compiler

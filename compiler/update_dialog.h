@@ -8,6 +8,8 @@
 
 #include <QDialog>
 #include <array>
+#include <cstdint>
+#include <map>
 #include <thread>
 
 class QCheckBox;
@@ -25,7 +27,8 @@ namespace compiler {
 // 1) it checks that the converter answers echo requests, writes the job file and starts
 // the Ethernet updater. It closes only through Cancel or its close box. The echo check
 // runs on a worker thread while the dialog stays responsive with its buttons disabled;
-// closing the dialog cancels it.
+// hiding the dialog, however it is closed, cancels it at once: its answer is dropped and
+// the dialog is ready for the next check while the worker ends its last try.
 class TFBoot final : public QDialog, public shell::Lang_Window {
     Q_OBJECT
 public:
@@ -37,10 +40,13 @@ public:
     void Set_Lang() override;
     void update_ComPort();
     void Btn_UpdateClick();
-    // Closing (Cancel, the close box, Escape) cancels a running echo check.
-    void done(int result) override;
+    // Hiding the dialog (Cancel, the close box, Escape, or any other way) cancels the echo
+    // check it waits for.
+    void setVisible(bool visible) override;
+    // The dialog waits for an echo check.
+    bool echo_pending() const { return echo_id_ != 0; }
     // An echo check is running or, cancelled, has not ended yet.
-    bool echo_running() const { return echo_running_; }
+    bool echo_running() const { return !echo_workers_.empty(); }
 
     int Form_Type = 0;
     int ping_res = 0;
@@ -76,14 +82,18 @@ private:
     void build_form();
     void update_serial();
     void update_ethernet();
-    void echo_checked(const QString& address, const Echo_Check& check);
+    void echo_checked(std::uint64_t id, const QString& address, const Echo_Check& check);
+    void cancel_echo();
     void set_busy(bool busy);
 
     shell::Program_State& state_;
     const shell::Window_Services services_;
     platform::Serial_Port_Lister& ports_;
-    bool echo_running_ = false;
-    std::jthread echo_; // the echo check; its stop is the cancel
+    std::uint64_t echo_id_ = 0; // the check the dialog waits for; 0: none
+    std::uint64_t last_echo_id_ = 0;
+    // Every check whose worker has not reported yet, cancelled ones included; a stop is
+    // a cancel.
+    std::map<std::uint64_t, std::jthread> echo_workers_;
 };
 
 } // namespace compiler

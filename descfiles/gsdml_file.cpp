@@ -6,6 +6,7 @@
 #include "platform/int_parse.h"
 #include "platform/paths.h"
 #include "platform/xml_document.h"
+#include "project/pargen_check.h"
 #include "project/pargen_model.h"
 #include "shell/project_file_limits.h"
 
@@ -22,19 +23,6 @@ using project::ParGen_Element;
 
 const QString default_station_name = QStringLiteral("devicename9");
 
-std::optional<QString> station_name_refusal(const QString& name) {
-    for (const QChar c : name) {
-        if (c.unicode() > 0xFF)
-            return QStringLiteral("the station name holds U+%1, which ISO-8859-1 cannot hold")
-                .arg(hex(c.unicode(), 4));
-        if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
-            return QStringLiteral("the station name holds the control character U+%1, which XML "
-                                  "cannot hold")
-                .arg(hex(c.unicode(), 4));
-    }
-    return std::nullopt;
-}
-
 std::optional<File_Error> read(const QString& path, PROFINET_Par& par) {
     platform::Xml_Document document;
     if (auto error = document.load_file(path, shell::ParGen_File_Limits))
@@ -48,17 +36,21 @@ std::optional<File_Error> read(const QString& path, PROFINET_Par& par) {
 }
 
 std::optional<File_Error> refusal(const QString& path, const PROFINET_Par& par) {
-    if (par.GSDML_Input_Len < 0 || par.GSDML_Input_Len > GSDML_Max_Input_Len)
+    if (par.GSDML_Input_Len < GSDML_Min_Input_Len || par.GSDML_Input_Len > GSDML_Max_Input_Len)
         return File_Error{.file = path,
                           .element = pargen_name(ParGen_Element::PROFINET_NB_OUT),
-                          .message = QStringLiteral("%1 input bytes; the module carries 0 to %2; "
+                          .message = QStringLiteral("%1 input bytes; the module carries %2 to %3; "
                                                     "no GSDML file is written")
                                          .arg(par.GSDML_Input_Len)
+                                         .arg(GSDML_Min_Input_Len)
                                          .arg(GSDML_Max_Input_Len)};
-    if (auto why = station_name_refusal(par.GSDML_Station_Name))
-        return File_Error{.file = path,
-                          .element = pargen_name(ParGen_Element::PROFINET_NAME_STA),
-                          .message = *why + QStringLiteral("; no GSDML file is written")};
+    // The name goes into DNS_CompatibleName, and the converter is known by it.
+    if (const auto fault = project::station_name_fault(par.GSDML_Station_Name))
+        return File_Error{
+            .file = path,
+            .element = pargen_name(ParGen_Element::PROFINET_NAME_STA),
+            .message = QStringLiteral("the name of station \"%1\" %2. %3 No GSDML file is written.")
+                           .arg(par.GSDML_Station_Name, *fault, project::station_name_rule())};
     return std::nullopt;
 }
 
@@ -395,7 +387,11 @@ PROFINET_Par_Read Read_PROFINET_Par(const QString& project_folder) {
     }
     if (platform::trim_blanks(result.par.GSDML_Station_Name).isEmpty())
         result.par.GSDML_Station_Name = default_station_name;
-    result.error = refusal(path, result.par);
+
+    // Only a file that was read leaves values to check.
+    result.pargen_found = !project_folder.isEmpty() && QFileInfo::exists(path);
+    if (result.pargen_found)
+        result.error = refusal(path, result.par);
     return result;
 }
 
@@ -425,6 +421,12 @@ Desc_Text PROFINET_XML_Text(const QString& project_folder) {
     const PROFINET_Par_Read read = Read_PROFINET_Par(project_folder);
     if (read.error)
         return Desc_Text{.error = read.error};
+    if (!read.pargen_found)
+        return Desc_Text{
+            .error = File_Error{
+                .file = platform::join_path({project_folder, QStringLiteral("ParGen.xml")}),
+                .message = QStringLiteral("the communication parameters are not set; "
+                                          "no GSDML file is written")}};
     return Desc_Text{.bytes = GSDML_Text(read.par)};
 }
 

@@ -22,24 +22,30 @@ struct PROFINET_Par {
 
 struct PROFINET_Par_Read {
     PROFINET_Par par;
-    // ParGen.xml cannot be read, or holds values no GSDML file can carry: a station name
-    // with a character outside ISO-8859-1 or a control character, or an input length
-    // outside 0 to 1439.
+    // The project has its communication parameters; without them `par` describes no
+    // converter (input length 0, which no GSDML file may carry). Look at `error` first: a
+    // file that cannot be read leaves this false.
+    bool pargen_found = false;
+    // ParGen.xml cannot be read, or holds values no GSDML file can carry: a name of
+    // station outside the name-of-station rule (project::station_name_fault), or an input
+    // length outside 1 to 1439.
     std::optional<platform::File_Error> error;
 };
 
-// The largest input length of the PROFINET model's one module.
+// The input lengths the PROFINET model's one module can carry.
+inline constexpr int GSDML_Min_Input_Len = 1;
 inline constexpr int GSDML_Max_Input_Len = 1439;
 
 // Reads the station name and input length from the project folder's ParGen.xml through
-// a document of its own. No ParGen.xml is no error: length 0 and "devicename9".
+// a document of its own. A station name that is empty or only blanks becomes
+// "devicename9". Without ParGen.xml: pargen_found false, length 0 and "devicename9".
 PROFINET_Par_Read Read_PROFINET_Par(const QString& project_folder);
 
 // The whole GSDML file: ISO-8859-1 bytes, as its declaration names them, lines ended by
 // CR LF, every value escaped. Expects values that Read_PROFINET_Par accepted.
 QByteArray GSDML_Text(const PROFINET_Par& par);
 
-// Read_PROFINET_Par and GSDML_Text in one.
+// Read_PROFINET_Par and GSDML_Text in one; a project without ParGen.xml is an error.
 Desc_Text PROFINET_XML_Text(const QString& project_folder);
 
 // File name: the fixed prefix, "_" and the user part, the date suffix.

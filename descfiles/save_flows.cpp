@@ -74,15 +74,23 @@ std::optional<QString> Save_PROFINET_XML(const Save_Services& services,
         services.boxes.error(QStringLiteral("The file name %1 cannot be used.").arg(Name_File_XML));
         return std::nullopt;
     }
-    const std::optional<QByteArray> bytes =
-        shown_or_bytes(services, PROFINET_XML_Text(services.project_folder));
-    if (!bytes)
+    // As the GSD step: without communication parameters the file would describe a module
+    // of no bytes, which no GSDML file may carry, and a converter not yet set up.
+    const PROFINET_Par_Read read = Read_PROFINET_Par(services.project_folder);
+    if (read.error) {
+        services.boxes.error(read.error->text());
         return std::nullopt;
+    }
+    if (!read.pargen_found) {
+        services.boxes.error(services.texts.text(text_no_pargen));
+        return std::nullopt;
+    }
+    const QByteArray bytes = GSDML_Text(read.par);
     const QString chosen =
         services.dialogs.save_file(GSDML_Save_Request(services.project_folder, Name_File_XML));
     if (chosen.isEmpty())
         return std::nullopt;
-    return save(services, GSDML_Target_Path(chosen, Name_File_XML), *bytes, text_overwrite_gsdml);
+    return save(services, GSDML_Target_Path(chosen, Name_File_XML), bytes, text_overwrite_gsdml);
 }
 
 std::optional<QString> Build_EDS_File(const Save_Services& services,

@@ -26,8 +26,9 @@ struct Save_Services {
 // question 1300 before an existing file is replaced, and the file.
 std::optional<QString> Build_GSD_File(const Save_Services& services);
 
-// The PROFINET step after the file-name dialog's OK: the save dialog chooses the folder,
-// the file keeps `Name_File_XML`; question 1511 before an existing file is replaced.
+// The PROFINET step after the file-name dialog's OK: text 1301 without ParGen.xml;
+// otherwise the save dialog chooses the folder, the file keeps `Name_File_XML`; question
+// 1511 before an existing file is replaced.
 std::optional<QString> Save_PROFINET_XML(const Save_Services& services,
                                          const QString& Name_File_XML);
 

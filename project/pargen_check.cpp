@@ -3,6 +3,7 @@
 #include "platform/int_parse.h"
 #include "platform/xml_text.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace project {
@@ -20,6 +21,11 @@ enum class When {
     Not_Zero, // the condition's list is not at its first entry
 };
 
+enum class Rule {
+    Range,        // min to max, text_number when not
+    Station_Name, // station_name_fault
+};
+
 struct Check_Step {
     unsigned types;
     ParGen_Element field;
@@ -28,6 +34,7 @@ struct Check_Step {
     int min;
     int max;
     int text_number;
+    Rule rule = Rule::Range;
 };
 
 constexpr E none = E::Working_mode; // condition of an unconditional step: unused
@@ -79,6 +86,7 @@ constexpr Check_Step steps[] = {
     {T5,                   E::PROFINET_GAT2,       When::Ticked,   E::PROFINET_EN_GAT,     0, 255,       1425},
     {T5,                   E::PROFINET_GAT3,       When::Ticked,   E::PROFINET_EN_GAT,     0, 255,       1426},
     {T5,                   E::PROFINET_GAT4,       When::Ticked,   E::PROFINET_EN_GAT,     0, 255,       1427},
+    {T5,                   E::PROFINET_NAME_STA,   When::Always,   none,                   0, 0,         0, Rule::Station_Name},
     // Also when the count is automatic: a count the converter cannot take is never written.
     {T5,                   E::PROFINET_NB_OUT,     When::Always,   none,                   1, 1439,      1428},
     {T6,                   E::CAN_ID_DEV,          When::Always,   none,                   1, 127,       1444},
@@ -202,10 +210,38 @@ bool applies(const Check_Step& step, const ParGen_Values& values) {
     return true;
 }
 
-bool in_range(const Check_Step& step, const ParGen_Values& values) {
+QString station_name_failure_text(const QString& name, const QString& fault) {
+    return error_of_field(E::PROFINET_NAME_STA, 5) +
+           QStringLiteral(" \"%1\" %2. ").arg(name, fault) + station_name_rule();
+}
+
+// The failure of a step, nullopt when the field passes it.
+std::optional<ParGen_Check_Failure> step_failure(const Check_Step& step,
+                                                 const ParGen_Values& values) {
     const QString& text = values.*element_info(step.field).edit;
+    if (step.rule == Rule::Station_Name) {
+        if (const auto fault = station_name_fault(text))
+            return ParGen_Check_Failure{0, step.field, station_name_failure_text(text, *fault)};
+        return std::nullopt;
+    }
     const std::int32_t value = platform::parse_int32(text).value_or(-1);
-    return value >= step.min && value <= step.max;
+    if (value >= step.min && value <= step.max)
+        return std::nullopt;
+    return range_failure(step, values);
+}
+
+// A character of a name as a message shows it: itself when it can be seen, else its code.
+QString shown_character(char32_t c) {
+    const QString text = QString::fromUcs4(&c, 1);
+    if (c == U' ')
+        return QStringLiteral("a blank");
+    if (QChar::isPrint(c))
+        return u'"' + text + u'"';
+    return QStringLiteral("U+%1").arg(quint32(c), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+bool is_name_character(char32_t c) {
+    return (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || c == U'-' || c == U'.';
 }
 
 constexpr bool steps_are_well_formed() {
@@ -228,10 +264,53 @@ std::optional<ParGen_Check_Failure> Controllo_Dati(const ParGen_Values& values,
     for (const Check_Step& step : steps) {
         if ((step.types & type_bit) == 0 || !applies(step, values))
             continue;
-        if (!in_range(step, values))
-            return range_failure(step, values);
+        if (auto failure = step_failure(step, values))
+            return failure;
     }
     return std::nullopt;
+}
+
+std::optional<QString> station_name_fault(const QString& name) {
+    if (name.isEmpty())
+        return std::nullopt;
+    if (name.size() > Station_Name_Max_Length)
+        return QStringLiteral("has %1 characters").arg(name.size());
+    for (const char32_t c : name.toUcs4()) {
+        if (is_name_character(c))
+            continue;
+        if (c >= U'A' && c <= U'Z')
+            return QStringLiteral("holds the upper-case letter %1").arg(shown_character(c));
+        return QStringLiteral("holds %1").arg(shown_character(c));
+    }
+    const QStringList labels = name.split(u'.');
+    for (const QString& label : labels) {
+        if (label.isEmpty())
+            return QStringLiteral("has an empty label (a dot at its start or end, or two dots "
+                                  "in a row)");
+        if (label.size() > Station_Label_Max_Length)
+            return QStringLiteral("has a label of %1 characters").arg(label.size());
+        if (label.startsWith(u'-') || label.endsWith(u'-'))
+            return QStringLiteral("has the label \"%1\", which begins or ends with a hyphen")
+                .arg(label);
+    }
+    static const QRegularExpression ip_like(
+        QStringLiteral("^[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}$"));
+    if (ip_like.match(name).hasMatch())
+        return QStringLiteral("reads as an IP address");
+    static const QRegularExpression port_label(QStringLiteral("^port-[0-9]{3}(-[0-9]{5})?$"));
+    if (port_label.match(labels.front()).hasMatch())
+        return QStringLiteral("begins with \"%1\", which names a port").arg(labels.front());
+    return std::nullopt;
+}
+
+QString station_name_rule() {
+    return QStringLiteral(
+               "A name of station is one or more labels joined by single dots, each of 1 to %1 "
+               "lower-case letters a-z, digits and hyphens, neither beginning nor ending with a "
+               "hyphen, %2 characters at most in all; it must not read as an IP address nor "
+               "begin with a label port-nnn or port-nnn-nnnnn.")
+        .arg(Station_Label_Max_Length)
+        .arg(Station_Name_Max_Length);
 }
 
 QString check_message(const ParGen_Check_Failure& failure, const shell::Lang_Table& lang) {

@@ -23,13 +23,31 @@ struct ParGen_Check_Failure {
 // converter type, in written order, must hold only characters an XML file can carry; then
 // every field that the range check covers, in its fixed order, is parsed with the
 // platform's integer parser (a text that is no number counts as -1) and held to its
-// inclusive range. An automatic PROFINET byte count above what the converter takes is
-// refused with the count it needs, since its field cannot be edited. Returns the first
-// failure, or nullopt when every field passes. Throws std::out_of_range for a type
-// outside 1 to 6.
+// inclusive range; the PROFINET name of station, between the gateway and the byte count,
+// must keep the name-of-station rule below. An automatic PROFINET byte count above what the
+// converter takes is refused with the count it needs, since its field cannot be edited. Returns the
+// first failure, or nullopt when every field passes. Throws std::out_of_range for a type outside 1
+// to 6.
 std::optional<ParGen_Check_Failure> Controllo_Dati(const ParGen_Values& values, int converter_type);
 
 // The error box's text of a failure.
 QString check_message(const ParGen_Check_Failure& failure, const shell::Lang_Table& lang);
+
+// The PROFINET name of station is the converter's name on the network and the
+// DNS_CompatibleName of its GSDML file, so it keeps the rules of both: one or more labels
+// joined by single dots, each of 1 to 63 lower-case letters a-z, digits and hyphens and
+// neither beginning nor ending with a hyphen, 240 characters in all; not four groups of
+// digits that read as an IP address, and no first label "port-nnn" or "port-nnn-nnnnn",
+// which name ports. The empty name passes: the converter then waits for the controller
+// to name it.
+inline constexpr int Station_Name_Max_Length = 240;
+inline constexpr int Station_Label_Max_Length = 63;
+
+// Why `name` breaks the rule, in words that follow the quoted name ("holds \"_\""), or
+// nullopt when it keeps it.
+std::optional<QString> station_name_fault(const QString& name);
+
+// The rule, as one sentence for messages.
+QString station_name_rule();
 
 } // namespace project

@@ -12,6 +12,7 @@
 #include "support/project_xml.h"
 #include "support/scripted_file_dialogs.h"
 #include "support/scripted_window_services.h"
+#include "update_dialog_fixture.h"
 #include "updater/command_line.h"
 #include "updater/fast_profile.h"
 #include "updater/update_run.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -28,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -40,12 +44,6 @@ using test_support::Box_Kind;
 constexpr std::chrono::milliseconds Generous{60s};
 const std::deque<platform::Ping_Result> two_replies = {{platform::Ping_Outcome::Reply, 12, {}},
                                                        {platform::Ping_Outcome::Reply, 12, {}}};
-
-class Listed_Ports final : public platform::Serial_Port_Lister {
-public:
-    QStringList paths;
-    QStringList device_paths() override { return paths; }
-};
 
 // Counts the events of one type that reach a widget.
 class Event_Counter final : public QObject {
@@ -69,15 +67,7 @@ class Update_Dialog : public ::testing::Test {
 protected:
     explicit Update_Dialog(int type = 3) : state_(type) {}
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        state_.Path_Exe = dir_.path();
-        state_.Path_Master = dir_.filePath("MASTER");
-        state_.Path_Project = dir_.filePath("PROJECTS/P1");
-        state_.SW_Code = QStringLiteral("SW58118");
-        shell::Set_Files(state_);
-        shell::Set_Default_Lang(state_.Lang);
-        ASSERT_TRUE(QDir().mkpath(state_.Path_Master));
-        ASSERT_TRUE(QDir().mkpath(state_.Path_Project + "/bin"));
+        compiler_test::prepare_update_state(state_, dir_);
         ports_.paths = {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB1")};
     }
     TFBoot& dialog(int Form_Type) {
@@ -124,7 +114,7 @@ protected:
     QTemporaryDir dir_;
     shell::Program_State state_;
     test_support::Scripted_Window_Services services_;
-    Listed_Ports ports_;
+    compiler_test::Listed_Ports ports_;
     std::unique_ptr<TFBoot> dialog_;
 };
 
@@ -349,6 +339,13 @@ TEST_F(Update_Dialog, LateEchoLeavesTheDialogResponsiveAndThenUpdates) {
     EXPECT_EQ(buttons_enabled(d), (std::vector<bool>{true, true, true}));
 }
 
+// The close box as a window manager works it: a spontaneous close event.
+void close_box(TFBoot& d) {
+    QCloseEvent event;
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::sendEvent(&d, &event);
+}
+
 // clang-format off
 struct Close_Case {
     const char* name;
@@ -356,14 +353,20 @@ struct Close_Case {
     bool released_before_close; // the answer is on its way when the dialog closes
 };
 const Close_Case close_cases[] = {
-    {"close box",                        [](TFBoot& d) { d.close(); },                          false},
+    {"close box",                        close_box,                                              false},
+    {"close()",                          [](TFBoot& d) { d.close(); },                          false},
+    {"the window closed by the platform",[](TFBoot& d) { d.windowHandle()->close(); },          false},
     {"Escape",                           [](TFBoot& d) { QTest::keyClick(&d, Qt::Key_Escape); }, false},
-    {"close box, the answer on its way", [](TFBoot& d) { d.close(); },                          true},
+    {"Cancel",                           [](TFBoot& d) { d.reject(); },                         false},
+    {"hidden without a close",           [](TFBoot& d) { d.hide(); },                           false},
+    {"close box, the answer on its way", close_box,                                              true},
+    {"hidden, the answer on its way",    [](TFBoot& d) { d.hide(); },                           true},
 };
 // clang-format on
 
-// Closing the dialog while the echo check runs cancels it: no further request, nothing
-// stored, written or started, whenever the answer comes.
+// Closing the dialog while the echo check runs, in whatever way, cancels it at once: the
+// dialog is ready again, and whenever the answer comes nothing is stored, written, shown
+// or started, and no further request is sent.
 TEST_F(Update_Dialog, ClosingDuringTheEchoCheckCancelsIt) {
     for (const Close_Case& c : close_cases) {
         SCOPED_TRACE(c.name);
@@ -374,6 +377,8 @@ TEST_F(Update_Dialog, ClosingDuringTheEchoCheckCancelsIt) {
         }
         c.close(d);
         EXPECT_FALSE(d.isVisible());
+        EXPECT_FALSE(d.echo_pending());
+        EXPECT_EQ(buttons_enabled(d), (std::vector<bool>{true, true, true}));
         services_.ping.release();
         ASSERT_TRUE(wait_for_echo_end(d));
 
@@ -388,26 +393,28 @@ TEST_F(Update_Dialog, ClosingDuringTheEchoCheckCancelsIt) {
     }
 }
 
-// Shown again before the cancelled check has ended, the dialog starts no second one;
-// once it has ended, a new click checks afresh.
-TEST_F(Update_Dialog, ReopenedWhileACancelledCheckEndsStartsNoSecondOne) {
-    TFBoot& d = update_with_held_echo("10.0.0.1");
-    d.close();
+// Reopened after a close box while the cancelled check still waits for its answer, the
+// dialog is ready at once; a new check runs beside the old one's last try, and only the
+// new one's answer counts.
+TEST_F(Update_Dialog, ReopenedAfterTheCloseBoxIsReadyAtOnce) {
+    const platform::Ping_Result reply{platform::Ping_Outcome::Reply, 12, {}};
+    TFBoot& d = update_with_held_echo("10.0.0.1", {reply, reply, reply});
+    close_box(d);
     TFBoot& again = dialog(1);
-    EXPECT_FALSE(again.Btn_Update->isEnabled());
-    again.Btn_UpdateClick();
+    EXPECT_TRUE(again.isVisible());
+    EXPECT_EQ(buttons_enabled(again), (std::vector<bool>{true, true, true}));
+    test_support::click(*again.Btn_Update);
+    EXPECT_TRUE(again.echo_pending());
+    EXPECT_TRUE(services_.ping.wait_for_requests(2, Generous));
     services_.ping.release();
     ASSERT_TRUE(wait_for_echo_end(again));
-    EXPECT_EQ(services_.ping.sent.size(), 1u);
-    EXPECT_TRUE(services_.programs.started.empty());
-    EXPECT_TRUE(again.Btn_Update->isEnabled());
-
-    services_.ping.clear();
-    services_.ping.answers = two_replies;
-    test_support::click(*again.Btn_Update);
-    ASSERT_TRUE(wait_for_echo_end(again));
-    EXPECT_EQ(services_.ping.sent.size(), 2u);
-    EXPECT_EQ(services_.programs.started.size(), 1u);
+    // One try of the cancelled check, two of the new one.
+    EXPECT_EQ(services_.ping.sent.size(), 3u);
+    EXPECT_TRUE(services_.boxes.shown().empty());
+    ASSERT_EQ(services_.programs.started.size(), 1u);
+    EXPECT_EQ(services_.programs.started[0].program, dir_.filePath("Netload_Update"));
+    EXPECT_TRUE(QFile::exists(job_path()));
+    EXPECT_EQ(buttons_enabled(again), (std::vector<bool>{true, true, true}));
 }
 
 // The dialog destroyed while its check is still answering: the check stops, its answer

@@ -210,6 +210,33 @@ void collect(const pugi::xml_node& node, std::multimap<QString, QString>& ids,
     }
 }
 
+// Values the GSDML schema restricts: DNS_CompatibleName is a DNS name (labels of letters
+// and digits with inner hyphens, 1 to 63 characters each, joined by single dots; a name of
+// station has 240 characters at most), and a DataItem's Length is at least 1.
+QStringList schema_value_problems(const pugi::xml_document& document) {
+    static const QRegularExpression dns_name(
+        QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]{0,"
+                       "61}[A-Za-z0-9])?)*$"));
+    QStringList problems;
+    int access_points = 0;
+    for (const pugi::xpath_node& item : document.select_nodes("//DeviceAccessPointItem")) {
+        ++access_points;
+        const pugi::xml_attribute attribute = item.node().attribute("DNS_CompatibleName");
+        const QString name = QString::fromUtf8(attribute.value());
+        if (!attribute || !dns_name.match(name).hasMatch() || name.size() > 240)
+            problems << QStringLiteral("DNS_CompatibleName \"%1\" is no DNS name").arg(name);
+    }
+    if (access_points == 0)
+        problems << QStringLiteral("no DeviceAccessPointItem");
+    for (const pugi::xpath_node& item : document.select_nodes("//DataItem")) {
+        const pugi::xml_attribute length = item.node().attribute("Length");
+        if (length && length.as_llong(0) < 1)
+            problems << QStringLiteral("DataItem Length=\"%1\" below 1")
+                            .arg(QString::fromUtf8(length.value()));
+    }
+    return problems;
+}
+
 } // namespace
 
 QStringList check_gsdml(const QByteArray& bytes) {
@@ -254,8 +281,9 @@ QStringList check_gsdml(const QByteArray& bytes) {
         document.find_node([](const pugi::xml_node& n) { return QByteArray(n.name()) == "Input"; });
     const long long max_input = config.attribute("MaxInputLength").as_llong(-1);
     const long long length = input.child("DataItem").attribute("Length").as_llong(-1);
-    if (length < 0 || length > max_input)
-        problems << QStringLiteral("input length %1 outside 0..%2").arg(length).arg(max_input);
+    if (length < 1 || length > max_input)
+        problems << QStringLiteral("input length %1 outside 1..%2").arg(length).arg(max_input);
+    problems << schema_value_problems(document);
     return problems;
 }
 

@@ -14,7 +14,9 @@ namespace descfiles_test {
 QStringList check_gsd(const QByteArray& bytes);
 
 // ISO-8859-1 bytes behind their declaration, lines ending in CR LF, a well-formed
-// document, and every reference (module, value item, menu, parameter, text) resolves.
+// document, every reference (module, value item, menu, parameter, text) resolves, and the
+// values the schema restricts keep its pattern and minimums: DNS_CompatibleName a DNS
+// name, every DataItem Length at least 1.
 QStringList check_gsdml(const QByteArray& bytes);
 
 // Every object listed has its section and every section is listed, SubNumber matches the

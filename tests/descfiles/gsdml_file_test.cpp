@@ -1,6 +1,7 @@
 #include "descfiles/gsdml_file.h"
 
 #include "format_checks.h"
+#include "project/pargen_check.h"
 #include "project_files.h"
 #include "support/qt_printers.h"
 
@@ -44,7 +45,7 @@ TEST(GSDML_File, StationAndLengthAreTheGoldenFile) {
 
 struct Read_Case {
     const char* name;
-    const char* pargen; // elements; nullptr: no ParGen.xml
+    const char* pargen; // elements inside the root of ParGen.xml
     int input_len;
     const char* station;
 };
@@ -55,15 +56,14 @@ void PrintTo(const Read_Case& c, std::ostream* os) {
 
 // clang-format off
 const Read_Case read_cases[] = {
-    {"NoParGen",            nullptr, 0, "devicename9"},
     {"ElementsMissing",     "", 1439, "devicename9"},
     {"HexLength",           "<PROFINET_NB_OUT>0x20</PROFINET_NB_OUT>", 32, "devicename9"},
     {"LengthNoNumber",      "<PROFINET_NB_OUT>many</PROFINET_NB_OUT>", 1439, "devicename9"},
     {"LengthEmpty",         "<PROFINET_NB_OUT></PROFINET_NB_OUT>", 1439, "devicename9"},
     {"BlankName",           "<PROFINET_NAME_STA>   </PROFINET_NAME_STA>", 1439, "devicename9"},
     {"EmptyName",           "<PROFINET_NAME_STA/>", 1439, "devicename9"},
-    {"NameKeepsItsBlanks",  "<PROFINET_NAME_STA> gw </PROFINET_NAME_STA>", 1439, " gw "},
     {"BothValues",          "<PROFINET_NAME_STA>x1</PROFINET_NAME_STA><PROFINET_NB_OUT>7</PROFINET_NB_OUT>", 7, "x1"},
+    {"SmallestLength",      "<PROFINET_NB_OUT>1</PROFINET_NB_OUT>", 1, "devicename9"},
 };
 // clang-format on
 
@@ -72,9 +72,9 @@ class GSDML_Reading : public ::testing::TestWithParam<Read_Case> {};
 TEST_P(GSDML_Reading, TakesItsOwnDefaults) {
     const Read_Case& c = GetParam();
     Project_Folder project;
-    if (c.pargen)
-        project.write("ParGen.xml", pargen(c.pargen));
+    project.write("ParGen.xml", pargen(c.pargen));
     const descfiles::PROFINET_Par_Read read = Read_PROFINET_Par(project.path());
+    EXPECT_TRUE(read.pargen_found);
     EXPECT_FALSE(read.error);
     EXPECT_EQ(read.par, (PROFINET_Par{.GSDML_Input_Len = c.input_len,
                                       .GSDML_Output_Len = 4,
@@ -84,34 +84,59 @@ TEST_P(GSDML_Reading, TakesItsOwnDefaults) {
 INSTANTIATE_TEST_SUITE_P(Cases, GSDML_Reading, ::testing::ValuesIn(read_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(GSDML_File, ReservedCharactersOfTheNameAreEscaped) {
-    const QByteArray text =
-        gsdml_of(pargen("<PROFINET_NAME_STA>a&amp;b&lt;c>\"d'e</PROFINET_NAME_STA>"));
-    EXPECT_TRUE(
-        access_point_line(text).contains("ImplementationType=\"a&amp;b&lt;c&gt;&quot;d&apos;e\" "
-                                         "DNS_CompatibleName=\"a&amp;b&lt;c&gt;&quot;d&apos;e\""))
+// Without communication parameters there is no converter to describe, and a module of no
+// bytes is below the schema's minimum: no file.
+TEST(GSDML_File, WithoutParGenThereIsNoFile) {
+    Project_Folder project;
+    const descfiles::PROFINET_Par_Read read = Read_PROFINET_Par(project.path());
+    EXPECT_FALSE(read.pargen_found);
+    EXPECT_FALSE(read.error);
+    const descfiles::Desc_Text text = PROFINET_XML_Text(project.path());
+    ASSERT_TRUE(text.error);
+    EXPECT_TRUE(text.bytes.isEmpty());
+    EXPECT_EQ(text.error->file, project.file("ParGen.xml"));
+    EXPECT_EQ(text.error->message, QStringLiteral("the communication parameters are not set; no "
+                                                  "GSDML file is written"));
+}
+
+// Names the communication editor lets through, written and checked against the schema's
+// DNS_CompatibleName.
+TEST(GSDML_File, NamesOfStationTheEditorTakesPassTheSchema) {
+    const QString label63(63, u'q');
+    const QString names[] = {
+        QStringLiteral("devicename1"),
+        QStringLiteral("a"),
+        QStringLiteral("0"),
+        QStringLiteral("plc-north-hall7"),
+        QStringLiteral("hall-3.line-12.gw"),
+        QStringLiteral("a--b"),
+        label63,
+        label63 + u'.' + label63 + u'.' + label63 + u'.' + QString(48, u'z'), // 240 characters
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_EQ(project::station_name_fault(name), std::nullopt);
+        const QByteArray text =
+            gsdml_of(pargen(QByteArray("<PROFINET_NAME_STA>") + name.toLatin1() +
+                            "</PROFINET_NAME_STA><PROFINET_NB_OUT>1</PROFINET_NB_OUT>"));
+        EXPECT_TRUE(
+            access_point_line(text).contains("DNS_CompatibleName=\"" + name.toLatin1() + "\""));
+    }
+}
+
+// The writer keeps any text well-formed, whatever it is handed.
+TEST(GSDML_File, WriterEscapesWhatXmlReserves) {
+    const QByteArray text = descfiles::GSDML_Text(
+        PROFINET_Par{.GSDML_Input_Len = 1, .GSDML_Station_Name = QStringLiteral("a&b<c>\"d'e\tf")});
+    EXPECT_TRUE(access_point_line(text).contains(
+        "DNS_CompatibleName=\"a&amp;b&lt;c&gt;&quot;d&apos;e&#9;f\""))
         << access_point_line(text).toStdString();
     pugi::xml_document document;
     ASSERT_TRUE(document.load_buffer(text.constData(), static_cast<size_t>(text.size()),
                                      pugi::parse_default, pugi::encoding_latin1));
     const pugi::xml_node item = document.find_node(
         [](const pugi::xml_node& n) { return QByteArray(n.name()) == "DeviceAccessPointItem"; });
-    EXPECT_STREQ(item.attribute("DNS_CompatibleName").value(), "a&b<c>\"d'e");
-}
-
-TEST(GSDML_File, NameIsWrittenInIsoLatin1Bytes) {
-    // "Straße-ü" in UTF-8 in ParGen.xml; the GSDML file holds one byte per character.
-    const QByteArray text = gsdml_of(pargen("<PROFINET_NAME_STA>Stra\xC3\x9F"
-                                            "e-\xC3\xBC</PROFINET_NAME_STA>"));
-    EXPECT_TRUE(access_point_line(text).contains("ImplementationType=\"Stra\xDF"
-                                                 "e-\xFC\""));
-    EXPECT_FALSE(text.contains("\xC3"));
-    EXPECT_FALSE(text.startsWith("\xEF\xBB\xBF"));
-}
-
-TEST(GSDML_File, ControlCharactersInTheNameAreWrittenAsReferences) {
-    const QByteArray text = gsdml_of(pargen("<PROFINET_NAME_STA>a&#9;b</PROFINET_NAME_STA>"));
-    EXPECT_TRUE(access_point_line(text).contains("ImplementationType=\"a&#9;b\""));
+    EXPECT_STREQ(item.attribute("DNS_CompatibleName").value(), "a&b<c>\"d'e\tf");
 }
 
 struct Refused_Case {
@@ -127,11 +152,24 @@ void PrintTo(const Refused_Case& c, std::ostream* os) {
 
 // clang-format off
 const Refused_Case refused_cases[] = {
-    {"EuroSign",         "<PROFINET_NAME_STA>gw\xE2\x82\xAC</PROFINET_NAME_STA>", "PROFINET_NAME_STA", "U+20AC"},
-    {"CjkCharacter",     "<PROFINET_NAME_STA>\xE4\xB8\xAD</PROFINET_NAME_STA>",  "PROFINET_NAME_STA", "ISO-8859-1"},
+    // Names the schema's DNS_CompatibleName or the name-of-station rule refuses.
+    {"Underscore",       "<PROFINET_NAME_STA>mbus_gw1</PROFINET_NAME_STA>",      "PROFINET_NAME_STA", "the name of station \"mbus_gw1\" holds \"_\". A name of station is"},
+    {"Blank",            "<PROFINET_NAME_STA>gateway 1</PROFINET_NAME_STA>",     "PROFINET_NAME_STA", "\"gateway 1\" holds a blank"},
+    {"BlanksAround",     "<PROFINET_NAME_STA> gw </PROFINET_NAME_STA>",          "PROFINET_NAME_STA", "\" gw \" holds a blank"},
+    {"LastDot",          "<PROFINET_NAME_STA>gw1.</PROFINET_NAME_STA>",          "PROFINET_NAME_STA", "\"gw1.\" has an empty label"},
+    {"Accent",           "<PROFINET_NAME_STA>caf\xC3\xA9</PROFINET_NAME_STA>",   "PROFINET_NAME_STA", "holds \"\xC3\xA9\""},
+    {"UpperCase",        "<PROFINET_NAME_STA>Plant</PROFINET_NAME_STA>",         "PROFINET_NAME_STA", "holds the upper-case letter \"P\""},
+    {"Reserved",         "<PROFINET_NAME_STA>a&amp;b</PROFINET_NAME_STA>",       "PROFINET_NAME_STA", "holds \"&\""},
+    {"Tab",              "<PROFINET_NAME_STA>a&#9;b</PROFINET_NAME_STA>",        "PROFINET_NAME_STA", "holds U+0009"},
+    {"EuroSign",         "<PROFINET_NAME_STA>gw\xE2\x82\xAC</PROFINET_NAME_STA>", "PROFINET_NAME_STA", "holds \"\xE2\x82\xAC\""},
+    {"CjkCharacter",     "<PROFINET_NAME_STA>\xE4\xB8\xAD</PROFINET_NAME_STA>",  "PROFINET_NAME_STA", "holds \"\xE4\xB8\xAD\""},
+    {"LongLabel",        "<PROFINET_NAME_STA>a234567890123456789012345678901234567890123456789012345678901234</PROFINET_NAME_STA>",
+                                                                                 "PROFINET_NAME_STA", "has a label of 64 characters"},
+    {"IpAddress",        "<PROFINET_NAME_STA>192.168.0.1</PROFINET_NAME_STA>",   "PROFINET_NAME_STA", "reads as an IP address"},
     // Not XML 1.0 at all: refused where the file is read, at its place.
     {"ControlCharacter", "<PROFINET_NAME_STA>a&#1;b</PROFINET_NAME_STA>",       "",                  ""},
-    {"LengthTooLarge",   "<PROFINET_NB_OUT>1440</PROFINET_NB_OUT>",             "PROFINET_NB_OUT",   "1440 input bytes"},
+    {"LengthTooLarge",   "<PROFINET_NB_OUT>1440</PROFINET_NB_OUT>",             "PROFINET_NB_OUT",   "1440 input bytes; the module carries 1 to 1439"},
+    {"LengthZero",       "<PROFINET_NB_OUT>0</PROFINET_NB_OUT>",                "PROFINET_NB_OUT",   "0 input bytes; the module carries 1 to 1439"},
     {"NegativeLength",   "<PROFINET_NB_OUT>-1</PROFINET_NB_OUT>",               "PROFINET_NB_OUT",   "-1 input bytes"},
 };
 // clang-format on
@@ -147,8 +185,11 @@ TEST_P(GSDML_Refusals, WriteNoFile) {
     EXPECT_TRUE(text.bytes.isEmpty());
     EXPECT_EQ(text.error->file, project.file("ParGen.xml"));
     EXPECT_EQ(text.error->element, QString::fromLatin1(c.element));
-    EXPECT_TRUE(text.error->message.contains(QLatin1String(c.message)))
+    EXPECT_TRUE(text.error->message.contains(QString::fromUtf8(c.message)))
         << text.error->message.toStdString();
+    if (*c.element) {
+        EXPECT_TRUE(text.error->message.contains(QLatin1String("o GSDML file is written")));
+    }
     if (!*c.element) {
         EXPECT_GT(text.error->line, 0);
     }

@@ -134,6 +134,27 @@ TEST_F(Save_Steps, GsdmlKeepsItsNameInTheChosenFolder) {
     EXPECT_FALSE(QFileInfo::exists(project.file("out/whatever.txt")));
 }
 
+TEST_F(Save_Steps, GsdmlWithoutParGenShowsText1301AndNoDialog) {
+    EXPECT_FALSE(descfiles::Save_PROFINET_XML(services(), "N.xml"));
+    expect_one_box(Box_Kind::Error, QStringLiteral("Error! Please set the Set Communication "
+                                                   "Parameter before to create the GSD file"));
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_TRUE(QDir(project.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(Save_Steps, GsdmlWithANameNoStationCanHaveNamesItAndOpensNoDialog) {
+    project.write("ParGen.xml", pargen("<PROFINET_NAME_STA>mbus_gw1</PROFINET_NAME_STA>"));
+    EXPECT_FALSE(descfiles::Save_PROFINET_XML(services(), "N.xml"));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, Box_Kind::Error);
+    EXPECT_TRUE(boxes.shown()[0].text.startsWith(
+        "File " + project.file("ParGen.xml") +
+        ": element PROFINET_NAME_STA: the name of station \"mbus_gw1\" holds \"_\"."))
+        << boxes.shown()[0].text.toStdString();
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(QDir(project.path()).entryList(QDir::Files), QStringList({"ParGen.xml"}));
+}
+
 TEST_F(Save_Steps, GsdmlWithUnreadableParGenShowsTheErrorAndNoDialog) {
     project.write("ParGen.xml", "<Par_Gen>");
     EXPECT_FALSE(descfiles::Save_PROFINET_XML(services(), "N.xml"));

@@ -328,7 +328,7 @@ TEST(ParGen_Check, CharactersOfTheProductionPassInAFieldTheRangeCheckLeavesAlone
     // TAB, LF, CR, the edges of both planes and a surrogate pair (U+10000).
     const QString allowed = QString::fromUtf16(u"a\tb\nc\rd\uD7FF\uE000\uFFFD\U00010000\U0010FFFF");
     V values;
-    values.PROFINET_NAME_STA = allowed;
+    values.PROFINET_GAT1 = allowed; // the gateway is not ticked
     EXPECT_EQ(Controllo_Dati(values, 5), std::nullopt);
     values.PROFI_ID = allowed;
     EXPECT_EQ(Controllo_Dati(values, 3), std::nullopt);
@@ -346,6 +346,101 @@ TEST(ParGen_Check, CharactersComeBeforeRangesAndOnlyInTheTypesFields) {
     other.PROFINET_NAME_STA = QStringLiteral("\u0001");
     other.CAN_DELAY = QStringLiteral("\u0001");
     EXPECT_EQ(Controllo_Dati(other, 1), std::nullopt);
+}
+
+// The name of station: a DNS name of lower-case labels, as the converter's PROFINET name and
+// the GSDML file's DNS_CompatibleName need it. Each refused name with words of its fault.
+struct Station_Case {
+    QString name;
+    const char* fault; // nullptr: the name passes
+};
+
+QString repeated(char c, int count) {
+    return QString(count, QLatin1Char(c));
+}
+
+TEST(ParGen_Check, StationNameKeepsTheNameOfStationRule) {
+    // clang-format off
+    const Station_Case cases[] = {
+        {"",                                  nullptr}, // no name: the controller gives one
+        {"devicename1",                       nullptr},
+        {"plant-gw1",                         nullptr},
+        {"a",                                 nullptr},
+        {"7",                                 nullptr},
+        {"hall-3.line-12.gw",                 nullptr},
+        {"a--b",                              nullptr},
+        {repeated('a', 63),                   nullptr},
+        {repeated('a', 63) + "." + repeated('b', 63) + "." + repeated('c', 63) + "." +
+             repeated('d', 48),               nullptr}, // 240 characters
+        {"1.2.3",                             nullptr},
+        {"1.2.3.4.5",                         nullptr},
+        {"1.2.3.4a",                          nullptr},
+        {"1234.2.3.4",                        nullptr},
+        {"port-12",                           nullptr},
+        {"port-1234",                         nullptr},
+        {"xport-123",                         nullptr},
+        {"gw.port-123",                       nullptr},
+        {"mbus_gw1",                          "holds \"_\""},
+        {"gateway 1",                         "holds a blank"},
+        {" gw",                               "holds a blank"},
+        {"gw\t1",                             "holds U+0009"},
+        {"caf\u00e9",                         "holds \"\u00e9\""},
+        {"stra\u00dfe",                       "holds \"\u00df\""},
+        {"Plant",                             "holds the upper-case letter \"P\""},
+        {"gw1.",                              "has an empty label"},
+        {".gw1",                              "has an empty label"},
+        {"a..b",                              "has an empty label"},
+        {".",                                 "has an empty label"},
+        {"-gw",                               "has the label \"-gw\", which begins or ends with a hyphen"},
+        {"gw-",                               "has the label \"gw-\", which begins or ends with a hyphen"},
+        {"a.-b.c",                            "has the label \"-b\", which begins or ends with a hyphen"},
+        {repeated('a', 64),                   "has a label of 64 characters"},
+        {"x." + repeated('a', 64),            "has a label of 64 characters"},
+        {repeated('a', 63) + "." + repeated('b', 63) + "." + repeated('c', 63) + "." +
+             repeated('d', 49),               "has 241 characters"},
+        {"192.168.0.1",                       "reads as an IP address"},
+        {"999.0.0.0",                         "reads as an IP address"},
+        {"port-123",                          "begins with \"port-123\", which names a port"},
+        {"port-123-45678",                    "begins with \"port-123-45678\", which names a port"},
+        {"port-001.plant",                    "begins with \"port-001\", which names a port"},
+    };
+    // clang-format on
+    for (const Station_Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const std::optional<QString> fault = project::station_name_fault(c.name);
+        if (!c.fault) {
+            EXPECT_EQ(fault, std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(fault.has_value());
+        EXPECT_TRUE(fault->startsWith(QString::fromUtf8(c.fault))) << fault->toStdString();
+    }
+}
+
+TEST(ParGen_Check, StationNameIsCheckedBetweenTheGatewayAndTheByteCount) {
+    V values;
+    values.PROFINET_NAME_STA = QStringLiteral("mbus_gw1");
+    EXPECT_EQ(Controllo_Dati(values, 5),
+              (ParGen_Check_Failure{
+                  0, E::PROFINET_NAME_STA,
+                  "Error PROFINET!! Name of Station \"mbus_gw1\" holds \"_\". A name of station is "
+                  "one or more labels joined by single dots, each of 1 to 63 lower-case letters "
+                  "a-z, digits and hyphens, neither beginning nor ending with a hyphen, 240 "
+                  "characters at most in all; it must not read as an IP address nor begin with "
+                  "a label port-nnn or port-nnn-nnnnn."}));
+    values.PROFINET_EN_GAT = true;
+    values.PROFINET_GAT4 = QStringLiteral("256");
+    values.PROFINET_NB_OUT = QStringLiteral("0");
+    EXPECT_EQ(Controllo_Dati(values, 5), (ParGen_Check_Failure{1427, E::PROFINET_GAT4}));
+    values.PROFINET_GAT4 = QStringLiteral("1");
+    EXPECT_EQ(Controllo_Dati(values, 5)->element, E::PROFINET_NAME_STA);
+    values.PROFINET_NAME_STA = QStringLiteral("mbus-gw1");
+    EXPECT_EQ(Controllo_Dati(values, 5), (ParGen_Check_Failure{1428, E::PROFINET_NB_OUT}));
+    // Only the PROFINET model has a name of station.
+    V other;
+    other.PROFINET_NAME_STA = QStringLiteral("mbus_gw1");
+    for (const int type : {1, 2, 3, 4, 6})
+        EXPECT_EQ(Controllo_Dati(other, type), std::nullopt) << type;
 }
 
 TEST(ParGen_Check, MessageIsTheTextOrTheOwnWords) {

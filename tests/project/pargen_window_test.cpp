@@ -6,6 +6,7 @@
 #include "shell/start_up.h"
 #include "support/address_typing.h"
 #include "support/files.h"
+#include "support/gui_events.h"
 #include "support/scripted_message_boxes.h"
 
 #include "support/qt_printers.h"
@@ -530,11 +531,54 @@ TEST_F(ParGen_Window, AFieldHoldingACharacterXmlCannotCarryIsRefusedAndTheFileKe
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(saved(), before);
 
-    window->E_Profinet_Name_Station->setText(QStringLiteral("pl\tant"));
+    // A tab is XML, and a field that no check covers (the gateway is not ticked) is saved
+    // with it.
+    window->E_Profinet_Name_Station->setText(QStringLiteral("plant"));
+    window->E_GAT[0]->setText(QStringLiteral("1\t"));
     window->Btn_OK->click();
     EXPECT_EQ(box_texts(), std::vector<QString>{});
     EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(saved().contains("<PROFINET_NAME_STA>pl\tant</PROFINET_NAME_STA>"))
+    EXPECT_TRUE(saved().contains("<PROFINET_GAT1>1\t</PROFINET_GAT1>")) << saved().toStdString();
+}
+
+// The name of station is the converter's PROFINET name and the GSDML file's
+// DNS_CompatibleName: a name that neither may carry is refused with the rule, the file kept.
+TEST_F(ParGen_Window, AStationNameOutsideTheNameOfStationRuleIsRefused) {
+    const QByteArray before = "<Par_Gen><PROFINET_NAME_STA>plant</PROFINET_NAME_STA></Par_Gen>";
+    write("ParGen.xml", before);
+    make(5);
+    show();
+    const QString rule = QStringLiteral(
+        "A name of station is one or more labels joined by single dots, each of 1 to 63 "
+        "lower-case letters a-z, digits and hyphens, neither beginning nor ending with a "
+        "hyphen, 240 characters at most in all; it must not read as an IP address nor begin "
+        "with a label port-nnn or port-nnn-nnnnn.");
+    const std::pair<const char*, const char*> typed[] = {
+        {"mbus_gw1", "Error PROFINET!! Name of Station \"mbus_gw1\" holds \"_\". "},
+        {"gateway 1", "Error PROFINET!! Name of Station \"gateway 1\" holds a blank. "},
+        {"gw1.", "Error PROFINET!! Name of Station \"gw1.\" has an empty label (a dot at its "
+                 "start or end, or two dots in a row). "},
+        {"caf\xC3\xA9", "Error PROFINET!! Name of Station \"caf\xC3\xA9\" holds \"\xC3\xA9\". "},
+    };
+    for (const auto& [keys, message] : typed) {
+        SCOPED_TRACE(keys);
+        window->E_Profinet_Name_Station->clear();
+        for (const QChar c : QString::fromUtf8(keys)) // QTest types ASCII only
+            test_support::press_key(window->E_Profinet_Name_Station, Qt::Key_unknown, c);
+        EXPECT_EQ(window->E_Profinet_Name_Station->text(), QString::fromUtf8(keys));
+        window->Btn_OK->click();
+        EXPECT_EQ(box_texts(), std::vector<QString>{QString::fromUtf8(message) + rule});
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(saved(), before);
+        boxes.clear();
+    }
+    // No name at all is the converter waiting to be named by the controller.
+    window->E_Profinet_Name_Station->clear();
+    window->Btn_OK->click();
+    EXPECT_EQ(box_texts(), std::vector<QString>{});
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(saved().contains("<PROFINET_NAME_STA/>") ||
+                saved().contains("<PROFINET_NAME_STA></PROFINET_NAME_STA>"))
         << saved().toStdString();
 }
 
@@ -695,18 +739,18 @@ TEST_F(ParGen_Window, AnUnreadableFileShowsTheDefaultsAndIsKeptWhenReplaced) {
 
 TEST_F(ParGen_Window, StationNameIsTypedInLowerCaseUpTo15Characters) {
     write("ParGen.xml",
-          "<Par_Gen><PROFINET_NAME_STA>Plant-Station-Number-Twelve</PROFINET_NAME_STA>"
+          "<Par_Gen><PROFINET_NAME_STA>plant-station-number-twelve</PROFINET_NAME_STA>"
           "</Par_Gen>");
     make(5);
     show();
-    // A longer name from the file is shown and saved whole.
+    // A longer name from the file is shown whole.
     EXPECT_EQ(window->E_Profinet_Name_Station->text(),
-              QStringLiteral("Plant-Station-Number-Twelve"));
+              QStringLiteral("plant-station-number-twelve"));
     window->E_Profinet_Name_Station->clear();
-    QTest::keyClicks(window->E_Profinet_Name_Station, "PLC-North-Hall-7X");
-    EXPECT_EQ(window->E_Profinet_Name_Station->text(), QStringLiteral("plc-north-hall-"));
+    QTest::keyClicks(window->E_Profinet_Name_Station, "PLC-North-Hall7X");
+    EXPECT_EQ(window->E_Profinet_Name_Station->text(), QStringLiteral("plc-north-hall7"));
     window->Btn_OK->click();
-    EXPECT_TRUE(saved().contains("<PROFINET_NAME_STA>plc-north-hall-</PROFINET_NAME_STA>"));
+    EXPECT_TRUE(saved().contains("<PROFINET_NAME_STA>plc-north-hall7</PROFINET_NAME_STA>"));
 }
 
 // ---- Texts -------------------------------------------------------------------------------

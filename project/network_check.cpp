@@ -6,6 +6,7 @@
 #include "shell/converter_types.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace project {
@@ -115,14 +116,19 @@ std::optional<Node_Check_Failure> unsavable_node_text(const Node_Form& form, int
     return std::nullopt;
 }
 
-// The refusal of an address edit that holds no number: 'Error!! Secondary ID Node "x"
-// is not a number', the text cut short so a long one cannot flood the box.
+// The refusal of an address edit that holds no 32-bit number: 'Error!! Secondary ID Node
+// "x" is not a number' or '... is outside -2147483648 to 2147483647', the text cut short
+// so a long one cannot flood the box.
 std::optional<QString> not_a_number(const QString& text, const char* name) {
-    if (platform::parse_int32(text))
+    constexpr std::int64_t min = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t max = std::numeric_limits<std::int32_t>::max();
+    const platform::Int_Fault fault = platform::read_int(text, min, max).fault;
+    if (fault == platform::Int_Fault::None)
         return std::nullopt;
     constexpr int longest = 40;
     const QString shown = text.size() > longest ? text.left(longest) + QStringLiteral("...") : text;
-    return QStringLiteral("Error!! %1 \"%2\" is not a number").arg(QLatin1String(name), shown);
+    return QStringLiteral("Error!! %1 \"%2\" %3")
+        .arg(QLatin1String(name), shown, platform::int_fault_words(fault, min, max));
 }
 
 template <typename Failure>

@@ -386,7 +386,7 @@ TEST(Variable_Check, RefusesEveryCharacterXmlCannotCarryInItsTexts) {
 }
 
 // Both address edits give the node its addresses, whatever the check covered.
-TEST(Address_Conversion, AnEditHoldingNoNumberIsRefusedByName) {
+TEST(Address_Conversion, AnEditHoldingNoNumberOrOneBeyond32BitsIsRefusedByName) {
     using NF = New_Node_ID_Field;
     const QString long_text(60, u'z');
     // clang-format off
@@ -400,9 +400,13 @@ TEST(Address_Conversion, AnEditHoldingNoNumberIsRefusedByName) {
                          New_Node_ID_Failure{0, NF::New_Node_ID_Sec, "Error!! Secondary ID Node \"\" is not a number"}},
         {"x",   "y",     Node_Check_Failure{0, F::New_Node_ID_Pri, 0, "Error!! Primary ID Node \"x\" is not a number"},
                          New_Node_ID_Failure{0, NF::New_Node_ID_Pri, "Error!! Primary ID Node \"x\" is not a number"}},
-        // Beyond 32 bits is no number either; a long text is cut short in the box.
-        {"1",   "4294967296", Node_Check_Failure{0, F::New_Node_ID_Sec, 0, "Error!! Secondary ID Node \"4294967296\" is not a number"},
-                         New_Node_ID_Failure{0, NF::New_Node_ID_Sec, "Error!! Secondary ID Node \"4294967296\" is not a number"}},
+        // A number beyond the 32 bits an address holds is refused with that range; a long
+        // text is cut short in the box.
+        {"1",   "4294967296", Node_Check_Failure{0, F::New_Node_ID_Sec, 0, "Error!! Secondary ID Node \"4294967296\" is outside -2147483648 to 2147483647"},
+                         New_Node_ID_Failure{0, NF::New_Node_ID_Sec, "Error!! Secondary ID Node \"4294967296\" is outside -2147483648 to 2147483647"}},
+        {"-2147483649", "1", Node_Check_Failure{0, F::New_Node_ID_Pri, 0, "Error!! Primary ID Node \"-2147483649\" is outside -2147483648 to 2147483647"},
+                         New_Node_ID_Failure{0, NF::New_Node_ID_Pri, "Error!! Primary ID Node \"-2147483649\" is outside -2147483648 to 2147483647"}},
+        {"-2147483648", "2147483647", std::nullopt, std::nullopt},
         {"1",   long_text, Node_Check_Failure{0, F::New_Node_ID_Sec, 0, "Error!! Secondary ID Node \"" + QString(40, u'z') + "...\" is not a number"},
                          New_Node_ID_Failure{0, NF::New_Node_ID_Sec, "Error!! Secondary ID Node \"" + QString(40, u'z') + "...\" is not a number"}},
     };

@@ -97,6 +97,14 @@ QString int_fault_words(Int_Fault fault, std::int64_t min, std::int64_t max) {
     return {};
 }
 
+QString int_refusal(QStringView text, Int_Fault fault, std::int64_t min, std::int64_t max) {
+    constexpr qsizetype longest = 40;
+    const QString shown = text.size() > longest
+                              ? text.left(longest).toString() + QStringLiteral("...")
+                              : text.toString();
+    return u'"' + shown + QStringLiteral("\" ") + int_fault_words(fault, min, max);
+}
+
 QString trim_blanks(QStringView text) {
     qsizetype b = 0;
     qsizetype e = text.size();

@@ -125,10 +125,8 @@ std::optional<QString> not_a_number(const QString& text, const char* name) {
     const platform::Int_Fault fault = platform::read_int(text, min, max).fault;
     if (fault == platform::Int_Fault::None)
         return std::nullopt;
-    constexpr int longest = 40;
-    const QString shown = text.size() > longest ? text.left(longest) + QStringLiteral("...") : text;
-    return QStringLiteral("Error!! %1 \"%2\" %3")
-        .arg(QLatin1String(name), shown, platform::int_fault_words(fault, min, max));
+    return QStringLiteral("Error!! %1 ").arg(QLatin1String(name)) +
+           platform::int_refusal(text, fault, min, max);
 }
 
 template <typename Failure>

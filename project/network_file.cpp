@@ -138,7 +138,7 @@ private:
                                   std::int64_t max) const {
         const platform::Int_Reading r = platform::read_int(value, min, max);
         if (r.fault == Int_Fault::Not_A_Number)
-            fail(name, quoted(value) + u' ' + platform::int_fault_words(r.fault, min, max));
+            fail(name, platform::int_refusal(value, r.fault, min, max));
         return r;
     }
 
@@ -147,7 +147,7 @@ private:
                           std::int64_t max) const {
         const platform::Int_Reading r = reading(name, value, min, max);
         if (r.fault != Int_Fault::None)
-            fail(name, quoted(value) + u' ' + platform::int_fault_words(r.fault, min, max));
+            fail(name, platform::int_refusal(value, r.fault, min, max));
         return r.value;
     }
 

@@ -136,6 +136,15 @@ TEST_P(Int_Range, TellsANumberOutsideItsRangeFromNoNumber) {
 INSTANTIATE_TEST_SUITE_P(Table, Int_Range, ::testing::ValuesIn(range_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Int_Refusal, QuotesTheTextCutShortThenTheWords) {
+    EXPECT_EQ(platform::int_refusal(u"256", F::Above_Range, 0, 255),
+              QStringLiteral("\"256\" is outside 0 to 255"));
+    EXPECT_EQ(platform::int_refusal(QString(40, u'9'), F::Above_Range, 1, 100),
+              u'"' + QString(40, u'9') + QStringLiteral("\" is outside 1 to 100"));
+    EXPECT_EQ(platform::int_refusal(QString(41, u'z'), F::Not_A_Number, 0, 1),
+              u'"' + QString(40, u'z') + QStringLiteral("...\" is not a number"));
+}
+
 TEST(Trim_Blanks, StripsControlsAndBlanksButNotOtherSpace) {
     EXPECT_EQ(platform::trim_blanks(u" \t\r\nabc \x01"), QStringLiteral("abc"));
     EXPECT_EQ(platform::trim_blanks(u"   "), QString());

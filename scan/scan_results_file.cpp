@@ -234,11 +234,13 @@ bool is_secondary_address(const QString& id) {
 // the broadcasts.
 constexpr int last_meter_address = 250;
 
-// Where the meter answered but no secondary address is kept, and why.
+// Where the meter answered but no secondary address is kept, and why. Each text is put in
+// in one pass, so that no text from the meter is taken for a place marker.
 QString addressing_note(std::size_t index, const TSlave_MBus& meter, Addressing addressing) {
-    const QString meter_text = QStringLiteral("Meter %1 (%2, identification number \"%3\")")
-                                   .arg(index + 1)
-                                   .arg(meter.descManufacture, meter.Secondary_Addresss);
+    const QString meter_text =
+        QStringLiteral("Meter %1 (%2, identification number \"%3\")")
+            .arg(QString::number(index + 1), meter.descManufacture, meter.Secondary_Addresss);
+    const QString primary = QString::number(meter.Primary_Addresss);
     const QString why = QStringLiteral("its identification number is not decimal, so it is no "
                                        "secondary address");
     switch (addressing) {
@@ -247,19 +249,14 @@ QString addressing_note(std::size_t index, const TSlave_MBus& meter, Addressing 
     case Addressing::Without_Secondary:
         return QStringLiteral("%1: saved by its primary address %2 without a secondary address; "
                               "%3.")
-            .arg(meter_text)
-            .arg(meter.Primary_Addresss)
-            .arg(why);
+            .arg(meter_text, primary, why);
     case Addressing::By_Primary:
         return QStringLiteral("%1: saved by its primary address %2; %3.")
-            .arg(meter_text)
-            .arg(meter.Primary_Addresss)
-            .arg(why);
+            .arg(meter_text, primary, why);
     case Addressing::Left_Out:
         return QStringLiteral("%1: not saved; %2, and its primary address %3 %4.")
-            .arg(meter_text, why)
-            .arg(meter.Primary_Addresss)
-            .arg(meter.Primary_Addresss > last_meter_address
+            .arg(meter_text, why, primary,
+                 meter.Primary_Addresss > last_meter_address
                      ? QStringLiteral("addresses no single meter")
                      : QStringLiteral("is held by another node"));
     }

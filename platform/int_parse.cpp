@@ -15,8 +15,17 @@ int digit_value(QChar c, int base) {
     return v < base ? v : -1;
 }
 
-// Reads the magnitude into an unsigned 64-bit value; fails past `limit`.
-std::optional<std::int64_t> parse_bounded(QStringView text, std::int64_t min, std::int64_t max) {
+template <typename Int> std::optional<Int> parse_as(QStringView text) {
+    const Int_Reading r =
+        read_int(text, std::numeric_limits<Int>::min(), std::numeric_limits<Int>::max());
+    if (r.fault != Int_Fault::None)
+        return std::nullopt;
+    return static_cast<Int>(r.value);
+}
+
+} // namespace
+
+Int_Reading read_int(QStringView text, std::int64_t min, std::int64_t max) {
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n && (text[i] == u' ' || text[i] == u'\t'))
@@ -35,39 +44,65 @@ std::optional<std::int64_t> parse_bounded(QStringView text, std::int64_t min, st
         i += 2;
     }
     if (i >= n)
-        return std::nullopt;
-    // The largest magnitude the type can hold on this side of zero.
-    const std::uint64_t limit =
-        negative ? static_cast<std::uint64_t>(-(min + 1)) + 1 : static_cast<std::uint64_t>(max);
-    std::uint64_t value = 0;
+        return {.value = 0, .fault = Int_Fault::Not_A_Number};
+    // The magnitude, up to 2^63; a larger one only needs its side. Every character is
+    // still looked at, so that "99999999999999999999x" is no number rather than too large.
+    constexpr std::uint64_t largest = std::uint64_t{1} << 63;
+    std::uint64_t magnitude = 0;
+    bool past_64_bits = false;
     for (; i < n; ++i) {
         const int d = digit_value(text[i], base);
         if (d < 0)
-            return std::nullopt;
-        if (value > (limit - static_cast<std::uint64_t>(d)) / static_cast<std::uint64_t>(base))
-            return std::nullopt;
-        value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
+            return {.value = 0, .fault = Int_Fault::Not_A_Number};
+        if (past_64_bits)
+            continue;
+        const auto digit = static_cast<std::uint64_t>(d);
+        if (magnitude > (largest - digit) / static_cast<std::uint64_t>(base))
+            past_64_bits = true;
+        else
+            magnitude = magnitude * static_cast<std::uint64_t>(base) + digit;
     }
-    if (!negative)
-        return static_cast<std::int64_t>(value);
-    if (value == 0)
-        return 0;
-    return -static_cast<std::int64_t>(value - 1) - 1;
+    const Int_Fault beyond = negative ? Int_Fault::Below_Range : Int_Fault::Above_Range;
+    if (past_64_bits || (!negative && magnitude == largest))
+        return {.value = 0, .fault = beyond};
+    const std::int64_t value =
+        negative ? (magnitude == largest ? std::numeric_limits<std::int64_t>::min()
+                                         : -static_cast<std::int64_t>(magnitude))
+                 : static_cast<std::int64_t>(magnitude);
+    if (value < min)
+        return {.value = 0, .fault = Int_Fault::Below_Range};
+    if (value > max)
+        return {.value = 0, .fault = Int_Fault::Above_Range};
+    return {.value = value, .fault = Int_Fault::None};
 }
 
-} // namespace
-
 std::optional<std::int32_t> parse_int32(QStringView text) {
-    const auto v = parse_bounded(text, std::numeric_limits<std::int32_t>::min(),
-                                 std::numeric_limits<std::int32_t>::max());
-    if (!v)
-        return std::nullopt;
-    return static_cast<std::int32_t>(*v);
+    return parse_as<std::int32_t>(text);
 }
 
 std::optional<std::int64_t> parse_int64(QStringView text) {
-    return parse_bounded(text, std::numeric_limits<std::int64_t>::min(),
-                         std::numeric_limits<std::int64_t>::max());
+    return parse_as<std::int64_t>(text);
+}
+
+QString int_fault_words(Int_Fault fault, std::int64_t min, std::int64_t max) {
+    switch (fault) {
+    case Int_Fault::None:
+        break;
+    case Int_Fault::Not_A_Number:
+        return QStringLiteral("is not a number");
+    case Int_Fault::Below_Range:
+    case Int_Fault::Above_Range:
+        return QStringLiteral("is outside %1 to %2").arg(min).arg(max);
+    }
+    return {};
+}
+
+QString int_refusal(QStringView text, Int_Fault fault, std::int64_t min, std::int64_t max) {
+    constexpr qsizetype longest = 40;
+    const QString shown = text.size() > longest
+                              ? text.left(longest).toString() + QStringLiteral("...")
+                              : text.toString();
+    return u'"' + shown + QStringLiteral("\" ") + int_fault_words(fault, min, max);
 }
 
 QString trim_blanks(QStringView text) {

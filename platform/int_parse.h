@@ -13,6 +13,25 @@ namespace platform {
 std::optional<std::int32_t> parse_int32(QStringView text);
 std::optional<std::int64_t> parse_int64(QStringView text);
 
+// Why a text gives no number of a range: it holds no number by the rule above, or its
+// number lies below or above the range (also past 64 bits).
+enum class Int_Fault { None, Not_A_Number, Below_Range, Above_Range };
+
+struct Int_Reading {
+    std::int64_t value = 0; // the number, when fault is None
+    Int_Fault fault = Int_Fault::None;
+};
+
+// The number of the rule above, held to min..max (both included).
+Int_Reading read_int(QStringView text, std::int64_t min, std::int64_t max);
+
+// The words of a refusal that follow the quoted text: "is not a number", or "is outside
+// 0 to 255" for a number outside min..max. Empty for Int_Fault::None.
+QString int_fault_words(Int_Fault fault, std::int64_t min, std::int64_t max);
+// The whole refusal: the text in quotes, cut short after 40 characters so that a long one
+// cannot flood a message, then the words: "\"abc\" is not a number".
+QString int_refusal(QStringView text, Int_Fault fault, std::int64_t min, std::int64_t max);
+
 // Strips every character up to U+0020 (blanks and control characters) at both ends.
 QString trim_blanks(QStringView text);
 

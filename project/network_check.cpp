@@ -6,6 +6,7 @@
 #include "shell/converter_types.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace project {
@@ -85,9 +86,11 @@ constexpr Text_Field<Node_Form, Node_Field> wireless_texts[] = {
     {Node_Field::wMBus_DevType, &Node_Form::wMBus_DevType, "Device Type"},
 };
 
+constexpr const char* vif_text_name = "VIF ASCII String";
+
 constexpr Text_Field<Var_Form, Var_Field> var_texts[] = {
     {Var_Field::New_Var_Desc, &Var_Form::New_Var_Desc, "Description"},
-    {Var_Field::VIF_ASCII, &Var_Form::VIF_ASCII, "VIF ASCII String"},
+    {Var_Field::VIF_ASCII, &Var_Form::VIF_ASCII, vif_text_name},
 };
 
 // "Error!! Description holds U+0001, ...": the refusal of a text no XML file can carry.
@@ -115,14 +118,17 @@ std::optional<Node_Check_Failure> unsavable_node_text(const Node_Form& form, int
     return std::nullopt;
 }
 
-// The refusal of an address edit that holds no number: 'Error!! Secondary ID Node "x"
-// is not a number', the text cut short so a long one cannot flood the box.
+// The refusal of an address edit that holds no 32-bit number: 'Error!! Secondary ID Node
+// "x" is not a number' or '... is outside -2147483648 to 2147483647', the text cut short
+// so a long one cannot flood the box.
 std::optional<QString> not_a_number(const QString& text, const char* name) {
-    if (platform::parse_int32(text))
+    constexpr std::int64_t min = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t max = std::numeric_limits<std::int32_t>::max();
+    const platform::Int_Fault fault = platform::read_int(text, min, max).fault;
+    if (fault == platform::Int_Fault::None)
         return std::nullopt;
-    constexpr int longest = 40;
-    const QString shown = text.size() > longest ? text.left(longest) + QStringLiteral("...") : text;
-    return QStringLiteral("Error!! %1 \"%2\" is not a number").arg(QLatin1String(name), shown);
+    return QStringLiteral("Error!! %1 ").arg(QLatin1String(name)) +
+           platform::int_refusal(text, fault, min, max);
 }
 
 template <typename Failure>
@@ -202,10 +208,37 @@ std::optional<Node_Check_Failure> unconverted_address(const Node_Form& form) {
     return std::nullopt;
 }
 
+std::optional<QString> vif_text_reason(QStringView text) {
+    constexpr qsizetype image_bytes = 255;
+    if (text.size() > image_bytes)
+        return QStringLiteral("has %1 characters; the converter keeps at most %2")
+            .arg(text.size())
+            .arg(image_bytes);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() <= 0xFF)
+            continue;
+        const bool pair =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const char32_t code =
+            pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : char32_t{text[i].unicode()};
+        return QStringLiteral("holds %1, a character the converter cannot keep: it keeps one "
+                              "byte per character, U+0000 to U+00FF")
+            .arg(platform::character_name(code));
+    }
+    return std::nullopt;
+}
+
 std::optional<Var_Check_Failure> Controllo_Dati_New_Var(const Var_Form& form) {
     for (const auto& text : var_texts) {
         if (auto words = unsavable(form.*text.edit, QLatin1String(text.name)))
             return Var_Check_Failure{0, text.field, *words};
+    }
+    // The compile reads the VIF text only for this type of data.
+    if (form.Var_ToD == Type_VIF_ASCII) {
+        if (auto reason = vif_text_reason(form.VIF_ASCII))
+            return Var_Check_Failure{
+                0, Var_Field::VIF_ASCII,
+                QStringLiteral("Error!! %1 %2").arg(QLatin1String(vif_text_name), *reason)};
     }
     for (const Var_Step& step : var_steps) {
         if (step.variable_length_only && form.Var_Dim != Dimension_Variable_Length)

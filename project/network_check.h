@@ -81,9 +81,15 @@ struct Var_Check_Failure {
 
 // The check before a variable is added or modified (Controllo_Dati_New_Var): first the
 // description and the VIF text, kept as typed, must hold only characters an XML file can
-// carry; then storage number, tariff, the length of a variable-length value, position,
-// in that order.
+// carry; then the VIF text of a variable whose type of data is "VIF is in ASCII" must fit
+// the converter's image (vif_text_reason); then storage number, tariff, the length of a
+// variable-length value, position, in that order.
 std::optional<Var_Check_Failure> Controllo_Dati_New_Var(const Var_Form& form);
+
+// The converter's image keeps a VIF text in at most 255 bytes, one per character, so the
+// compile takes only texts of at most 255 characters from U+0000 to U+00FF. Why a text is
+// not one, in words that follow the field's name ("has 300 characters; ..."), or nullopt.
+std::optional<QString> vif_text_reason(QStringView text);
 
 enum class New_Node_ID_Field { New_Node_ID_Pri, New_Node_ID_Sec, wMBus_Add };
 

@@ -10,12 +10,14 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
 
 namespace project {
 namespace {
 
 using platform::File_Error;
 using platform::File_Failure;
+using platform::Int_Fault;
 
 const QString version_comment = QStringLiteral("SW_VERSION = ");
 
@@ -86,11 +88,11 @@ public:
 
     std::int32_t number(const char* name, std::int32_t missing) const {
         const std::optional<QString> value = text(name);
-        return value ? parsed(name, *value, platform::parse_int32) : missing;
+        return value ? int32(name, *value) : missing;
     }
 
     std::int32_t required_number(const char* name) const {
-        return parsed(name, required_text(name), platform::parse_int32);
+        return int32(name, required_text(name));
     }
 
     // An 8-bit field: a number that does not fit is refused rather than cut to 8 bits.
@@ -98,10 +100,7 @@ public:
         const std::optional<QString> value = text(name);
         if (!value)
             return missing;
-        const std::int64_t number = parsed(name, *value, platform::parse_int64);
-        if (number < 0 || number > 255)
-            fail(name, quoted(*value) + QStringLiteral(" is outside 0 to 255"));
-        return static_cast<std::uint8_t>(number);
+        return static_cast<std::uint8_t>(in_range(name, *value, 0, 255));
     }
 
     // A count that the scan copies unchecked into the file: any number is taken, held to
@@ -111,8 +110,10 @@ public:
         const std::optional<QString> value = text(name);
         if (!value)
             return missing;
-        const std::int64_t number = parsed(name, *value, platform::parse_int64);
-        return static_cast<std::uint8_t>(std::clamp<std::int64_t>(number, min, max));
+        const platform::Int_Reading r = reading(name, *value, min, max);
+        return r.fault == Int_Fault::Below_Range   ? min
+               : r.fault == Int_Fault::Above_Range ? max
+                                                   : static_cast<std::uint8_t>(r.value);
     }
 
     // 0 to 4294967295; a number outside them gives 0.
@@ -120,8 +121,8 @@ public:
         const std::optional<QString> value = text(name);
         if (!value)
             return 0;
-        const std::int64_t number = parsed(name, *value, platform::parse_int64);
-        return number < 0 || number > 0xFFFFFFFFLL ? 0 : static_cast<std::uint32_t>(number);
+        const platform::Int_Reading r = reading(name, *value, 0, 0xFFFFFFFFLL);
+        return r.fault == Int_Fault::None ? static_cast<std::uint32_t>(r.value) : 0;
     }
 
     bool is_one(const char* name) const { return text(name) == QStringLiteral("1"); }
@@ -131,13 +132,29 @@ public:
     }
 
 private:
-    template <typename Int>
-    Int parsed(const char* name, const QString& value,
-               std::optional<Int> (*parse)(QStringView)) const {
-        const std::optional<Int> number = parse(value);
-        if (!number)
-            fail(name, quoted(value) + QStringLiteral(" is not a number"));
-        return *number;
+    // The number, or its refusal when the text holds none; a number outside min..max is
+    // left to the caller.
+    platform::Int_Reading reading(const char* name, const QString& value, std::int64_t min,
+                                  std::int64_t max) const {
+        const platform::Int_Reading r = platform::read_int(value, min, max);
+        if (r.fault == Int_Fault::Not_A_Number)
+            fail(name, platform::int_refusal(value, r.fault, min, max));
+        return r;
+    }
+
+    // The number, refused with the range when it lies outside min..max.
+    std::int64_t in_range(const char* name, const QString& value, std::int64_t min,
+                          std::int64_t max) const {
+        const platform::Int_Reading r = reading(name, value, min, max);
+        if (r.fault != Int_Fault::None)
+            fail(name, platform::int_refusal(value, r.fault, min, max));
+        return r.value;
+    }
+
+    std::int32_t int32(const char* name, const QString& value) const {
+        return static_cast<std::int32_t>(in_range(name, value,
+                                                  std::numeric_limits<std::int32_t>::min(),
+                                                  std::numeric_limits<std::int32_t>::max()));
     }
 
     pugi::xml_node element_;
@@ -378,8 +395,9 @@ constexpr Budget_Elements budget_elements[] = {
 // clang-format on
 
 void read_budget_number(const pugi::xml_node& root, const char* name, std::int32_t& value) {
+    // A pretty-printing tool may put blanks and line ends around the number.
     if (const std::optional<QString> text = platform::child_text(root, name))
-        value = platform::parse_int32(*text).value_or(value);
+        value = platform::parse_int32(platform::trim_blanks(*text)).value_or(value);
 }
 
 } // namespace

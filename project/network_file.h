@@ -29,12 +29,12 @@ struct Network_Read {
 // element's line and column: a file that is not XML, a node without Descrizione, a
 // variable without Desc, Type, Fun_Field or Dim, a number attribute whose text is no
 // number (numbers are decimal or hexadecimal after "$", "x" or "0x"; a legacy ID that is
-// no number only gives way to ID_Primary and ID_Secondary), an 8-bit field holding a
-// number outside 0 to 255, a key byte of an encrypted wireless node that is not a number
-// from 0 to 255, and more nodes or variables than the limits above. Two counts the scan
-// writes unchecked are held to their ranges instead: Cut_After to the editor's list (0 to
-// 249), a variable's Position to 0 to 255.
-// Throws std::out_of_range for a type outside 1 to 6.
+// no number only gives way to ID_Primary and ID_Secondary), a number outside its field's
+// range (32 bits, or 0 to 255 for an 8-bit field; the message gives the range), a key byte of an
+// encrypted wireless node that is not a number from 0 to 255, and more nodes or variables than the
+// limits above. Two counts the scan writes unchecked are held to their ranges instead: Cut_After to
+// the editor's list (0 to 249), a variable's Position to 0 to 255. Throws std::out_of_range for a
+// type outside 1 to 6.
 Network_Read read_network(const QString& path, int converter_type);
 // The same for a file's bytes; `name` names the file in errors.
 Network_Read read_network_bytes(const QByteArray& bytes, const QString& name, int converter_type);

@@ -184,6 +184,11 @@ void TFMeter_Bus::FormShow() {
     unreadable_file_ = network.error.has_value();
     Nodi_List = std::move(network.nodes);
     fill_tree();
+    // Nothing of a network shown before may look as if it were this file's.
+    if (unreadable_file_) {
+        set_node_form(Node_Form{});
+        set_var_form(Var_Form{});
+    }
     Sposta_Oggetti_Var(Var_List_By_Type);
     PasteVariable1->setEnabled(Clipboard.Copy_Var.has_value());
     PasteNode1->setEnabled(Clipboard.Copy_Node.has_value());

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
+
 namespace project {
 namespace {
 
@@ -20,17 +22,31 @@ bool inside_list(const ParGen_Element_Info& info, int index) {
     return index >= 0 && index < static_cast<int>(info.items.size());
 }
 
-int read_index(const ParGen_Element_Info& info, const QString& text) {
-    const std::optional<std::int32_t> value = platform::parse_int32(text);
-    if (!value)
-        return info.not_a_number_index;
+// A list index, read with the blanks and line ends around it removed, as a pretty-printing
+// tool may lay it out. A number outside the list reads as the element's missing value; a
+// text that holds no number is refused with its place.
+int read_index(const platform::Xml_Document& doc, const QString& path, const pugi::xml_node& node,
+               const ParGen_Element_Info& info, const QString& text) {
+    constexpr std::int64_t min = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t max = std::numeric_limits<std::int32_t>::max();
+    const platform::Int_Reading r = platform::read_int(platform::trim_blanks(text), min, max);
+    if (r.fault == platform::Int_Fault::Not_A_Number) {
+        platform::File_Error error =
+            doc.error_at(node, path,
+                         platform::int_refusal(text, r.fault, min, max) +
+                             QStringLiteral("; it must be the number of an entry of the list"));
+        error.element = QString::fromLatin1(info.name);
+        throw platform::File_Failure(std::move(error));
+    }
+    const int index = static_cast<int>(r.value);
     // An entry outside the list would leave the list without a selection.
-    return inside_list(info, *value) ? *value : info.missing_index;
+    return r.fault == platform::Int_Fault::None && inside_list(info, index) ? index
+                                                                            : info.missing_index;
 }
 
-void read_element(const pugi::xml_node& root, const ParGen_Element_Info& info,
-                  ParGen_Values& values) {
-    const pugi::xml_node node = platform::child_element(root, info.name);
+void read_element(const platform::Xml_Document& doc, const QString& path,
+                  const ParGen_Element_Info& info, ParGen_Values& values) {
+    const pugi::xml_node node = platform::child_element(doc.root(), info.name);
     if (!node)
         return;
     const QString text = platform::element_text(node);
@@ -39,7 +55,7 @@ void read_element(const pugi::xml_node& root, const ParGen_Element_Info& info,
         values.*info.edit = text;
         break;
     case Value_Form::Index:
-        values.*info.index = read_index(info, text);
+        values.*info.index = read_index(doc, path, node, info, text);
         break;
     case Value_Form::Flag:
         values.*info.flag = text == u'1';
@@ -77,9 +93,14 @@ ParGen_Read read_pargen(const QString& path, int converter_type) {
         out.error = std::move(error);
         return out;
     }
-    const pugi::xml_node root = doc.root();
-    for (const ParGen_Element element : order)
-        read_element(root, element_info(element), out.values);
+    try {
+        for (const ParGen_Element element : order)
+            read_element(doc, path, element_info(element), out.values);
+    } catch (const platform::File_Failure& failure) {
+        // Taken whole or not at all, like a file that is not XML.
+        out.values = ParGen_Values{};
+        out.error = failure.error();
+    }
     return out;
 }
 

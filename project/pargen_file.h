@@ -13,14 +13,17 @@ struct ParGen_Read {
     // The converter type's elements from the file; every other element, and every
     // element when the file is missing or unreadable, at its value for a missing element.
     ParGen_Values values;
-    // Set when the file exists but cannot be read as XML. The file is left as it is;
+    // Set when the file exists but cannot be read as XML, or holds a list index that is no
+    // number (naming the element, its line and column). The file is left as it is;
     // set_aside_unreadable_pargen keeps it before a new file replaces it.
     std::optional<platform::File_Error> error;
 };
 
 // Reads the converter type's elements from the file. Each element is the first child
 // element of that name under the document's first element, whatever the root's name;
-// a missing file is no error. Throws std::out_of_range for a type outside 1 to 6.
+// a missing file is no error. An edit value is taken as it stands; a list index without
+// the blanks and line ends around it, and a number outside its list as the element's value
+// for a missing element. Throws std::out_of_range for a type outside 1 to 6.
 ParGen_Read read_pargen(const QString& path, int converter_type);
 
 // Rewrites the file whole: the root Par_Gen with every element of the converter type

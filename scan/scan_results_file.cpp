@@ -1,10 +1,12 @@
 #include "scan_results_file.h"
 
 #include "platform/xml_document.h"
+#include "project/network_file.h"
 #include "shell/project_file_limits.h"
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 namespace scan {
 namespace {
@@ -90,36 +92,210 @@ void append_variable(pugi::xml_node node, const TVariable_MBus& record, std::siz
     put(e, "SWAP", 0);
 }
 
+// The network reader's rules differ only for the wireless models' device codes.
+int reader_type(std::int32_t XML_Code_Dev) {
+    switch (XML_Code_Dev) {
+    case 16:
+        return 4;
+    case 17:
+        return 5;
+    default:
+        return 1;
+    }
+}
+
+// The network a save starts from: the file's in append mode, else a new one.
+struct Network_Start {
+    platform::Xml_Document doc;
+    pugi::xml_node root;
+    project::Node_List held; // what the file holds, as the editor reads it
+};
+
+std::optional<platform::File_Error> start_network(const TSaveConfXML& in, Network_Start& start) {
+    if (in.Append != 1) {
+        start.root = platform::append_element(start.doc.doc(), "M-Bus_Network");
+        return std::nullopt;
+    }
+    if (auto error = start.doc.load_file(in.File_Name, shell::MBus_File_Limits))
+        return error;
+    start.root = start.doc.root();
+    if (!start.root)
+        return platform::File_Error{.file = in.File_Name,
+                                    .message = QStringLiteral("the file holds no network element")};
+    // Meters appended to a network the editor refuses would only make a larger file that
+    // it refuses.
+    project::Network_Read read =
+        project::read_network_document(start.doc, in.File_Name, reader_type(in.XML_Code_Dev));
+    if (read.error)
+        return read.error;
+    start.held = std::move(read.nodes);
+    return std::nullopt;
+}
+
+// Which meters a save writes, the variables each adds, and what the user is told.
+struct Save_Plan {
+    std::vector<bool> saved;
+    std::vector<std::size_t> variables;
+    QStringList notes;
+};
+
+// The refusal of a network beyond what the reader takes: the counts, and how many of the
+// meters, from the first, would fit.
+std::optional<QString> limit_refusal(const project::Node_List& held, const Save_Plan& plan) {
+    const std::size_t max_nodes = project::max_network_nodes;
+    const std::size_t max_variables = project::max_network_variables;
+    std::size_t held_variables = 0;
+    for (const project::TNodo& node : held)
+        held_variables += node.Var_List.size();
+    std::size_t meters = 0;
+    std::size_t added_variables = 0;
+    std::size_t fit = 0;
+    for (std::size_t i = 0; i < plan.saved.size(); ++i) {
+        if (!plan.saved[i])
+            continue;
+        ++meters;
+        added_variables += plan.variables[i];
+        if (held.size() + meters <= max_nodes && held_variables + added_variables <= max_variables)
+            fit = meters;
+    }
+    QString refusal;
+    if (held.size() + meters > max_nodes)
+        refusal = QStringLiteral("the network would hold %1 nodes (%2 already there and %3 %4 "
+                                 "to save), more than the %5 a network may hold")
+                      .arg(held.size() + meters)
+                      .arg(held.size())
+                      .arg(meters)
+                      .arg(meters == 1 ? QStringLiteral("meter") : QStringLiteral("meters"))
+                      .arg(max_nodes);
+    else if (held_variables + added_variables > max_variables)
+        refusal = QStringLiteral("the network would hold %1 variables (%2 already there and %3 "
+                                 "in the meters to save), more than the %4 a network may hold")
+                      .arg(held_variables + added_variables)
+                      .arg(held_variables)
+                      .arg(added_variables)
+                      .arg(max_variables);
+    else
+        return std::nullopt;
+    return refusal +
+           (fit == 0
+                ? QStringLiteral("; no meter fits")
+                : QStringLiteral("; only the first %1 of the %2 meters fit").arg(fit).arg(meters));
+}
+
+using Planner = std::function<Save_Plan(const project::Node_List& held)>;
 using Node_Writer = std::function<void(pugi::xml_node root, std::size_t index, Register_Counter&)>;
 
 // The frame that both writers share: the document (new, or the file to append to), the
-// counter, one node per meter, and the whole file rewritten.
-Save_Result save(std::size_t meters, const TSaveConfXML& in, const Node_Writer& write_node) {
+// plan and its limits, the counter, one node per meter saved, and the whole file
+// rewritten.
+Save_Result save(std::size_t meters, const TSaveConfXML& in, const Planner& plan_meters,
+                 const Node_Writer& write_node) {
     if (meters == 0)
         return {};
-    platform::Xml_Document doc;
-    pugi::xml_node root;
-    if (in.Append == 1) {
-        if (auto error = doc.load_file(in.File_Name, shell::MBus_File_Limits))
-            return {.written = false, .error = std::move(error)};
-        root = doc.root();
-        if (!root)
-            return {.written = false,
-                    .error = platform::File_Error{
-                        .file = in.File_Name,
-                        .message = QStringLiteral("the file holds no network element")}};
-    } else {
-        root = platform::append_element(doc.doc(), "M-Bus_Network");
-    }
+    Network_Start start;
+    if (auto error = start_network(in, start))
+        return {.written = false, .error = std::move(error), .notes = {}};
+    Save_Plan plan = plan_meters(start.held);
+    if (std::none_of(plan.saved.begin(), plan.saved.end(), [](bool saved) { return saved; }))
+        return {.written = false, .error = std::nullopt, .notes = std::move(plan.notes)};
+    if (auto refusal = limit_refusal(start.held, plan))
+        return {.written = false,
+                .error = platform::File_Error{.file = in.File_Name, .message = *refusal},
+                .notes = {}};
     Register_Counter counter(in);
     for (std::size_t i = 0; i < meters; ++i) {
+        if (!plan.saved[i])
+            continue;
         counter.start_node(i);
-        write_node(root, i, counter);
+        write_node(start.root, i, counter);
     }
     // The file may hold the meters' keys.
-    if (auto error = doc.save_private_file(in.File_Name))
-        return {.written = false, .error = std::move(error)};
-    return {.written = true, .error = std::nullopt};
+    if (auto error = start.doc.save_private_file(in.File_Name))
+        return {.written = false, .error = std::move(error), .notes = {}};
+    return {.written = true, .error = std::nullopt, .notes = std::move(plan.notes)};
+}
+
+// How a wired meter is addressed in the file.
+enum class Addressing {
+    As_Scanned,
+    Without_Secondary, // scanned by primary address; no secondary address to write
+    By_Primary,        // scanned by secondary address, saved by its primary one
+    Left_Out,
+};
+
+// A secondary address is the identification number's eight BCD digits read as decimal;
+// a number holding the hexadecimal digits A to F is none.
+bool is_secondary_address(const QString& id) {
+    return !id.isEmpty() && id.size() <= 8 &&
+           std::all_of(id.begin(), id.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// 251 to 255 address no single meter: reserved, the selection by secondary address and
+// the broadcasts.
+constexpr int last_meter_address = 250;
+
+// Where the meter answered but no secondary address is kept, and why. Each text is put in
+// in one pass, so that no text from the meter is taken for a place marker.
+QString addressing_note(std::size_t index, const TSlave_MBus& meter, Addressing addressing) {
+    const QString meter_text =
+        QStringLiteral("Meter %1 (%2, identification number \"%3\")")
+            .arg(QString::number(index + 1), meter.descManufacture, meter.Secondary_Addresss);
+    const QString primary = QString::number(meter.Primary_Addresss);
+    const QString why = QStringLiteral("its identification number is not decimal, so it is no "
+                                       "secondary address");
+    switch (addressing) {
+    case Addressing::As_Scanned:
+        break;
+    case Addressing::Without_Secondary:
+        return QStringLiteral("%1: saved by its primary address %2 without a secondary address; "
+                              "%3.")
+            .arg(meter_text, primary, why);
+    case Addressing::By_Primary:
+        return QStringLiteral("%1: saved by its primary address %2; %3.")
+            .arg(meter_text, primary, why);
+    case Addressing::Left_Out:
+        return QStringLiteral("%1: not saved; %2, and its primary address %3 %4.")
+            .arg(meter_text, why, primary,
+                 meter.Primary_Addresss > last_meter_address
+                     ? QStringLiteral("addresses no single meter")
+                     : QStringLiteral("is held by another node"));
+    }
+    return {};
+}
+
+// The primary addresses that nodes addressed by them hold; the hidden wired address of a
+// wireless node is free to take, as in the editor.
+std::set<std::int32_t> held_primary_addresses(const project::Node_List& held, int type) {
+    std::set<std::int32_t> out;
+    for (const project::TNodo& node : held) {
+        if (!project::is_wireless(node, type) && node.Node_ID_Type == project::Node_ID_Kind_Primary)
+            out.insert(node.Node_ID_Primary);
+    }
+    return out;
+}
+
+Save_Plan plan_wired(const std::vector<TSlave_MBus>& meters, const TSaveConfXML& in,
+                     const project::Node_List& held, std::vector<Addressing>& addressing) {
+    std::set<std::int32_t> primaries = held_primary_addresses(held, reader_type(in.XML_Code_Dev));
+    Save_Plan plan;
+    addressing.assign(meters.size(), Addressing::As_Scanned);
+    for (std::size_t i = 0; i < meters.size(); ++i) {
+        const TSlave_MBus& meter = meters[i];
+        Addressing& a = addressing[i];
+        if (!is_secondary_address(meter.Secondary_Addresss)) {
+            if (in.Node_ID_Type == project::Node_ID_Kind_Primary)
+                a = Addressing::Without_Secondary;
+            else if (meter.Primary_Addresss > last_meter_address ||
+                     !primaries.insert(meter.Primary_Addresss).second)
+                a = Addressing::Left_Out;
+            else
+                a = Addressing::By_Primary;
+            plan.notes << addressing_note(i, meter, a);
+        }
+        plan.saved.push_back(a != Addressing::Left_Out);
+        plan.variables.push_back(meter.List_Var.size());
+    }
+    return plan;
 }
 
 } // namespace
@@ -160,29 +336,47 @@ Register_Use register_use(std::uint8_t dimension, std::int32_t nbyte) {
 
 Save_Result Save_XML_Conf_Wired(const std::vector<TSlave_MBus>& List_Slave,
                                 const TSaveConfXML& DataIn, bool Check_BCD) {
-    return save(List_Slave.size(), DataIn,
-                [&](pugi::xml_node root, std::size_t index, Register_Counter& counter) {
-                    const TSlave_MBus& meter = List_Slave[index];
-                    pugi::xml_node e = platform::append_element(root, "Nodo");
-                    put_flag(e, "Enable_Node", meter.Enable);
-                    if (DataIn.XML_Code_Dev == 10 && DataIn.Node_ID_Type == 0)
-                        put(e, "ID", meter.Primary_Addresss);
-                    put(e, "ID_Primary", meter.Primary_Addresss);
-                    put(e, "ID_Secondary", meter.Secondary_Addresss);
-                    put(e, "Node_ID_Type", DataIn.Node_ID_Type);
-                    put(e, "Descrizione", meter.descManufacture);
-                    put_flag(e, "Send_SND_NKE", DataIn.SND_NKE == 1);
-                    put_flag(e, "Reset_App", DataIn.Reset_App == 1);
-                    put(e, "Cut_After", static_cast<std::int64_t>(DataIn.Cut_After) - 1);
-                    for (std::size_t v = 0; v < meter.List_Var.size(); ++v)
-                        append_variable(e, meter.List_Var[v], v, meter.List_Var[v].Enable, counter,
-                                        Check_BCD);
-                });
+    std::vector<Addressing> addressing;
+    return save(
+        List_Slave.size(), DataIn,
+        [&](const project::Node_List& held) {
+            return plan_wired(List_Slave, DataIn, held, addressing);
+        },
+        [&](pugi::xml_node root, std::size_t index, Register_Counter& counter) {
+            const TSlave_MBus& meter = List_Slave[index];
+            const Addressing a = addressing[index];
+            pugi::xml_node e = platform::append_element(root, "Nodo");
+            put_flag(e, "Enable_Node", meter.Enable);
+            if (DataIn.XML_Code_Dev == 10 && DataIn.Node_ID_Type == 0)
+                put(e, "ID", meter.Primary_Addresss);
+            put(e, "ID_Primary", meter.Primary_Addresss);
+            if (a == Addressing::As_Scanned)
+                put(e, "ID_Secondary", meter.Secondary_Addresss);
+            put(e, "Node_ID_Type",
+                a == Addressing::By_Primary ? project::Node_ID_Kind_Primary : DataIn.Node_ID_Type);
+            put(e, "Descrizione", meter.descManufacture);
+            put_flag(e, "Send_SND_NKE", DataIn.SND_NKE == 1);
+            put_flag(e, "Reset_App", DataIn.Reset_App == 1);
+            put(e, "Cut_After", static_cast<std::int64_t>(DataIn.Cut_After) - 1);
+            for (std::size_t v = 0; v < meter.List_Var.size(); ++v)
+                append_variable(e, meter.List_Var[v], v, meter.List_Var[v].Enable, counter,
+                                Check_BCD);
+        });
 }
 
 Save_Result Save_XML_Conf_Wireless(const std::vector<TSlave_wMBus>& List_Slave_Wireless,
                                    const TSaveConfXML& DataIn, bool Check_BCD) {
-    return save(List_Slave_Wireless.size(), DataIn,
+    const auto plan = [&](const project::Node_List&) {
+        Save_Plan out;
+        for (const TSlave_wMBus& meter : List_Slave_Wireless) {
+            out.saved.push_back(true);
+            out.variables.push_back(static_cast<std::size_t>(
+                std::count_if(meter.List_Var.begin(), meter.List_Var.end(),
+                              [](const TVariable_MBus& r) { return r.Real_Wireless_Var; })));
+        }
+        return out;
+    };
+    return save(List_Slave_Wireless.size(), DataIn, plan,
                 [&](pugi::xml_node root, std::size_t index, Register_Counter& counter) {
                     const TSlave_wMBus& meter = List_Slave_Wireless[index];
                     pugi::xml_node e = platform::append_element(root, "Nodo");

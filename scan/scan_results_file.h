@@ -4,6 +4,7 @@
 #include "scan/scanned_meters.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -29,16 +30,27 @@ struct TSaveConfXML {
 };
 
 // How a save went: `written` when the file was written; `error` (naming the file) when
-// it could not be read in append mode or could not be written, and then the file on
-// disk is as it was. An empty list writes nothing and has neither.
+// it could not be written, and then the file on disk is as it was. An empty list writes
+// nothing and has neither. `notes` names each meter saved otherwise than it was scanned,
+// or left out, and why; a save that leaves out every meter writes nothing.
 struct Save_Result {
     bool written = false;
     std::optional<platform::File_Error> error;
+    QStringList notes;
 };
 
+// Every save writes only a network that the network editor and the compile read: in
+// append mode the file must read as a network (its reading error otherwise), and the
+// network saved must stay within project::max_network_nodes and max_network_variables
+// (refused with the counts and how many of the meters would fit).
+
 // The meters of the wired scan as nodes of the network file, every record a variable.
-// The meters' and records' Enable flags say which are checked. Call with the lists'
-// lock held (the caller passes the locked list).
+// The meters' and records' Enable flags say which are checked. A meter whose
+// identification number is not decimal has no secondary address: a scan by primary
+// address saves it without one; a scan by secondary address saves it by its primary
+// address when that is an address of one meter (0 to 250) that no other primary-addressed
+// node of the network holds, and leaves it out otherwise. Call with the lists' lock held
+// (the caller passes the locked list).
 Save_Result Save_XML_Conf_Wired(const std::vector<TSlave_MBus>& List_Slave,
                                 const TSaveConfXML& DataIn, bool Check_BCD);
 

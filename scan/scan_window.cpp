@@ -813,10 +813,17 @@ void TFScanDecode::Save(int mode) {
         result = Save_XML_Conf_Wired(lists.List_Slave, in, check_bcd);
     }
     // The lock is released before any box is shown.
-    if (result.error)
+    if (result.error) {
         services_.boxes.error(result.error->text());
-    else if (result.written)
+    } else if (!result.notes.isEmpty()) {
+        // Meters saved otherwise than scanned, or left out, are named with the reason.
+        const QString outcome =
+            result.written ? state_.text(730) : QStringLiteral("Nothing was saved.");
+        services_.boxes.warning(outcome + QStringLiteral("\n\n") + result.notes.join(u'\n'),
+                                platform::Box_Buttons::Ok);
+    } else if (result.written) {
         services_.boxes.information(state_.text(730));
+    }
 }
 
 void TFScanDecode::Set_Lang() {

@@ -83,6 +83,68 @@ TEST_P(Int_Parse, ReadsAsTheFieldsDo) {
 INSTANTIATE_TEST_SUITE_P(Table, Int_Parse, ::testing::ValuesIn(int_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct Range_Case {
+    const char* name;
+    const char* text;
+    std::int64_t min;
+    std::int64_t max;
+    platform::Int_Fault fault;
+    std::int64_t value; // when there is no fault
+    const char* words;  // the refusal's words; "" when there is none
+};
+
+using F = platform::Int_Fault;
+
+// clang-format off
+const Range_Case range_cases[] = {
+    {"inside",                "200",   0, 255, F::None,         200, ""},
+    {"lowest",                "0",     0, 255, F::None,         0,   ""},
+    {"highest_in_hex",        "$FF",   0, 255, F::None,         255, ""},
+    {"one_above",             "256",   0, 255, F::Above_Range,  0,   "is outside 0 to 255"},
+    {"one_below",             "-1",    0, 255, F::Below_Range,  0,   "is outside 0 to 255"},
+    {"negative_zero",         "-0",    0, 255, F::None,         0,   ""},
+    {"past_32_bits",          "4294967296", INT32_MIN, INT32_MAX, F::Above_Range, 0,
+                              "is outside -2147483648 to 2147483647"},
+    {"past_64_bits",          "99999999999999999999", 0, 99999999, F::Above_Range, 0,
+                              "is outside 0 to 99999999"},
+    {"past_64_bits_negative", "-0x10000000000000000", 1, 100, F::Below_Range, 0,
+                              "is outside 1 to 100"},
+    {"int64_max_is_a_number", "9223372036854775807", INT64_MIN, INT64_MAX, F::None, INT64_MAX, ""},
+    {"int64_min_is_a_number", "-9223372036854775808", INT64_MIN, INT64_MAX, F::None, INT64_MIN, ""},
+    {"one_past_int64_max",    "9223372036854775808", INT64_MIN, INT64_MAX, F::Above_Range, 0,
+                              "is outside -9223372036854775808 to 9223372036854775807"},
+    // A long run of digits followed by what is no digit is no number, not a large one.
+    {"long_digits_then_letter","99999999999999999999x", 0, 255, F::Not_A_Number, 0, "is not a number"},
+    {"letters",               "abc",   0, 255, F::Not_A_Number, 0,   "is not a number"},
+    {"empty",                 "",      0, 255, F::Not_A_Number, 0,   "is not a number"},
+    {"trailing_blank",        "5 ",    0, 255, F::Not_A_Number, 0,   "is not a number"},
+};
+// clang-format on
+
+class Int_Range : public ::testing::TestWithParam<Range_Case> {};
+
+TEST_P(Int_Range, TellsANumberOutsideItsRangeFromNoNumber) {
+    const Range_Case& c = GetParam();
+    const platform::Int_Reading r = platform::read_int(QString::fromUtf8(c.text), c.min, c.max);
+    EXPECT_EQ(r.fault, c.fault);
+    if (c.fault == F::None) {
+        EXPECT_EQ(r.value, c.value);
+    }
+    EXPECT_EQ(platform::int_fault_words(r.fault, c.min, c.max), QString::fromUtf8(c.words));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Int_Range, ::testing::ValuesIn(range_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Int_Refusal, QuotesTheTextCutShortThenTheWords) {
+    EXPECT_EQ(platform::int_refusal(u"256", F::Above_Range, 0, 255),
+              QStringLiteral("\"256\" is outside 0 to 255"));
+    EXPECT_EQ(platform::int_refusal(QString(40, u'9'), F::Above_Range, 1, 100),
+              u'"' + QString(40, u'9') + QStringLiteral("\" is outside 1 to 100"));
+    EXPECT_EQ(platform::int_refusal(QString(41, u'z'), F::Not_A_Number, 0, 1),
+              u'"' + QString(40, u'z') + QStringLiteral("...\" is not a number"));
+}
+
 TEST(Trim_Blanks, StripsControlsAndBlanksButNotOtherSpace) {
     EXPECT_EQ(platform::trim_blanks(u" \t\r\nabc \x01"), QStringLiteral("abc"));
     EXPECT_EQ(platform::trim_blanks(u"   "), QString());

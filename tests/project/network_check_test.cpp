@@ -385,8 +385,43 @@ TEST(Variable_Check, RefusesEveryCharacterXmlCannotCarryInItsTexts) {
     EXPECT_EQ(project::Controllo_Dati_New_Var(good), std::nullopt);
 }
 
+// The compile keeps a VIF text in the image in at most 255 bytes, one per character, and
+// reads it only for the type of data "VIF is in ASCII" (21).
+TEST(Variable_Check, TheVifTextOfAnAsciiVifMustFitTheImage) {
+    const QString longest(255, u'a');
+    const QString limit_words = QStringLiteral("; the converter keeps at most 255");
+    const QString byte_words = QStringLiteral(
+        ", a character the converter cannot keep: it keeps one byte per character, U+0000 to "
+        "U+00FF");
+    // clang-format off
+    const struct { const char* name; int type; QString text; QString refusal; } cases[] = {
+        {"255_characters",        21, longest,                                 {}},
+        {"256_characters",        21, longest + u'a',                          "Error!! VIF ASCII String has 256 characters" + limit_words},
+        {"latin1_top",            21, QString::fromUtf16(u"m³ ÿ"),   {}},
+        {"euro_sign",             21, QString::fromUtf16(u"5 €"),         "Error!! VIF ASCII String holds U+20AC" + byte_words},
+        {"first_past_one_byte",   21, QString::fromUtf16(u"Ā"),           "Error!! VIF ASCII String holds U+0100" + byte_words},
+        {"outside_the_bmp",       21, QString::fromUtf16(u"T🌡"),      "Error!! VIF ASCII String holds U+1F321" + byte_words},
+        {"long_text_of_type_0",   0,  longest + QString::fromUtf16(u"€"), {}},
+        {"euro_of_type_20",       20, QString::fromUtf16(u"€"),           {}},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Var_Form form;
+        form.Var_ToD = c.type;
+        form.VIF_ASCII = c.text;
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(project::Controllo_Dati_New_Var(form), std::nullopt);
+            continue;
+        }
+        form.Position = "0"; // out of range, checked after the text
+        EXPECT_EQ(project::Controllo_Dati_New_Var(form),
+                  (Var_Check_Failure{0, Var_Field::VIF_ASCII, c.refusal}));
+    }
+}
+
 // Both address edits give the node its addresses, whatever the check covered.
-TEST(Address_Conversion, AnEditHoldingNoNumberIsRefusedByName) {
+TEST(Address_Conversion, AnEditHoldingNoNumberOrOneBeyond32BitsIsRefusedByName) {
     using NF = New_Node_ID_Field;
     const QString long_text(60, u'z');
     // clang-format off
@@ -400,9 +435,13 @@ TEST(Address_Conversion, AnEditHoldingNoNumberIsRefusedByName) {
                          New_Node_ID_Failure{0, NF::New_Node_ID_Sec, "Error!! Secondary ID Node \"\" is not a number"}},
         {"x",   "y",     Node_Check_Failure{0, F::New_Node_ID_Pri, 0, "Error!! Primary ID Node \"x\" is not a number"},
                          New_Node_ID_Failure{0, NF::New_Node_ID_Pri, "Error!! Primary ID Node \"x\" is not a number"}},
-        // Beyond 32 bits is no number either; a long text is cut short in the box.
-        {"1",   "4294967296", Node_Check_Failure{0, F::New_Node_ID_Sec, 0, "Error!! Secondary ID Node \"4294967296\" is not a number"},
-                         New_Node_ID_Failure{0, NF::New_Node_ID_Sec, "Error!! Secondary ID Node \"4294967296\" is not a number"}},
+        // A number beyond the 32 bits an address holds is refused with that range; a long
+        // text is cut short in the box.
+        {"1",   "4294967296", Node_Check_Failure{0, F::New_Node_ID_Sec, 0, "Error!! Secondary ID Node \"4294967296\" is outside -2147483648 to 2147483647"},
+                         New_Node_ID_Failure{0, NF::New_Node_ID_Sec, "Error!! Secondary ID Node \"4294967296\" is outside -2147483648 to 2147483647"}},
+        {"-2147483649", "1", Node_Check_Failure{0, F::New_Node_ID_Pri, 0, "Error!! Primary ID Node \"-2147483649\" is outside -2147483648 to 2147483647"},
+                         New_Node_ID_Failure{0, NF::New_Node_ID_Pri, "Error!! Primary ID Node \"-2147483649\" is outside -2147483648 to 2147483647"}},
+        {"-2147483648", "2147483647", std::nullopt, std::nullopt},
         {"1",   long_text, Node_Check_Failure{0, F::New_Node_ID_Sec, 0, "Error!! Secondary ID Node \"" + QString(40, u'z') + "...\" is not a number"},
                          New_Node_ID_Failure{0, NF::New_Node_ID_Sec, "Error!! Secondary ID Node \"" + QString(40, u'z') + "...\" is not a number"}},
     };

@@ -412,6 +412,7 @@ struct Number_Case {
     const char* name;
     const char* text;
     std::optional<std::int32_t> value; // nullopt: no number, the file is refused
+    const char* refusal = "is not a number";
 };
 
 void PrintTo(const Number_Case& c, std::ostream* os) {
@@ -438,7 +439,8 @@ const Number_Case number_cases[] = {
     {"x_alone",           "x",           std::nullopt},
     {"dollar_alone",      "$",           std::nullopt},
     {"trailing_blank",    "31 ",         std::nullopt},
-    {"past_32_bits",      "2147483648",  std::nullopt},
+    {"past_32_bits",      "2147483648",  std::nullopt, "is outside -2147483648 to 2147483647"},
+    {"past_64_bits",      "-99999999999999999999", std::nullopt, "is outside -2147483648 to 2147483647"},
 };
 // clang-format on
 
@@ -464,7 +466,7 @@ TEST_P(Network_File_Number, IsReadByTheOneRuleOrRefusedWithItsPlace) {
         EXPECT_EQ(read.error->element, "Nodo 2");
         EXPECT_EQ(read.error->attribute, "ID_Primary");
         EXPECT_EQ(read.error->message,
-                  QStringLiteral("\"%1\" is not a number").arg(QString::fromLatin1(c.text)));
+                  QStringLiteral("\"%1\" %2").arg(QString::fromLatin1(c.text), c.refusal));
         EXPECT_EQ(read_file(path), file); // reading never touches the file
         return;
     }
@@ -547,6 +549,8 @@ TEST(Network_File, CountsTheScanWritesUncheckedAreHeldToTheirRanges) {
         {"250", "0",   249, 0},
         {"249", "-5",  249, 0},
         {"x2",  "x1F", 2,   31},
+        // Past 64 bits a count is still a number, held to its range like any other.
+        {"99999999999999999999", "-99999999999999999999", 249, 0},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -642,6 +646,13 @@ const Bad_Case bad_cases[] = {
                          "Nodo 1", "wMBus_Key_5", "not a key byte"},
     {"key_missing",      NODE_HEAD ENCRYPTED_KEYS("5", "") "/></M-Bus_Network>",
                          "Nodo 1", "wMBus_Key_16", "\"\" is not a key byte"},
+    // A number outside its field's range is refused with the range.
+    {"primary_past_32_bits", NODE_HEAD "ID_Primary=\"4294967296\"/></M-Bus_Network>",
+                         "Nodo 1", "ID_Primary", "\"4294967296\" is outside -2147483648 to 2147483647"},
+    {"dim_past_32_bits", NODE_HEAD ">" VARIABLE("Type=\"1\" Fun_Field=\"0\" Dim=\"-0x80000001\"") "</Nodo></M-Bus_Network>",
+                         "Variabile 1 of Nodo 1", "Dim", "\"-0x80000001\" is outside -2147483648 to 2147483647"},
+    {"vife_past_64_bits",NODE_HEAD ">" VARIABLE("Type=\"1\" Fun_Field=\"0\" Dim=\"0\" VIFE=\"99999999999999999999\"") "</Nodo></M-Bus_Network>",
+                         "Variabile 1 of Nodo 1", "VIFE", "\"99999999999999999999\" is outside 0 to 255"},
     // A number attribute that is there but holds no number is refused, whatever its field.
     {"secondary_text",   NODE_HEAD "ID_Secondary=\"abc\"/></M-Bus_Network>",
                          "Nodo 1", "ID_Secondary", "\"abc\" is not a number"},
@@ -823,6 +834,14 @@ TEST(Byte_Budget_File, ReadsTheBudgetOfEachType) {
                     "<PROFI_NB_IN>300</PROFI_NB_IN><PROFINET_NB_OUT>$190</PROFINET_NB_OUT>"
                     "<Working_mode>1</Working_mode>"
                     "<PROFINET_AUTO_CALC_BYTE>1</PROFINET_AUTO_CALC_BYTE></Par_Gen>");
+    // The same numbers as a pretty-printing tool lays them out.
+    const QString pretty = dir.filePath("pretty.xml");
+    write_file(pretty, "<Par_Gen>\n  <DN_NB_IN>\n    100\n  </DN_NB_IN>\n"
+                       "  <Eth_NumByte_OUT> 0x20 </Eth_NumByte_OUT>\n"
+                       "  <PROFI_NB_IN>\t300\t</PROFI_NB_IN>\n"
+                       "  <PROFINET_NB_OUT>\r\n$190\r\n</PROFINET_NB_OUT>\n"
+                       "  <Working_mode> 1 </Working_mode>\n"
+                       "  <PROFINET_AUTO_CALC_BYTE>1</PROFINET_AUTO_CALC_BYTE>\n</Par_Gen>\n");
     const QString unreadable = dir.filePath("unreadable.xml");
     write_file(unreadable, "<Other><DN_NB_IN>x</DN_NB_IN><Eth_NumByte_OUT>1 2</Eth_NumByte_OUT>"
                            "<PROFI_NB_IN/><PROFINET_NB_OUT>4e2</PROFINET_NB_OUT>"
@@ -844,9 +863,11 @@ TEST(Byte_Budget_File, ReadsTheBudgetOfEachType) {
     };
     // clang-format on
     for (const auto& c : cases) {
-        const project::Budget_Read from_all = project::read_byte_budget(all, c.type);
-        EXPECT_FALSE(from_all.error.has_value());
-        EXPECT_EQ(from_all.budget, c.all) << "type " << c.type;
+        for (const QString& path : {all, pretty}) {
+            const project::Budget_Read read = project::read_byte_budget(path, c.type);
+            EXPECT_FALSE(read.error.has_value());
+            EXPECT_EQ(read.budget, c.all) << "type " << c.type << " " << path.toStdString();
+        }
         for (const QString& path : {unreadable, missing}) {
             const project::Budget_Read read = project::read_byte_budget(path, c.type);
             EXPECT_FALSE(read.error.has_value());

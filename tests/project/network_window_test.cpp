@@ -469,6 +469,49 @@ TEST_F(Network_Editor, UnreadableNetworkIsKeptAsideBeforeItIsReplaced) {
     EXPECT_EQ(read_file(path("M_Bus.xml.bad")), "<M-Bus_Network><Nodo");
 }
 
+TEST_F(Network_Editor, AfterARefusedNetworkTheFormsShowNothingOfThePreviousOne) {
+    TFMeter_Bus& e = show(6, one_node);
+    select(node(0)->child(0));
+    ASSERT_EQ(e.E_New_Node_Desc->text(), QStringLiteral("A"));
+    ASSERT_EQ(e.E_New_Var_Desc->text(), QStringLiteral("E"));
+    e.Btn_Cancel->click();
+    ASSERT_FALSE(e.isVisible());
+
+    ASSERT_TRUE(write_file(mbus(), "<M-Bus_Network><Nodo Descrizione=\"B\" ID_Primary=\"?\"/>"
+                                   "</M-Bus_Network>"));
+    e.Show_Meter_Bus(path("ParGen.xml"), mbus(), dir.path());
+    EXPECT_EQ(take_boxes().size(), 1);
+    EXPECT_EQ(captions(), QStringList{});
+    // A new window's node and variable.
+    EXPECT_EQ(e.E_New_Node_Desc->text(), QString());
+    EXPECT_EQ(e.E_New_Node_ID_Pri->text(), QStringLiteral("1"));
+    EXPECT_EQ(e.E_New_Node_ID_Sec->text(), QStringLiteral("1"));
+    EXPECT_FALSE(e.CB_Node_State->isChecked());
+    EXPECT_FALSE(e.CB_Ident_Num->isChecked());
+    EXPECT_EQ(e.E_New_Var_Desc->text(), QString());
+    EXPECT_FALSE(e.CB_Scale->isChecked());
+    EXPECT_EQ(e.CB_Var_Dim->currentIndex(), 0);
+    EXPECT_EQ(e.btn_Add_Node->text(), QStringLiteral("ADD NODE"));
+}
+
+TEST_F(Network_Editor, AVifTextTheCompileRefusesIsNotTaken) {
+    TFMeter_Bus& e = show(6, one_node);
+    select(node(0));
+    e.E_New_Var_Desc->setText("Unit");
+    e.CB_Var_ToD->setCurrentIndex(21);
+    e.E_VIF_ASCII->setText(QString::fromUtf16(u"\u20AC/kWh"));
+    e.btn_Add_Var->click();
+    EXPECT_EQ(take_boxes(),
+              QStringList{"Error!! VIF ASCII String holds U+20AC, a character the converter cannot "
+                          "keep: it keeps one byte per character, U+0000 to U+00FF"});
+    EXPECT_EQ(captions(), (QStringList{"ID 5 - A", "  VAR - E"}));
+    EXPECT_FALSE(e.Is_Change);
+    e.E_VIF_ASCII->setText(QString::fromUtf16(u"\u00B0C"));
+    e.btn_Add_Var->click();
+    EXPECT_EQ(take_boxes(), QStringList{});
+    EXPECT_EQ(captions(), (QStringList{"ID 5 - A", "  VAR - E", "  VAR - Unit"}));
+}
+
 TEST_F(Network_Editor, NumberAttributeThatIsNoNumberIsRefusedAndTheFileKept) {
     const QByteArray file = "<M-Bus_Network><Nodo Descrizione=\"A\" ID_Primary=\"x1F\"/>"
                             "<Nodo Descrizione=\"B\" ID_Primary=\"1F\"/></M-Bus_Network>";

@@ -215,10 +215,18 @@ const Read_Case read_cases[] = {
     {"index_leading_zero_is_decimal", 4,
      "<Par_Gen><wMBus_Radio_Channel>010</wMBus_Radio_Channel><Meter_Baud>07</Meter_Baud></Par_Gen>",
      [](ParGen_Values& v) { v.wMBus_Radio_Channel = 0; v.Meter_Baud = 7; }},
-    {"index_no_number_gives_its_own_default", 3,
-     "<Par_Gen><Hardware_Type>abc</Hardware_Type><Meter_Par>1x</Meter_Par><Meter_Baud/>"
-     "<Working_mode>99999999999</Working_mode></Par_Gen>",
-     [](ParGen_Values& v) { v.Hardware_Type = 0; v.Meter_Par = 1; v.Meter_Baud = 0; v.Working_mode = 0; }},
+    // As a pretty-printing tool lays the file out: an index is read without the blanks and
+    // line ends around it, an edit value keeps them.
+    {"index_with_blanks_around", 3,
+     "<Par_Gen>\n  <Eth_IP1> 10 </Eth_IP1>\n  <Meter_Baud> 3 </Meter_Baud>\n"
+     "  <Meter_Par>\n    2\n  </Meter_Par>\n  <Hardware_Type>\t1\r\n</Hardware_Type>\n"
+     "  <Working_mode> 0x1 </Working_mode>\n</Par_Gen>\n",
+     [](ParGen_Values& v) { v.Eth_IP1 = " 10 "; v.Meter_Baud = 3; v.Meter_Par = 2; v.Hardware_Type = 1;
+                            v.Working_mode = 1; }},
+    // A number past 32 bits is outside every list, like any other such number.
+    {"index_past_32_bits_reads_as_missing", 3,
+     "<Par_Gen><Hardware_Type>99999999999</Hardware_Type><Meter_Par>-99999999999</Meter_Par></Par_Gen>",
+     [](ParGen_Values&) {}},
     {"index_outside_list_reads_as_missing", 3,
      "<Par_Gen><Hardware_Type>3</Hardware_Type><Meter_Par>-1</Meter_Par><Meter_Baud>8</Meter_Baud>"
      "<Working_mode>2</Working_mode></Par_Gen>",
@@ -324,6 +332,56 @@ TEST_P(ParGen_Bad_Files, GiveTheDefaultsAndAnErrorAndStayAsTheyAre) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ParGen_File, ParGen_Bad_Files, ::testing::ValuesIn(bad_files),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct No_Number_Case {
+    const char* name;
+    const char* text; // of the Meter_Par element, on the file's third line
+    const char* message;
+};
+
+void PrintTo(const No_Number_Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// clang-format off
+const No_Number_Case no_number_cases[] = {
+    {"letters",         "abc",  "\"abc\" is not a number; it must be the number of an entry of the list"},
+    {"digit_and_letter","1x",   "\"1x\" is not a number; it must be the number of an entry of the list"},
+    {"blank_inside",    " 1 2 ","\" 1 2 \" is not a number; it must be the number of an entry of the list"},
+    {"fraction",        "1.0",  "\"1.0\" is not a number; it must be the number of an entry of the list"},
+    {"empty",           "",     "\"\" is not a number; it must be the number of an entry of the list"},
+    // The XML reader keeps no text of blanks alone.
+    {"blanks_only",     " \n ", "\"\" is not a number; it must be the number of an entry of the list"},
+};
+// clang-format on
+
+class ParGen_Index_No_Number : public ::testing::TestWithParam<No_Number_Case> {};
+
+// A list index that holds no number is refused with its file, element, line and column;
+// the file is taken whole or not at all, and stays as it is until it is set aside.
+TEST_P(ParGen_Index_No_Number, IsRefusedWithItsPlace) {
+    const No_Number_Case& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ParGen.xml");
+    const QByteArray bytes = QByteArray("<Par_Gen>\n  <Meter_Baud>3</Meter_Baud>\n  <Meter_Par>") +
+                             c.text + "</Meter_Par>\n</Par_Gen>\n";
+    write_file(path, bytes);
+    for (int type = 1; type <= 6; ++type) {
+        SCOPED_TRACE(type);
+        const project::ParGen_Read read = read_pargen(path, type);
+        ASSERT_TRUE(read.error.has_value());
+        EXPECT_EQ(read.error->file, path);
+        EXPECT_EQ(read.error->line, 3);
+        EXPECT_EQ(read.error->column, 4); // the element's name, after "  <"
+        EXPECT_EQ(read.error->element, QStringLiteral("Meter_Par"));
+        EXPECT_EQ(read.error->message, QString::fromUtf8(c.message));
+        EXPECT_EQ(read.values, ParGen_Values()); // not the 3 read before the fault
+    }
+    EXPECT_EQ(read_file(path), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(ParGen_File, ParGen_Index_No_Number, ::testing::ValuesIn(no_number_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParGen_File, FolderInPlaceOfTheFileIsAnError) {

@@ -737,6 +737,27 @@ TEST_F(ParGen_Window, AnUnreadableFileShowsTheDefaultsAndIsKeptWhenReplaced) {
     EXPECT_EQ(saved(), QByteArray(pargen_fixtures::type_cases[0].defaults));
 }
 
+TEST_F(ParGen_Window, ListIndexIsReadWithoutTheBlanksAroundItOrRefusedWithItsPlace) {
+    write("ParGen.xml", "<Par_Gen>\n  <Meter_Baud> 3 </Meter_Baud>\n  <Meter_Par>\n    2\n"
+                        "  </Meter_Par>\n</Par_Gen>\n");
+    make(6);
+    show();
+    EXPECT_TRUE(box_texts().empty());
+    EXPECT_EQ(window->CB_MBus_Baud->currentText(), QStringLiteral("2400"));
+    EXPECT_EQ(window->CB_MBus_Parity->currentText(), QStringLiteral("ODD"));
+    window->Btn_Cancel->click();
+
+    write("ParGen.xml", "<Par_Gen>\n  <Meter_Baud>fast</Meter_Baud>\n</Par_Gen>\n");
+    show();
+    EXPECT_EQ(box_texts(),
+              std::vector<QString>{QStringLiteral("File %1, line 2, column 4: element Meter_Baud: "
+                                                  "\"fast\" is not a number; it must be the "
+                                                  "number of an entry of the list")
+                                       .arg(pargen)});
+    EXPECT_EQ(window->CB_MBus_Baud->currentText(), QStringLiteral("300"));
+    EXPECT_EQ(window->CB_MBus_Parity->currentText(), QStringLiteral("EVEN"));
+}
+
 TEST_F(ParGen_Window, StationNameIsTypedInLowerCaseUpTo15Characters) {
     write("ParGen.xml",
           "<Par_Gen><PROFINET_NAME_STA>plant-station-number-twelve</PROFINET_NAME_STA>"

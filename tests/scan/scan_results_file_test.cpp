@@ -462,6 +462,245 @@ TEST_F(ScanResultsFile, WirelessScanAppendsAfterWiredNodes) {
     expect_compiles(4);
 }
 
+// A file of `nodes` wired nodes at primary addresses 0, 1, ..., the first with
+// `variables` variables, as the editor writes it.
+QByteArray network_file(int nodes, int variables) {
+    project::Node_List list(static_cast<std::size_t>(nodes));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        list[i].Enable = true;
+        list[i].Description = QStringLiteral("held");
+        list[i].Node_ID_Primary = static_cast<std::int32_t>(i % 251);
+        list[i].MBus_Type = project::MBus_Wired;
+    }
+    if (!list.empty())
+        list[0].Var_List.resize(static_cast<std::size_t>(variables));
+    return project::network_bytes(list, 2);
+}
+
+// `meters` meters of `records` records each, at primary addresses 1, 2, ...
+std::vector<TSlave_MBus> scanned(int meters, int records) {
+    std::vector<TSlave_MBus> out(static_cast<std::size_t>(meters));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i].Primary_Addresss = static_cast<std::uint16_t>(i % 250 + 1);
+        out[i].Secondary_Addresss = QStringLiteral("%1").arg(i, 8, 10, QChar(u'0'));
+        out[i].descManufacture = QStringLiteral("ABC");
+        out[i].List_Var.assign(static_cast<std::size_t>(records),
+                               record("Energy", 0, 4, 0, 0, 0, 0));
+    }
+    return out;
+}
+
+// The reader takes at most 1000 nodes and 20000 variables; a save that would pass either
+// is refused with the counts and how many of the meters fit, and the file stays.
+TEST_F(ScanResultsFile, ASaveStaysWithinTheNetworksLimits) {
+    struct Case {
+        const char* name;
+        int held_nodes; // 0: a new file
+        int held_variables;
+        int meters;
+        int records;
+        const char* refusal; // nullptr: saved
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"nodes_up_to_the_limit",     990, 0,  10,  1,  nullptr},
+        {"nodes_past_the_limit",      990, 0,  20,  1,
+         "the network would hold 1010 nodes (990 already there and 20 meters to save), more than "
+         "the 1000 a network may hold; only the first 10 of the 20 meters fit"},
+        {"full_network",              1000, 0, 1,   0,
+         "the network would hold 1001 nodes (1000 already there and 1 meter to save), more than "
+         "the 1000 a network may hold; no meter fits"},
+        {"variables_up_to_the_limit", 1,   80, 249, 80, nullptr},
+        {"variables_past_the_limit",  1,   60, 250, 80,
+         "the network would hold 20060 variables (60 already there and 20000 in the meters to "
+         "save), more than the 20000 a network may hold; only the first 249 of the 250 meters fit"},
+        {"new_file_past_the_limit",   0,   0,  1001, 0,
+         "the network would hold 1001 nodes (0 already there and 1001 meters to save), more than "
+         "the 1000 a network may hold; only the first 1000 of the 1001 meters fit"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(mbus());
+        TSaveConfXML in = wired_request(mbus());
+        QByteArray before;
+        if (c.held_nodes > 0) {
+            before = network_file(c.held_nodes, c.held_variables);
+            ASSERT_TRUE(write_bytes(mbus(), before));
+            in.Append = 1;
+        }
+        const Save_Result result = Save_XML_Conf_Wired(scanned(c.meters, c.records), in, false);
+        if (!c.refusal) {
+            EXPECT_TRUE(result.written);
+            EXPECT_FALSE(result.error.has_value());
+            const project::Node_List nodes = read_back(2);
+            EXPECT_EQ(nodes.size(), static_cast<std::size_t>(c.held_nodes + c.meters));
+            continue;
+        }
+        EXPECT_FALSE(result.written);
+        ASSERT_TRUE(result.error.has_value());
+        EXPECT_EQ(result.error->file, mbus());
+        EXPECT_EQ(result.error->message, QString::fromLatin1(c.refusal));
+        if (c.held_nodes > 0)
+            EXPECT_EQ(file_bytes(mbus()), before);
+        else
+            EXPECT_FALSE(QFile::exists(mbus()));
+    }
+}
+
+// Appending to a file that the editor refuses would only make a larger one it refuses.
+TEST_F(ScanResultsFile, AppendingToANetworkTheEditorRefusesIsRefused) {
+    const QByteArray before = "<M-Bus_Network>\n<Nodo Descrizione=\"A\" ID_Primary=\"abc\"/>\n"
+                              "</M-Bus_Network>";
+    ASSERT_TRUE(write_bytes(mbus(), before));
+    TSaveConfXML in = wired_request(mbus());
+    in.Append = 1;
+    const Save_Result result = Save_XML_Conf_Wired(wired_meters(), in, false);
+    EXPECT_FALSE(result.written);
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_EQ(result.error->file, mbus());
+    EXPECT_EQ(result.error->line, 2);
+    EXPECT_EQ(result.error->element, QStringLiteral("Nodo 1"));
+    EXPECT_EQ(result.error->attribute, QStringLiteral("ID_Primary"));
+    EXPECT_EQ(file_bytes(mbus()), before);
+}
+
+TSlave_MBus meter_at(std::uint16_t primary, const char* id, const char* manufacturer) {
+    TSlave_MBus m;
+    m.Primary_Addresss = primary;
+    m.Secondary_Addresss = QString::fromLatin1(id);
+    m.descManufacture = QString::fromLatin1(manufacturer);
+    m.List_Var = {record("Energy", 0, 2, 0, 0, 0, 0)};
+    return m;
+}
+
+// The variable every meter of meter_at carries, with its register.
+#define ENERGY_AT(REG)                                                                             \
+    R"x(<Variabile Enable="1" Position="1" Desc="Energy (U0S0T0)" Type="0" VIF_ASCII="" )x"        \
+    R"x(Fun_Field="0" Length="0" ModReg=")x" REG R"x(" Dim="1" Unit="0" StoNumber="0" )x"          \
+    R"x(Tariff="0" VIFE="0" ModScale="0" BCDtoINT="0" SWAP="0"/>)x"
+
+// An identification number with the digits A to F is no secondary address (0 to
+// 99999999): such a meter is saved by its primary address or left out, never with an
+// ID_Secondary the editor and the compile refuse, and the user is told which and why.
+TEST_F(ScanResultsFile, AnIdentificationNumberThatIsNotDecimalIsNoSecondaryAddress) {
+    const QString why = QStringLiteral("its identification number is not decimal, so it is no "
+                                       "secondary address");
+    // Scanned by primary address: the node keeps it and goes without a secondary address.
+    {
+        TSaveConfXML in = wired_request(mbus());
+        in.XML_Code_Dev = 3;
+        in.SND_NKE = 0;
+        const Save_Result result = Save_XML_Conf_Wired(
+            {meter_at(5, "1A2B3C4D", "ABC"), meter_at(6, "00000042", "DEF")}, in, false);
+        EXPECT_TRUE(result.written);
+        EXPECT_EQ(result.notes,
+                  QStringList{"Meter 1 (ABC, identification number \"1A2B3C4D\"): saved by its "
+                              "primary address 5 without a secondary address; " +
+                              why + "."});
+        // clang-format off
+        EXPECT_EQ(file_bytes(mbus()), QByteArray(
+            R"x(<M-Bus_Network>)x"
+            R"x(<Nodo Enable_Node="1" ID_Primary="5" Node_ID_Type="0" Descrizione="ABC" )x"
+            R"x(Send_SND_NKE="0" Reset_App="0" Cut_After="2">)x" ENERGY_AT("1") R"x(</Nodo>)x"
+            R"x(<Nodo Enable_Node="1" ID_Primary="6" ID_Secondary="00000042" Node_ID_Type="0" )x"
+            R"x(Descrizione="DEF" Send_SND_NKE="0" Reset_App="0" Cut_After="2">)x" ENERGY_AT("2")
+            R"x(</Nodo></M-Bus_Network>)x"));
+        // clang-format on
+        const project::Node_List nodes = read_back(3);
+        ASSERT_EQ(nodes.size(), 2u);
+        EXPECT_EQ(nodes[0].Node_ID_Type, project::Node_ID_Kind_Primary);
+        EXPECT_EQ(nodes[0].Node_ID_Primary, 5);
+        EXPECT_EQ(nodes[0].Node_ID_Secondary, 1); // the reader's value for none
+        expect_compiles(3);
+    }
+    // Scanned by secondary address and appended to a network whose node at primary address
+    // 3 holds it: a meter takes its primary address when no other node holds it.
+    ASSERT_TRUE(write_bytes(mbus(), editor_file));
+    TSaveConfXML in = wired_request(mbus());
+    in.Append = 1;
+    in.Node_ID_Type = 1;
+    in.SND_NKE = 0;
+    const std::vector<TSlave_MBus> meters = {
+        meter_at(1, "12345678", "AAA"),   // a secondary address: as scanned
+        meter_at(7, "1A2B3C4D", "BBB"),   // primary address 7 is free
+        meter_at(7, "FFFFFFFF", "CCC"),   // 7 is now held by BBB
+        meter_at(3, "0000000A", "DDD"),   // 3 is held by the file's node
+        meter_at(253, "ABCDEF01", "EEE"), // the address of the selection by secondary address
+        meter_at(0, "", "FFF"),           // no identification number at all
+    };
+    const Save_Result result = Save_XML_Conf_Wired(meters, in, false);
+    EXPECT_TRUE(result.written);
+    EXPECT_FALSE(result.error.has_value());
+    const QStringList notes = {
+        "Meter 2 (BBB, identification number \"1A2B3C4D\"): saved by its primary address 7; " +
+            why + ".",
+        "Meter 3 (CCC, identification number \"FFFFFFFF\"): not saved; " + why +
+            ", and its primary address 7 is held by another node.",
+        "Meter 4 (DDD, identification number \"0000000A\"): not saved; " + why +
+            ", and its primary address 3 is held by another node.",
+        "Meter 5 (EEE, identification number \"ABCDEF01\"): not saved; " + why +
+            ", and its primary address 253 addresses no single meter.",
+        "Meter 6 (FFF, identification number \"\"): saved by its primary address 0; " + why + ".",
+    };
+    EXPECT_EQ(result.notes, notes);
+    const QByteArray old_node =
+        R"x(<Nodo Enable_Node="1" ID_Primary="3" ID_Secondary="1" Descrizione="OLD" )x"
+        R"x(Send_SND_NKE="0" Reset_App="0" Node_State="0" Ident_Num="0" BCDtoINT_IN="0" )x"
+        R"x(Swap_IN="0" Node_ID_Type="0" Var_List_Type="0" Cut_After="0"/>)x";
+    // clang-format off
+    EXPECT_EQ(file_bytes(mbus()), "<M-Bus_Network>" + old_node + QByteArray(
+        R"x(<Nodo Enable_Node="1" ID_Primary="1" ID_Secondary="12345678" Node_ID_Type="1" )x"
+        R"x(Descrizione="AAA" Send_SND_NKE="0" Reset_App="0" Cut_After="2">)x" ENERGY_AT("1") R"x(</Nodo>)x"
+        R"x(<Nodo Enable_Node="1" ID_Primary="7" Node_ID_Type="0" )x"
+        R"x(Descrizione="BBB" Send_SND_NKE="0" Reset_App="0" Cut_After="2">)x" ENERGY_AT("2") R"x(</Nodo>)x"
+        R"x(<Nodo Enable_Node="1" ID_Primary="0" Node_ID_Type="0" )x"
+        R"x(Descrizione="FFF" Send_SND_NKE="0" Reset_App="0" Cut_After="2">)x" ENERGY_AT("3") R"x(</Nodo>)x"
+        R"x(</M-Bus_Network><!--SW_VERSION = 1.0-->)x"));
+    // clang-format on
+    const project::Node_List nodes = read_back(2);
+    ASSERT_EQ(nodes.size(), 4u);
+    EXPECT_EQ(nodes[1].Node_ID_Type, project::Node_ID_Kind_Secondary);
+    EXPECT_EQ(nodes[1].Node_ID_Secondary, 12345678);
+    EXPECT_EQ(nodes[2].Node_ID_Type, project::Node_ID_Kind_Primary);
+    EXPECT_EQ(nodes[2].Node_ID_Primary, 7);
+    EXPECT_EQ(nodes[3].Node_ID_Primary, 0);
+    expect_compiles(2);
+}
+
+// A meter left out writes nothing of itself; when every meter is left out the file is not
+// touched.
+TEST_F(ScanResultsFile, ASaveThatLeavesOutEveryMeterWritesNothing) {
+    TSaveConfXML in = wired_request(mbus());
+    in.Node_ID_Type = 1;
+    const Save_Result result = Save_XML_Conf_Wired(
+        {meter_at(254, "1A2B3C4D", "ABC"), meter_at(255, "A0000000", "DEF")}, in, false);
+    EXPECT_FALSE(result.written);
+    EXPECT_FALSE(result.error.has_value());
+    EXPECT_EQ(result.notes.size(), 2);
+    EXPECT_FALSE(QFile::exists(mbus()));
+}
+
+// In the wireless models a wired node may take the hidden wired address of a wireless
+// node, as in the editor.
+TEST_F(ScanResultsFile, AWirelessNodesHiddenAddressIsFreeForAWiredMeter) {
+    TSaveConfXML in;
+    in.XML_Code_Dev = 16;
+    in.File_Name = mbus();
+    ASSERT_TRUE(Save_XML_Conf_Wireless(wireless_meters(), in, false).written); // primary 1
+    TSaveConfXML wired = wired_request(mbus());
+    wired.XML_Code_Dev = 16;
+    wired.Append = 1;
+    wired.Node_ID_Type = 1;
+    const Save_Result result = Save_XML_Conf_Wired({meter_at(1, "1A2B3C4D", "ABC")}, wired, false);
+    EXPECT_TRUE(result.written);
+    const project::Node_List nodes = read_back(4);
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_EQ(nodes[2].Node_ID_Type, project::Node_ID_Kind_Primary);
+    EXPECT_EQ(nodes[2].Node_ID_Primary, 1);
+    expect_compiles(4);
+}
+
 class Scan_Append_Malformed : public ScanResultsFile,
                               public ::testing::WithParamInterface<test_support::Malformed_Xml> {};
 

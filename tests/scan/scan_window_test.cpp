@@ -209,6 +209,30 @@ TEST(ScanWindow, PrimaryScanListsEveryAddressAndTheMeterThenSavesItUnchecked) {
     EXPECT_TRUE(read.nodes[0].Var_List[0].Enable);
 }
 
+// An identification number with hexadecimal digits is no secondary address: the meter is
+// saved without one and the box that tells of the save names it and says why.
+TEST(ScanWindow, AMeterWhoseIdentificationNumberIsNotDecimalIsNamedWhenSaved) {
+    Scan_Window_Rig rig(2, {.meters = {wired_meter(5, 0x1A2B3C4D, "04 13 D2040000")}});
+    rig.show();
+    rig.window.Btn_StartScan->click();
+    ASSERT_TRUE(rig.wait_phase(3));
+    rig.window.Btn_SaveConf->click();
+    EXPECT_TRUE(rig.boxes(Box_Kind::Information).empty());
+    const std::vector<QString> warnings = rig.boxes(Box_Kind::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].startsWith(rig.state.text(730) + QStringLiteral("\n\nMeter 1 (")))
+        << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].endsWith(
+        QStringLiteral(", identification number \"1A2B3C4D\"): saved by its primary address 5 "
+                       "without a secondary address; its identification number is not decimal, "
+                       "so it is no secondary address.")))
+        << warnings[0].toStdString();
+    const project::Network_Read read = project::read_network(rig.mbus(), 2);
+    ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+    ASSERT_EQ(read.nodes.size(), 1u);
+    EXPECT_EQ(read.nodes[0].Node_ID_Primary, 5);
+}
+
 TEST(ScanWindow, SaveOverAnExistingFileAsksAndCancelWritesNothing) {
     Scan_Window_Rig rig(2, {.meters = {wired_meter(5, 0x22222222, "04 13 D2040000")}});
     rig.show();

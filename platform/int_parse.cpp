@@ -3,12 +3,21 @@
 #include "hex.h"
 
 #include <limits>
+#include <string_view>
 
 namespace platform {
 namespace {
 
-int digit_value(QChar c, int base) {
-    const char16_t u = c.unicode();
+// One character of either text: a UTF-16 unit, or a UTF-8 byte (0x80 and above for
+// every byte of a character beyond ASCII).
+char16_t unit(QChar c) {
+    return c.unicode();
+}
+char16_t unit(char c) {
+    return static_cast<unsigned char>(c);
+}
+
+int digit_value(char16_t u, int base) {
     if (u > 0x7F)
         return -1;
     const int v = hex_digit_value(static_cast<char>(u));
@@ -16,21 +25,23 @@ int digit_value(QChar c, int base) {
 }
 
 // Reads the magnitude into an unsigned 64-bit value; fails past `limit`.
-std::optional<std::int64_t> parse_bounded(QStringView text, std::int64_t min, std::int64_t max) {
+template <typename Text>
+std::optional<std::int64_t> parse_bounded(Text text, std::int64_t min, std::int64_t max) {
     qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && (text[i] == u' ' || text[i] == u'\t'))
+    const auto n = static_cast<qsizetype>(text.size());
+    const auto at = [&](qsizetype k) { return unit(text[k]); };
+    while (i < n && (at(i) == u' ' || at(i) == u'\t'))
         ++i;
     bool negative = false;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
+    if (i < n && (at(i) == u'+' || at(i) == u'-')) {
+        negative = at(i) == u'-';
         ++i;
     }
     int base = 10;
-    if (i < n && (text[i] == u'$' || text[i] == u'x' || text[i] == u'X')) {
+    if (i < n && (at(i) == u'$' || at(i) == u'x' || at(i) == u'X')) {
         base = 16;
         ++i;
-    } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+    } else if (i + 1 < n && at(i) == u'0' && (at(i + 1) == u'x' || at(i + 1) == u'X')) {
         base = 16;
         i += 2;
     }
@@ -41,7 +52,7 @@ std::optional<std::int64_t> parse_bounded(QStringView text, std::int64_t min, st
         negative ? static_cast<std::uint64_t>(-(min + 1)) + 1 : static_cast<std::uint64_t>(max);
     std::uint64_t value = 0;
     for (; i < n; ++i) {
-        const int d = digit_value(text[i], base);
+        const int d = digit_value(at(i), base);
         if (d < 0)
             return std::nullopt;
         if (value > (limit - static_cast<std::uint64_t>(d)) / static_cast<std::uint64_t>(base))
@@ -55,9 +66,7 @@ std::optional<std::int64_t> parse_bounded(QStringView text, std::int64_t min, st
     return -static_cast<std::int64_t>(value - 1) - 1;
 }
 
-} // namespace
-
-std::optional<std::int32_t> parse_int32(QStringView text) {
+template <typename Text> std::optional<std::int32_t> parse_32(Text text) {
     const auto v = parse_bounded(text, std::numeric_limits<std::int32_t>::min(),
                                  std::numeric_limits<std::int32_t>::max());
     if (!v)
@@ -65,9 +74,27 @@ std::optional<std::int32_t> parse_int32(QStringView text) {
     return static_cast<std::int32_t>(*v);
 }
 
-std::optional<std::int64_t> parse_int64(QStringView text) {
+template <typename Text> std::optional<std::int64_t> parse_64(Text text) {
     return parse_bounded(text, std::numeric_limits<std::int64_t>::min(),
                          std::numeric_limits<std::int64_t>::max());
+}
+
+} // namespace
+
+std::optional<std::int32_t> parse_int32(QStringView text) {
+    return parse_32(text);
+}
+
+std::optional<std::int64_t> parse_int64(QStringView text) {
+    return parse_64(text);
+}
+
+std::optional<std::int32_t> parse_int32(const char* utf8) {
+    return parse_32(std::string_view(utf8));
+}
+
+std::optional<std::int64_t> parse_int64(const char* utf8) {
+    return parse_64(std::string_view(utf8));
 }
 
 QString trim_blanks(QStringView text) {

@@ -203,7 +203,7 @@ QString node_place(int node_index) {
 }
 
 QString variable_place(int node_index, int variable_index) {
-    return QStringLiteral("Nodo %1 / Variabile %2").arg(node_index).arg(variable_index);
+    return QStringLiteral("Variabile %1 of %2").arg(variable_index).arg(node_place(node_index));
 }
 
 } // namespace compiler

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace project {
 namespace {
@@ -62,88 +64,110 @@ struct Source {
 
 // Reads the attributes of one element; every refusal names the file, the element and the
 // attribute, and ends the reading. A number attribute that is missing takes its default;
-// one that is there but holds no number is refused, never replaced by the default.
+// one that is there but holds no number is refused, never replaced by the default. Each
+// search starts after the attribute found last, so asking in the order the editor writes
+// them takes one comparison each; numbers are read from the file's bytes, and a QString
+// is made only for a text the model keeps or an error names.
 class Attribute_Reader {
 public:
     Attribute_Reader(const Place& place, const Source& source)
-        : element_(place.element), source_(source), place_(place) {}
+        : element_(place.element), hint_(place.element.first_attribute()), source_(source),
+          place_(place) {}
 
-    std::optional<QString> text(const char* name) const {
-        const pugi::xml_attribute attribute = element_.attribute(name);
-        if (!attribute)
-            return std::nullopt;
-        return QString::fromUtf8(attribute.value());
+    // The attribute's value; nullptr when it is missing.
+    const char* raw(const char* name) {
+        const pugi::xml_attribute attribute = element_.attribute(name, hint_);
+        return attribute ? attribute.value() : nullptr;
     }
 
-    QString text_or_empty(const char* name) const { return text(name).value_or(QString()); }
-
-    QString required_text(const char* name) const {
-        std::optional<QString> value = text(name);
+    std::optional<QString> text(const char* name) {
+        const char* value = raw(name);
         if (!value)
-            fail(name, QStringLiteral("the attribute is missing"));
-        return *value;
+            return std::nullopt;
+        return qstring(value);
     }
 
-    std::int32_t number(const char* name, std::int32_t missing) const {
-        const std::optional<QString> value = text(name);
-        return value ? parsed(name, *value, platform::parse_int32) : missing;
+    QString text_or_empty(const char* name) {
+        const char* value = raw(name);
+        return value ? qstring(value) : QString();
     }
 
-    std::int32_t required_number(const char* name) const {
-        return parsed(name, required_text(name), platform::parse_int32);
+    QString required_text(const char* name) { return qstring(required(name)); }
+
+    std::int32_t number(const char* name, std::int32_t missing) {
+        const char* value = raw(name);
+        return value ? parsed32(name, value) : missing;
     }
+
+    std::int32_t required_number(const char* name) { return parsed32(name, required(name)); }
 
     // An 8-bit field: a number that does not fit is refused rather than cut to 8 bits.
-    std::uint8_t byte(const char* name, std::uint8_t missing) const {
-        const std::optional<QString> value = text(name);
-        if (!value)
-            return missing;
-        const std::int64_t number = parsed(name, *value, platform::parse_int64);
+    std::uint8_t byte(const char* name, std::uint8_t missing) {
+        const char* value = raw(name);
+        return value ? byte_of(name, value) : missing;
+    }
+
+    std::uint8_t byte_of(const char* name, const char* value) {
+        const std::int64_t number = parsed64(name, value);
         if (number < 0 || number > 255)
-            fail(name, quoted(*value) + QStringLiteral(" is outside 0 to 255"));
+            fail(name, quoted(qstring(value)) + QStringLiteral(" is outside 0 to 255"));
         return static_cast<std::uint8_t>(number);
     }
 
     // A count that the scan copies unchecked into the file: any number is taken, held to
     // the field's range.
-    std::uint8_t count(const char* name, std::uint8_t missing, std::uint8_t min,
-                       std::uint8_t max) const {
-        const std::optional<QString> value = text(name);
-        if (!value)
-            return missing;
-        const std::int64_t number = parsed(name, *value, platform::parse_int64);
+    static std::uint8_t held(std::int64_t number, std::uint8_t min, std::uint8_t max) {
         return static_cast<std::uint8_t>(std::clamp<std::int64_t>(number, min, max));
     }
 
     // 0 to 4294967295; a number outside them gives 0.
-    std::uint32_t unsigned_number(const char* name) const {
-        const std::optional<QString> value = text(name);
-        if (!value)
-            return 0;
-        const std::int64_t number = parsed(name, *value, platform::parse_int64);
+    static std::uint32_t unsigned_32(std::int64_t number) {
         return number < 0 || number > 0xFFFFFFFFLL ? 0 : static_cast<std::uint32_t>(number);
     }
 
-    bool is_one(const char* name) const { return text(name) == QStringLiteral("1"); }
+    std::int64_t parsed64(const char* name, const char* value) {
+        const std::optional<std::int64_t> number = platform::parse_int64(value);
+        if (!number)
+            not_a_number(name, value);
+        return *number;
+    }
+
+    std::int32_t parsed32(const char* name, const char* value) {
+        const std::optional<std::int32_t> number = platform::parse_int32(value);
+        if (!number)
+            not_a_number(name, value);
+        return *number;
+    }
 
     [[noreturn]] void fail(const char* attribute, const QString& message) const {
         source_.fail(element_, place_.text(), QString::fromLatin1(attribute), message);
     }
 
 private:
-    template <typename Int>
-    Int parsed(const char* name, const QString& value,
-               std::optional<Int> (*parse)(QStringView)) const {
-        const std::optional<Int> number = parse(value);
-        if (!number)
-            fail(name, quoted(value) + QStringLiteral(" is not a number"));
-        return *number;
+    static QString qstring(const char* value) {
+        return *value ? QString::fromUtf8(value) : QString();
+    }
+
+    const char* required(const char* name) {
+        const char* value = raw(name);
+        if (!value)
+            fail(name, QStringLiteral("the attribute is missing"));
+        return value;
+    }
+
+    [[noreturn]] void not_a_number(const char* name, const char* value) const {
+        fail(name, quoted(qstring(value)) + QStringLiteral(" is not a number"));
     }
 
     pugi::xml_node element_;
+    pugi::xml_attribute hint_;
     const Source& source_;
     const Place& place_;
 };
+
+bool is_one(const char* value) {
+    return value && std::strcmp(value, "1") == 0;
+}
 
 void check_key_bytes(const TNodo& node, const Attribute_Reader& reader) {
     for (int i = 0; i < wMBus_Key_Bytes; ++i) {
@@ -155,7 +179,7 @@ void check_key_bytes(const TNodo& node, const Attribute_Reader& reader) {
     }
 }
 
-void read_wireless_fields(const Attribute_Reader& r, TNodo& node) {
+void read_wireless_fields(Attribute_Reader& r, TNodo& node) {
     node.MBus_Type = r.byte("MBus_Type", MBus_Wired);
     node.wMBus_ManID = r.text_or_empty("wMBus_ManID");
     node.wMBus_Add = r.text_or_empty("wMBus_Add");
@@ -170,22 +194,57 @@ void read_wireless_fields(const Attribute_Reader& r, TNodo& node) {
         check_key_bytes(node, r);
 }
 
-TNodo read_node(const Attribute_Reader& r, int converter_type) {
+bool fits_32_bits(std::int64_t number) {
+    return number >= std::numeric_limits<std::int32_t>::min() &&
+           number <= std::numeric_limits<std::int32_t>::max();
+}
+
+std::uint32_t low_32_bits(std::int64_t number) {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(number));
+}
+
+// Older files carry one address, of the node's kind, in ID; when it is no 32-bit number
+// the node's two addresses are read instead (the images still take a wider ID's low bits).
+void read_addresses(Attribute_Reader& r, TNodo& node) {
+    const char* id = r.raw("ID");
+    const std::optional<std::int64_t> legacy = id ? platform::parse_int64(id) : std::nullopt;
+    if (legacy && fits_32_bits(*legacy)) {
+        const bool primary = node.Node_ID_Type == Node_ID_Kind_Primary;
+        node.Node_ID_Primary = primary ? static_cast<std::int32_t>(*legacy) : 1;
+        node.Node_ID_Secondary = primary ? 1 : static_cast<std::int32_t>(*legacy);
+        return;
+    }
+    if (legacy)
+        node.Image.Wide_ID = low_32_bits(*legacy);
+    node.Node_ID_Primary = r.number("ID_Primary", 1);
+    node.Node_ID_Secondary = r.number("ID_Secondary", 1);
+}
+
+// The scan writes its frame limit less one: -1 for "read one frame". The images count
+// the frames: the number plus one, in 8 bits, or 250 when there is no 32-bit number.
+void read_cut_after(Attribute_Reader& r, TNodo& node) {
+    std::uint8_t frames = 250;
+    if (const char* text = r.raw("Cut_After")) {
+        const std::int64_t number = r.parsed64("Cut_After", text);
+        node.Cut_After = Attribute_Reader::held(number, 0, Cut_After_Items - 1);
+        if (fits_32_bits(number))
+            frames = static_cast<std::uint8_t>(number + 1);
+    }
+    if (frames != node.Cut_After + 1)
+        node.Image.Frames = frames;
+}
+
+TNodo read_node(Attribute_Reader& r, int converter_type) {
     TNodo node;
-    node.Enable = r.text("Enable_Node") != QStringLiteral("0");
+    const char* enable = r.raw("Enable_Node");
+    node.Enable = !enable || std::strcmp(enable, "0") != 0;
+    if (enable && node.Enable) {
+        const std::optional<std::int32_t> number = platform::parse_int32(enable);
+        node.Image.Enable_Node_Not_One = number && *number != 1;
+    }
     node.Description = r.required_text("Descrizione");
     node.Node_ID_Type = r.byte("Node_ID_Type", Node_ID_Kind_Primary);
-    // Older files carry one address, of the node's kind, in ID; when it is no number the
-    // node's two addresses are read instead.
-    const std::optional<QString> id = r.text("ID");
-    if (const std::optional<std::int32_t> legacy = id ? platform::parse_int32(*id) : std::nullopt) {
-        const bool primary = node.Node_ID_Type == Node_ID_Kind_Primary;
-        node.Node_ID_Primary = primary ? *legacy : 1;
-        node.Node_ID_Secondary = primary ? 1 : *legacy;
-    } else {
-        node.Node_ID_Primary = r.number("ID_Primary", 1);
-        node.Node_ID_Secondary = r.number("ID_Secondary", 1);
-    }
+    read_addresses(r, node);
     node.Send_SNK = r.byte("Send_SND_NKE", 0);
     node.Reset_App = r.byte("Reset_App", 0);
     node.Node_State = r.byte("Node_State", 0);
@@ -193,35 +252,80 @@ TNodo read_node(const Attribute_Reader& r, int converter_type) {
     node.BCDtoINT_IN = r.byte("BCDtoINT_IN", 0);
     node.Swap_Ident = r.number("Swap_IN", 0);
     node.Var_List_Type = r.byte("Var_List_Type", Var_List_By_Type);
-    // The scan writes its frame limit less one: -1 for "read one frame".
-    node.Cut_After = r.count("Cut_After", 0, 0, Cut_After_Items - 1);
-    if (has_wireless_meters(converter_type))
+    read_cut_after(r, node);
+    if (has_wireless_meters(converter_type)) {
         read_wireless_fields(r, node);
-    else
+    } else {
         node.MBus_Type = MBus_Wired;
+        // The CANopen image counts such a node as a wireless meter all the same.
+        const char* kind = r.raw("MBus_Type");
+        const std::optional<std::int32_t> number = kind ? platform::parse_int32(kind) : 1;
+        node.Image.MBus_Type_Not_One = number && *number != 1;
+    }
     return node;
 }
 
-TVariabile read_variable(const Attribute_Reader& r) {
+// The PROFIBUS image keeps an option as the number's low 8 bits (0 for no number).
+std::optional<std::uint8_t> option_byte(const char* text, bool flag) {
+    if (!text)
+        return std::nullopt;
+    const std::optional<std::int32_t> number = platform::parse_int32(text);
+    const auto byte = static_cast<std::uint8_t>(number.value_or(0));
+    return byte == (flag ? 1 : 0) ? std::nullopt : std::optional<std::uint8_t>(byte);
+}
+
+void read_options(Attribute_Reader& r, TVariabile& v) {
+    const char* scale = r.raw("Scale");
+    v.Scale = is_one(scale);
+    if (scale && !v.Scale && !platform::parse_int32(scale))
+        v.Image.Scale_Not_A_Number = QString::fromUtf8(scale);
+    if (const char* storage = r.raw("StoNumber")) {
+        const std::int64_t number = r.parsed64("StoNumber", storage);
+        v.Storage_Number = Attribute_Reader::unsigned_32(number);
+        if (low_32_bits(number) != v.Storage_Number)
+            v.Image.Storage_Number = low_32_bits(number);
+    }
+    v.Tariff = r.number("Tariff", 0);
+    v.VIFE = r.byte("VIFE", 0);
+    const char* bcd = r.raw("BCDtoINT");
+    v.BCDtoINT = is_one(bcd);
+    v.Image.BCDtoINT = option_byte(bcd, v.BCDtoINT);
+    const char* swap = r.raw("SWAP");
+    v.SWAP = swap ? r.byte_of("SWAP", swap) : 0;
+    v.Image.SWAP_Not_One = v.SWAP == 1 && !is_one(swap);
+}
+
+// The scan numbers every record of a meter's answer, past 255 for a long one; the
+// images keep the low 8 bits of a 32-bit number.
+void read_position(Attribute_Reader& r, TVariabile& v) {
+    const char* text = r.raw("Position");
+    if (!text) {
+        v.Position = 1;
+        return;
+    }
+    const std::int64_t number = r.parsed64("Position", text);
+    v.Position = Attribute_Reader::held(number, 0, 255);
+    const auto image = static_cast<std::uint8_t>(fits_32_bits(number) ? number : 1);
+    if (image != v.Position)
+        v.Image.Position = image;
+}
+
+TVariabile read_variable(Attribute_Reader& r) {
     TVariabile v;
-    v.Enable = r.is_one("Enable");
+    v.Enable = is_one(r.raw("Enable"));
     v.Description = r.required_text("Desc");
     v.Type_Of_Data = r.required_number("Type");
     v.Function_Field = r.required_number("Fun_Field");
     v.Dimension = r.required_number("Dim");
     v.Unita = r.number("Unit", 0);
-    v.Scale = r.is_one("Scale");
-    v.Storage_Number = r.unsigned_number("StoNumber");
-    v.Tariff = r.number("Tariff", 0);
-    v.VIFE = r.byte("VIFE", 0);
-    v.BCDtoINT = r.is_one("BCDtoINT");
-    v.SWAP = r.byte("SWAP", 0);
+    read_options(r, v);
     v.VIF_ASCII = r.text_or_empty("VIF_ASCII");
     v.Length = r.number("Length", 0);
-    v.TP_Mod_Regs = r.is_one("TP_Mod_Regs");
-    v.ForceInteger32 = r.is_one("ForceInteger32");
-    // The scan numbers every record of a meter's answer, past 255 for a long one.
-    v.Position = r.count("Position", 1, 0, 255);
+    const char* time_point = r.raw("TP_Mod_Regs");
+    v.TP_Mod_Regs = is_one(time_point);
+    v.Image.TP_Mod_Regs = option_byte(time_point, v.TP_Mod_Regs);
+    v.ForceInteger32 = is_one(r.raw("ForceInteger32"));
+    read_position(r, v);
     return v;
 }
 
@@ -246,7 +350,8 @@ Node_List read_nodes(const pugi::xml_node& root, const Source& source, int conve
         if (element.type() != pugi::node_element)
             continue;
         const Place node_place{element, static_cast<int>(out.size()) + 1};
-        TNodo node = read_node(Attribute_Reader(node_place, source), converter_type);
+        Attribute_Reader node_reader(node_place, source);
+        TNodo node = read_node(node_reader, converter_type);
         for (const pugi::xml_node& child : element.children()) {
             if (child.type() != pugi::node_element)
                 continue;
@@ -256,7 +361,8 @@ Node_List read_nodes(const pugi::xml_node& root, const Source& source, int conve
                 source.fail(child, variable_place.text(), {},
                             QStringLiteral("more than the %1 variables a network may hold")
                                 .arg(max_network_variables));
-            node.Var_List.push_back(read_variable(Attribute_Reader(variable_place, source)));
+            Attribute_Reader variable_reader(variable_place, source);
+            node.Var_List.push_back(read_variable(variable_reader));
         }
         out.push_back(std::move(node));
     }

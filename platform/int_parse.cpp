@@ -30,6 +30,16 @@ std::optional<std::int64_t> parse_bounded(Text text, std::int64_t min, std::int6
     qsizetype i = 0;
     const auto n = static_cast<qsizetype>(text.size());
     const auto at = [&](qsizetype k) { return unit(text[k]); };
+    // The usual case in files, a few decimal digits, without the test for overflow per
+    // digit: 18 digits cannot overflow.
+    if (n > 0 && n <= 18) {
+        std::int64_t value = 0;
+        while (i < n && at(i) >= u'0' && at(i) <= u'9')
+            value = value * 10 + (at(i++) - u'0');
+        if (i == n)
+            return value <= max ? std::optional<std::int64_t>(value) : std::nullopt;
+        i = 0;
+    }
     while (i < n && (at(i) == u' ' || at(i) == u'\t'))
         ++i;
     bool negative = false;

@@ -10,8 +10,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
+#include <span>
 
 namespace project {
 namespace {
@@ -21,10 +23,75 @@ using platform::File_Failure;
 
 const QString version_comment = QStringLiteral("SW_VERSION = ");
 
-constexpr const char* key_attributes[wMBus_Key_Bytes] = {
-    "wMBus_Key_1",  "wMBus_Key_2",  "wMBus_Key_3",  "wMBus_Key_4",  "wMBus_Key_5",  "wMBus_Key_6",
-    "wMBus_Key_7",  "wMBus_Key_8",  "wMBus_Key_9",  "wMBus_Key_10", "wMBus_Key_11", "wMBus_Key_12",
-    "wMBus_Key_13", "wMBus_Key_14", "wMBus_Key_15", "wMBus_Key_16"};
+// The attributes the reader takes, in the order the editor writes them; a legacy ID,
+// which the editor no longer writes, last.
+namespace N {
+enum : std::size_t {
+    Enable_Node,
+    ID_Primary,
+    ID_Secondary,
+    Descrizione,
+    Send_SND_NKE,
+    Reset_App,
+    Node_State,
+    Ident_Num,
+    BCDtoINT_IN,
+    Swap_IN,
+    Node_ID_Type,
+    Var_List_Type,
+    Cut_After,
+    MBus_Type,
+    wMBus_ManID,
+    wMBus_Add,
+    wMBus_Ver,
+    wMBus_DevType,
+    wMBus_En_Key,
+    wMBus_Key_1,
+    wMBus_RSSI = wMBus_Key_1 + wMBus_Key_Bytes,
+    ID,
+    Count
+};
+}
+// clang-format off
+constexpr const char* node_attributes[N::Count] = {
+    "Enable_Node", "ID_Primary", "ID_Secondary", "Descrizione", "Send_SND_NKE", "Reset_App",
+    "Node_State", "Ident_Num", "BCDtoINT_IN", "Swap_IN", "Node_ID_Type", "Var_List_Type",
+    "Cut_After", "MBus_Type", "wMBus_ManID", "wMBus_Add", "wMBus_Ver", "wMBus_DevType",
+    "wMBus_En_Key",
+    "wMBus_Key_1", "wMBus_Key_2", "wMBus_Key_3", "wMBus_Key_4", "wMBus_Key_5", "wMBus_Key_6",
+    "wMBus_Key_7", "wMBus_Key_8", "wMBus_Key_9", "wMBus_Key_10", "wMBus_Key_11", "wMBus_Key_12",
+    "wMBus_Key_13", "wMBus_Key_14", "wMBus_Key_15", "wMBus_Key_16",
+    "wMBus_RSSI", "ID"};
+// clang-format on
+
+namespace V {
+enum : std::size_t {
+    Enable,
+    Desc,
+    Type,
+    Fun_Field,
+    Dim,
+    Unit,
+    Scale,
+    StoNumber,
+    Tariff,
+    VIFE,
+    BCDtoINT,
+    SWAP,
+    VIF_ASCII,
+    Length,
+    TP_Mod_Regs,
+    ForceInteger32,
+    Position,
+    Count
+};
+}
+constexpr const char* variable_attributes[V::Count] = {
+    "Enable",    "Desc",      "Type",        "Fun_Field",      "Dim",      "Unit",
+    "Scale",     "StoNumber", "Tariff",      "VIFE",           "BCDtoINT", "SWAP",
+    "VIF_ASCII", "Length",    "TP_Mod_Regs", "ForceInteger32", "Position"};
+
+const char* const* const key_attributes = node_attributes + N::wMBus_Key_1;
 
 // A value from the file quoted in a message, cut short so a huge one cannot flood it.
 QString quoted(const QString& text) {
@@ -62,52 +129,62 @@ struct Source {
     }
 };
 
+using Attribute = std::size_t; // an index into the reader's table of names
+
 // Reads the attributes of one element; every refusal names the file, the element and the
 // attribute, and ends the reading. A number attribute that is missing takes its default;
-// one that is there but holds no number is refused, never replaced by the default. Each
-// search starts after the attribute found last, so asking in the order the editor writes
-// them takes one comparison each; numbers are read from the file's bytes, and a QString
-// is made only for a text the model keeps or an error names.
+// one that is there but holds no number is refused, never replaced by the default. The
+// element's attributes are gathered in one pass, each matched first against the name that
+// the editor writes next, so a file the editor wrote costs one comparison per attribute
+// and a missing attribute none; numbers are read from the file's bytes, and a QString is
+// made only for a text the model keeps or an error names.
 class Attribute_Reader {
 public:
-    Attribute_Reader(const Place& place, const Source& source)
-        : element_(place.element), hint_(place.element.first_attribute()), source_(source),
-          place_(place) {}
-
-    // The attribute's value; nullptr when it is missing.
-    const char* raw(const char* name) {
-        const pugi::xml_attribute attribute = element_.attribute(name, hint_);
-        return attribute ? attribute.value() : nullptr;
+    Attribute_Reader(const Place& place, const Source& source, std::span<const char* const> names)
+        : element_(place.element), names_(names), source_(source), place_(place) {
+        Attribute next = 0;
+        for (pugi::xml_attribute a = element_.first_attribute(); a; a = a.next_attribute()) {
+            Attribute k = next;
+            if (k >= names_.size() || std::strcmp(a.name(), names_[k]) != 0)
+                k = index_of(a.name());
+            if (k == names_.size())
+                continue; // an attribute the editor does not know
+            values_[k] = a.value();
+            next = k + 1;
+        }
     }
 
-    std::optional<QString> text(const char* name) {
+    // The attribute's value; nullptr when it is missing.
+    const char* raw(Attribute name) const { return values_[name]; }
+
+    std::optional<QString> text(Attribute name) const {
         const char* value = raw(name);
         if (!value)
             return std::nullopt;
         return qstring(value);
     }
 
-    QString text_or_empty(const char* name) {
+    QString text_or_empty(Attribute name) const {
         const char* value = raw(name);
         return value ? qstring(value) : QString();
     }
 
-    QString required_text(const char* name) { return qstring(required(name)); }
+    QString required_text(Attribute name) const { return qstring(required(name)); }
 
-    std::int32_t number(const char* name, std::int32_t missing) {
+    std::int32_t number(Attribute name, std::int32_t missing) const {
         const char* value = raw(name);
         return value ? parsed32(name, value) : missing;
     }
 
-    std::int32_t required_number(const char* name) { return parsed32(name, required(name)); }
+    std::int32_t required_number(Attribute name) const { return parsed32(name, required(name)); }
 
     // An 8-bit field: a number that does not fit is refused rather than cut to 8 bits.
-    std::uint8_t byte(const char* name, std::uint8_t missing) {
+    std::uint8_t byte(Attribute name, std::uint8_t missing) const {
         const char* value = raw(name);
         return value ? byte_of(name, value) : missing;
     }
 
-    std::uint8_t byte_of(const char* name, const char* value) {
+    std::uint8_t byte_of(Attribute name, const char* value) const {
         const std::int64_t number = parsed64(name, value);
         if (number < 0 || number > 255)
             fail(name, quoted(qstring(value)) + QStringLiteral(" is outside 0 to 255"));
@@ -125,22 +202,22 @@ public:
         return number < 0 || number > 0xFFFFFFFFLL ? 0 : static_cast<std::uint32_t>(number);
     }
 
-    std::int64_t parsed64(const char* name, const char* value) {
+    std::int64_t parsed64(Attribute name, const char* value) const {
         const std::optional<std::int64_t> number = platform::parse_int64(value);
         if (!number)
             not_a_number(name, value);
         return *number;
     }
 
-    std::int32_t parsed32(const char* name, const char* value) {
+    std::int32_t parsed32(Attribute name, const char* value) const {
         const std::optional<std::int32_t> number = platform::parse_int32(value);
         if (!number)
             not_a_number(name, value);
         return *number;
     }
 
-    [[noreturn]] void fail(const char* attribute, const QString& message) const {
-        source_.fail(element_, place_.text(), QString::fromLatin1(attribute), message);
+    [[noreturn]] void fail(Attribute attribute, const QString& message) const {
+        source_.fail(element_, place_.text(), QString::fromLatin1(names_[attribute]), message);
     }
 
 private:
@@ -148,19 +225,27 @@ private:
         return *value ? QString::fromUtf8(value) : QString();
     }
 
-    const char* required(const char* name) {
+    const char* required(Attribute name) const {
         const char* value = raw(name);
         if (!value)
             fail(name, QStringLiteral("the attribute is missing"));
         return value;
     }
 
-    [[noreturn]] void not_a_number(const char* name, const char* value) const {
+    [[noreturn]] void not_a_number(Attribute name, const char* value) const {
         fail(name, quoted(qstring(value)) + QStringLiteral(" is not a number"));
     }
 
+    Attribute index_of(const char* name) const {
+        Attribute k = 0;
+        while (k < names_.size() && std::strcmp(name, names_[k]) != 0)
+            ++k;
+        return k;
+    }
+
     pugi::xml_node element_;
-    pugi::xml_attribute hint_;
+    std::span<const char* const> names_;
+    std::array<const char*, N::Count> values_{}; // nullptr: missing
     const Source& source_;
     const Place& place_;
 };
@@ -174,21 +259,22 @@ void check_key_bytes(const TNodo& node, const Attribute_Reader& reader) {
         const QString& text = node.wMBus_Key[static_cast<std::size_t>(i)];
         const std::optional<std::int64_t> value = platform::parse_int64(text);
         if (!value || *value < 0 || *value > 255)
-            reader.fail(key_attributes[i],
+            reader.fail(N::wMBus_Key_1 + static_cast<Attribute>(i),
                         quoted(text) + QStringLiteral(" is not a key byte from 0 to 255"));
     }
 }
 
-void read_wireless_fields(Attribute_Reader& r, TNodo& node) {
-    node.MBus_Type = r.byte("MBus_Type", MBus_Wired);
-    node.wMBus_ManID = r.text_or_empty("wMBus_ManID");
-    node.wMBus_Add = r.text_or_empty("wMBus_Add");
-    node.wMBus_Ver = r.text_or_empty("wMBus_Ver");
-    node.wMBus_DevType = r.text_or_empty("wMBus_DevType");
-    node.wMBus_En_Key = r.byte("wMBus_En_Key", 0);
+void read_wireless_fields(const Attribute_Reader& r, TNodo& node) {
+    node.MBus_Type = r.byte(N::MBus_Type, MBus_Wired);
+    node.wMBus_ManID = r.text_or_empty(N::wMBus_ManID);
+    node.wMBus_Add = r.text_or_empty(N::wMBus_Add);
+    node.wMBus_Ver = r.text_or_empty(N::wMBus_Ver);
+    node.wMBus_DevType = r.text_or_empty(N::wMBus_DevType);
+    node.wMBus_En_Key = r.byte(N::wMBus_En_Key, 0);
     for (int i = 0; i < wMBus_Key_Bytes; ++i)
-        node.wMBus_Key[static_cast<std::size_t>(i)] = r.text_or_empty(key_attributes[i]);
-    node.RSSI = r.byte("wMBus_RSSI", 0);
+        node.wMBus_Key[static_cast<std::size_t>(i)] =
+            r.text_or_empty(N::wMBus_Key_1 + static_cast<Attribute>(i));
+    node.RSSI = r.byte(N::wMBus_RSSI, 0);
     // The converter loads the key of an encrypted wireless meter byte by byte.
     if (node.MBus_Type == MBus_Wireless && node.wMBus_En_Key == 1)
         check_key_bytes(node, r);
@@ -205,8 +291,8 @@ std::uint32_t low_32_bits(std::int64_t number) {
 
 // Older files carry one address, of the node's kind, in ID; when it is no 32-bit number
 // the node's two addresses are read instead (the images still take a wider ID's low bits).
-void read_addresses(Attribute_Reader& r, TNodo& node) {
-    const char* id = r.raw("ID");
+void read_addresses(const Attribute_Reader& r, TNodo& node) {
+    const char* id = r.raw(N::ID);
     const std::optional<std::int64_t> legacy = id ? platform::parse_int64(id) : std::nullopt;
     if (legacy && fits_32_bits(*legacy)) {
         const bool primary = node.Node_ID_Type == Node_ID_Kind_Primary;
@@ -216,16 +302,16 @@ void read_addresses(Attribute_Reader& r, TNodo& node) {
     }
     if (legacy)
         node.Image.Wide_ID = low_32_bits(*legacy);
-    node.Node_ID_Primary = r.number("ID_Primary", 1);
-    node.Node_ID_Secondary = r.number("ID_Secondary", 1);
+    node.Node_ID_Primary = r.number(N::ID_Primary, 1);
+    node.Node_ID_Secondary = r.number(N::ID_Secondary, 1);
 }
 
 // The scan writes its frame limit less one: -1 for "read one frame". The images count
 // the frames: the number plus one, in 8 bits, or 250 when there is no 32-bit number.
-void read_cut_after(Attribute_Reader& r, TNodo& node) {
+void read_cut_after(const Attribute_Reader& r, TNodo& node) {
     std::uint8_t frames = 250;
-    if (const char* text = r.raw("Cut_After")) {
-        const std::int64_t number = r.parsed64("Cut_After", text);
+    if (const char* text = r.raw(N::Cut_After)) {
+        const std::int64_t number = r.parsed64(N::Cut_After, text);
         node.Cut_After = Attribute_Reader::held(number, 0, Cut_After_Items - 1);
         if (fits_32_bits(number))
             frames = static_cast<std::uint8_t>(number + 1);
@@ -234,31 +320,31 @@ void read_cut_after(Attribute_Reader& r, TNodo& node) {
         node.Image.Frames = frames;
 }
 
-TNodo read_node(Attribute_Reader& r, int converter_type) {
+TNodo read_node(const Attribute_Reader& r, int converter_type) {
     TNodo node;
-    const char* enable = r.raw("Enable_Node");
+    const char* enable = r.raw(N::Enable_Node);
     node.Enable = !enable || std::strcmp(enable, "0") != 0;
     if (enable && node.Enable) {
         const std::optional<std::int32_t> number = platform::parse_int32(enable);
         node.Image.Enable_Node_Not_One = number && *number != 1;
     }
-    node.Description = r.required_text("Descrizione");
-    node.Node_ID_Type = r.byte("Node_ID_Type", Node_ID_Kind_Primary);
+    node.Description = r.required_text(N::Descrizione);
+    node.Node_ID_Type = r.byte(N::Node_ID_Type, Node_ID_Kind_Primary);
     read_addresses(r, node);
-    node.Send_SNK = r.byte("Send_SND_NKE", 0);
-    node.Reset_App = r.byte("Reset_App", 0);
-    node.Node_State = r.byte("Node_State", 0);
-    node.Ident_Num = r.byte("Ident_Num", 0);
-    node.BCDtoINT_IN = r.byte("BCDtoINT_IN", 0);
-    node.Swap_Ident = r.number("Swap_IN", 0);
-    node.Var_List_Type = r.byte("Var_List_Type", Var_List_By_Type);
+    node.Send_SNK = r.byte(N::Send_SND_NKE, 0);
+    node.Reset_App = r.byte(N::Reset_App, 0);
+    node.Node_State = r.byte(N::Node_State, 0);
+    node.Ident_Num = r.byte(N::Ident_Num, 0);
+    node.BCDtoINT_IN = r.byte(N::BCDtoINT_IN, 0);
+    node.Swap_Ident = r.number(N::Swap_IN, 0);
+    node.Var_List_Type = r.byte(N::Var_List_Type, Var_List_By_Type);
     read_cut_after(r, node);
     if (has_wireless_meters(converter_type)) {
         read_wireless_fields(r, node);
     } else {
         node.MBus_Type = MBus_Wired;
         // The CANopen image counts such a node as a wireless meter all the same.
-        const char* kind = r.raw("MBus_Type");
+        const char* kind = r.raw(N::MBus_Type);
         const std::optional<std::int32_t> number = kind ? platform::parse_int32(kind) : 1;
         node.Image.MBus_Type_Not_One = number && *number != 1;
     }
@@ -274,57 +360,57 @@ std::optional<std::uint8_t> option_byte(const char* text, bool flag) {
     return byte == (flag ? 1 : 0) ? std::nullopt : std::optional<std::uint8_t>(byte);
 }
 
-void read_options(Attribute_Reader& r, TVariabile& v) {
-    const char* scale = r.raw("Scale");
+void read_options(const Attribute_Reader& r, TVariabile& v) {
+    const char* scale = r.raw(V::Scale);
     v.Scale = is_one(scale);
     if (scale && !v.Scale && !platform::parse_int32(scale))
         v.Image.Scale_Not_A_Number = QString::fromUtf8(scale);
-    if (const char* storage = r.raw("StoNumber")) {
-        const std::int64_t number = r.parsed64("StoNumber", storage);
+    if (const char* storage = r.raw(V::StoNumber)) {
+        const std::int64_t number = r.parsed64(V::StoNumber, storage);
         v.Storage_Number = Attribute_Reader::unsigned_32(number);
         if (low_32_bits(number) != v.Storage_Number)
             v.Image.Storage_Number = low_32_bits(number);
     }
-    v.Tariff = r.number("Tariff", 0);
-    v.VIFE = r.byte("VIFE", 0);
-    const char* bcd = r.raw("BCDtoINT");
+    v.Tariff = r.number(V::Tariff, 0);
+    v.VIFE = r.byte(V::VIFE, 0);
+    const char* bcd = r.raw(V::BCDtoINT);
     v.BCDtoINT = is_one(bcd);
     v.Image.BCDtoINT = option_byte(bcd, v.BCDtoINT);
-    const char* swap = r.raw("SWAP");
-    v.SWAP = swap ? r.byte_of("SWAP", swap) : 0;
+    const char* swap = r.raw(V::SWAP);
+    v.SWAP = swap ? r.byte_of(V::SWAP, swap) : 0;
     v.Image.SWAP_Not_One = v.SWAP == 1 && !is_one(swap);
 }
 
 // The scan numbers every record of a meter's answer, past 255 for a long one; the
 // images keep the low 8 bits of a 32-bit number.
-void read_position(Attribute_Reader& r, TVariabile& v) {
-    const char* text = r.raw("Position");
+void read_position(const Attribute_Reader& r, TVariabile& v) {
+    const char* text = r.raw(V::Position);
     if (!text) {
         v.Position = 1;
         return;
     }
-    const std::int64_t number = r.parsed64("Position", text);
+    const std::int64_t number = r.parsed64(V::Position, text);
     v.Position = Attribute_Reader::held(number, 0, 255);
     const auto image = static_cast<std::uint8_t>(fits_32_bits(number) ? number : 1);
     if (image != v.Position)
         v.Image.Position = image;
 }
 
-TVariabile read_variable(Attribute_Reader& r) {
+TVariabile read_variable(const Attribute_Reader& r) {
     TVariabile v;
-    v.Enable = is_one(r.raw("Enable"));
-    v.Description = r.required_text("Desc");
-    v.Type_Of_Data = r.required_number("Type");
-    v.Function_Field = r.required_number("Fun_Field");
-    v.Dimension = r.required_number("Dim");
-    v.Unita = r.number("Unit", 0);
+    v.Enable = is_one(r.raw(V::Enable));
+    v.Description = r.required_text(V::Desc);
+    v.Type_Of_Data = r.required_number(V::Type);
+    v.Function_Field = r.required_number(V::Fun_Field);
+    v.Dimension = r.required_number(V::Dim);
+    v.Unita = r.number(V::Unit, 0);
     read_options(r, v);
-    v.VIF_ASCII = r.text_or_empty("VIF_ASCII");
-    v.Length = r.number("Length", 0);
-    const char* time_point = r.raw("TP_Mod_Regs");
+    v.VIF_ASCII = r.text_or_empty(V::VIF_ASCII);
+    v.Length = r.number(V::Length, 0);
+    const char* time_point = r.raw(V::TP_Mod_Regs);
     v.TP_Mod_Regs = is_one(time_point);
     v.Image.TP_Mod_Regs = option_byte(time_point, v.TP_Mod_Regs);
-    v.ForceInteger32 = is_one(r.raw("ForceInteger32"));
+    v.ForceInteger32 = is_one(r.raw(V::ForceInteger32));
     read_position(r, v);
     return v;
 }
@@ -350,7 +436,7 @@ Node_List read_nodes(const pugi::xml_node& root, const Source& source, int conve
         if (element.type() != pugi::node_element)
             continue;
         const Place node_place{element, static_cast<int>(out.size()) + 1};
-        Attribute_Reader node_reader(node_place, source);
+        const Attribute_Reader node_reader(node_place, source, node_attributes);
         TNodo node = read_node(node_reader, converter_type);
         for (const pugi::xml_node& child : element.children()) {
             if (child.type() != pugi::node_element)
@@ -361,7 +447,7 @@ Node_List read_nodes(const pugi::xml_node& root, const Source& source, int conve
                 source.fail(child, variable_place.text(), {},
                             QStringLiteral("more than the %1 variables a network may hold")
                                 .arg(max_network_variables));
-            Attribute_Reader variable_reader(variable_place, source);
+            const Attribute_Reader variable_reader(variable_place, source, variable_attributes);
             node.Var_List.push_back(read_variable(variable_reader));
         }
         out.push_back(std::move(node));

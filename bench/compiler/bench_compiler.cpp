@@ -1,9 +1,12 @@
 // Compile time against project size: nodes x variables of 1x1, 32x10, 250x10 and 250x28,
-// each converter type, reading the two project files and building every image. Times
-// grow with the number of variables; the complexity line says how.
+// each converter type, reading the two project files and building every image, and the
+// DeviceNet image as large as its buffer. Times grow with the number of variables; the
+// complexity line says how. Compare with bench_network's BM_Read: the compile reads the
+// network once, as the editor does, and should take little more.
 #include "compiler/bank_files.h"
 #include "compiler/compile.h"
 #include "support/project_generator.h"
+#include "support/project_xml.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -52,6 +55,28 @@ void BM_Compile_wMBus_PROFINET(benchmark::State& state) {
     run_compile(state, 5);
 }
 
+// The DeviceNet image at its buffer's size: 8 header bytes, 21 node records of 23 bytes,
+// 7673 variable records of 26 bytes and the 11-byte trailer make 200000 bytes.
+void BM_Compile_DeviceNet_Full_Image(benchmark::State& state) {
+    std::vector<Test_Node> nodes;
+    for (int n = 0; n < 21; ++n)
+        nodes.push_back(node({{"ID_Primary", QString::number(n + 1)}},
+                             std::vector<Attributes>(n == 0 ? 373 : 365, variable())));
+    Project_Folder folder;
+    if (!folder.write_pargen(pargen_xml(Required_Items)) || !folder.write_mbus(mbus_xml(nodes))) {
+        state.SkipWithError("the project files cannot be written");
+        return;
+    }
+    for (auto _ : state) {
+        const compiler::Compile_Result result = compiler::compile(1, folder.path());
+        if (result.error || result.images->bank->size() != 200000) {
+            state.SkipWithError("the image is not 200000 bytes");
+            return;
+        }
+        benchmark::DoNotOptimize(result.images->bank);
+    }
+}
+
 // The update step's whole compile: the images and the three bank files written.
 void BM_Compile_Bin_EtherNetIP(benchmark::State& state) {
     std::mt19937 rng(7);
@@ -89,6 +114,7 @@ BENCHMARK(BM_Compile_PROFIBUS)->Apply(profibus_sizes);
 BENCHMARK(BM_Compile_wMBus_EtherNetIP)->Apply(sizes);
 BENCHMARK(BM_Compile_wMBus_PROFINET)->Apply(sizes);
 BENCHMARK(BM_Compile_Bin_EtherNetIP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compile_DeviceNet_Full_Image)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     // Qt's file classes want an application object.

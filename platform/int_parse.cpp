@@ -30,16 +30,6 @@ std::optional<std::int64_t> parse_bounded(Text text, std::int64_t min, std::int6
     qsizetype i = 0;
     const auto n = static_cast<qsizetype>(text.size());
     const auto at = [&](qsizetype k) { return unit(text[k]); };
-    // The usual case in files, a few decimal digits, without the test for overflow per
-    // digit: 18 digits cannot overflow.
-    if (n > 0 && n <= 18) {
-        std::int64_t value = 0;
-        while (i < n && at(i) >= u'0' && at(i) <= u'9')
-            value = value * 10 + (at(i++) - u'0');
-        if (i == n)
-            return value <= max ? std::optional<std::int64_t>(value) : std::nullopt;
-        i = 0;
-    }
     while (i < n && (at(i) == u' ' || at(i) == u'\t'))
         ++i;
     bool negative = false;
@@ -89,6 +79,18 @@ template <typename Text> std::optional<std::int64_t> parse_64(Text text) {
                          std::numeric_limits<std::int64_t>::max());
 }
 
+// Up to 18 plain decimal digits, the usual number in a file, read without measuring the
+// text first; nullopt for any other text.
+std::optional<std::int64_t> plain_decimal(const char* utf8) {
+    std::int64_t value = 0;
+    const char* p = utf8;
+    for (; *p >= '0' && *p <= '9' && p - utf8 < 18; ++p)
+        value = value * 10 + (*p - '0');
+    if (p == utf8 || *p != '\0')
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
 
 std::optional<std::int32_t> parse_int32(QStringView text) {
@@ -100,10 +102,16 @@ std::optional<std::int64_t> parse_int64(QStringView text) {
 }
 
 std::optional<std::int32_t> parse_int32(const char* utf8) {
+    if (const std::optional<std::int64_t> v = plain_decimal(utf8))
+        return *v <= std::numeric_limits<std::int32_t>::max()
+                   ? std::optional<std::int32_t>(static_cast<std::int32_t>(*v))
+                   : std::nullopt;
     return parse_32(std::string_view(utf8));
 }
 
 std::optional<std::int64_t> parse_int64(const char* utf8) {
+    if (const std::optional<std::int64_t> v = plain_decimal(utf8))
+        return v;
     return parse_64(std::string_view(utf8));
 }
 

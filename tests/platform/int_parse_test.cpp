@@ -58,6 +58,8 @@ const Int_Case int_cases[] = {
     {"int64_max",           "9223372036854775807", std::nullopt, INT64_MAX},
     {"int64_overflow",      "9223372036854775808", std::nullopt, std::nullopt},
     {"int64_min",           "-9223372036854775808", std::nullopt, INT64_MIN},
+    {"eighteen_digits",     "999999999999999999", std::nullopt, 999999999999999999LL},
+    {"nineteen_digits",     "1000000000000000000", std::nullopt, 1000000000000000000LL},
     {"long_digit_run",      "000000000000000000000000000012", 12, 12},
     {"embedded_nul",        "1\0",          1,            1}, // C string ends at the NUL
     {"non_ascii_digit",     "\xD9\xA3",     std::nullopt, std::nullopt}, // ARABIC-INDIC THREE

@@ -145,7 +145,7 @@ public:
         Attribute next = 0;
         for (pugi::xml_attribute a = element_.first_attribute(); a; a = a.next_attribute()) {
             Attribute k = next;
-            if (k >= names_.size() || std::strcmp(a.name(), names_[k]) != 0)
+            if (k >= names_.size() || !same_name(a.name(), names_[k]))
                 k = index_of(a.name());
             if (k == names_.size())
                 continue; // an attribute the editor does not know
@@ -236,9 +236,18 @@ private:
         fail(name, quoted(qstring(value)) + QStringLiteral(" is not a number"));
     }
 
+    // Names are short: compared in place rather than through a library call.
+    static bool same_name(const char* a, const char* b) {
+        while (*a != '\0' && *a == *b) {
+            ++a;
+            ++b;
+        }
+        return *a == *b;
+    }
+
     Attribute index_of(const char* name) const {
         Attribute k = 0;
-        while (k < names_.size() && std::strcmp(name, names_[k]) != 0)
+        while (k < names_.size() && !same_name(name, names_[k]))
             ++k;
         return k;
     }
@@ -251,7 +260,7 @@ private:
 };
 
 bool is_one(const char* value) {
-    return value && std::strcmp(value, "1") == 0;
+    return value && value[0] == '1' && value[1] == '\0';
 }
 
 void check_key_bytes(const TNodo& node, const Attribute_Reader& reader) {
@@ -323,7 +332,7 @@ void read_cut_after(const Attribute_Reader& r, TNodo& node) {
 TNodo read_node(const Attribute_Reader& r, int converter_type) {
     TNodo node;
     const char* enable = r.raw(N::Enable_Node);
-    node.Enable = !enable || std::strcmp(enable, "0") != 0;
+    node.Enable = !enable || enable[0] != '0' || enable[1] != '\0';
     if (enable && node.Enable) {
         const std::optional<std::int32_t> number = platform::parse_int32(enable);
         node.Image.Enable_Node_Not_One = number && *number != 1;
@@ -438,6 +447,8 @@ Node_List read_nodes(const pugi::xml_node& root, const Source& source, int conve
         const Place node_place{element, static_cast<int>(out.size()) + 1};
         const Attribute_Reader node_reader(node_place, source, node_attributes);
         TNodo node = read_node(node_reader, converter_type);
+        node.Var_List.reserve(static_cast<std::size_t>(
+            std::min(element_count(element), max_network_variables - variables + 1)));
         for (const pugi::xml_node& child : element.children()) {
             if (child.type() != pugi::node_element)
                 continue;

@@ -1,10 +1,11 @@
 // Compile time against project size: nodes x variables of 1x1, 32x10, 250x10 and 250x28,
 // each converter type, reading the two project files and building every image, and the
 // DeviceNet image as large as its buffer. Times grow with the number of variables; the
-// complexity line says how. Compare with bench_network's BM_Read: the compile reads the
-// network once, as the editor does, and should take little more.
+// complexity line says how. BM_Read_Network reads the same M_Bus.xml as the network editor
+// does: the compile reads it once, that way, and should take little more.
 #include "compiler/bank_files.h"
 #include "compiler/compile.h"
+#include "project/network_file.h"
 #include "support/project_generator.h"
 #include "support/project_xml.h"
 
@@ -37,6 +38,33 @@ void run_compile(benchmark::State& state, int type) {
     state.SetComplexityN(std::int64_t(nodes) * variables);
     state.SetItemsProcessed(state.iterations() * std::int64_t(nodes) * variables);
     state.SetLabel("variables");
+}
+
+// The network editor's reading of the same M_Bus.xml, which the compile's time includes.
+void run_read(benchmark::State& state, int type) {
+    std::mt19937 rng(7);
+    const Gen_Project project = sized_project(type, int(state.range(0)), int(state.range(1)), rng);
+    Project_Folder folder;
+    if (!write_project(folder, project)) {
+        state.SkipWithError("the project files cannot be written");
+        return;
+    }
+    const QString path = folder.path() + QStringLiteral("/M_Bus.xml");
+    for (auto _ : state) {
+        const project::Network_Read read = project::read_network(path, type);
+        if (read.error) {
+            state.SkipWithError(read.error->text().toStdString().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(read.nodes.data());
+    }
+}
+
+void BM_Read_Network_DeviceNet(benchmark::State& state) {
+    run_read(state, 1);
+}
+void BM_Read_Network_wMBus_PROFINET(benchmark::State& state) {
+    run_read(state, 5);
 }
 
 void BM_Compile_DeviceNet(benchmark::State& state) {
@@ -108,6 +136,8 @@ void profibus_sizes(benchmark::internal::Benchmark* b) {
 
 } // namespace
 
+BENCHMARK(BM_Read_Network_DeviceNet)->Apply(sizes);
+BENCHMARK(BM_Read_Network_wMBus_PROFINET)->Apply(sizes);
 BENCHMARK(BM_Compile_DeviceNet)->Apply(sizes);
 BENCHMARK(BM_Compile_EtherNetIP)->Apply(sizes);
 BENCHMARK(BM_Compile_PROFIBUS)->Apply(profibus_sizes);

@@ -145,9 +145,9 @@ void BM_Read_Count_Write(benchmark::State& state) {
     finish(state);
 }
 
-// Variables per node; 80 x 250 is the most the reader takes.
+// Variables per node (27: the usual large network); 80 x 250 is the most the reader takes.
 void variables_per_node(benchmark::internal::Benchmark* b) {
-    for (const int v : {7, 14, 28, 56, 80})
+    for (const int v : {7, 14, 27, 28, 56, 80})
         b->Arg(v);
     b->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 }

@@ -17,6 +17,13 @@ namespace {
 
 using namespace compiler_test;
 
+void finish(benchmark::State& state) {
+    const std::int64_t variables = state.range(0) * state.range(1);
+    state.SetComplexityN(variables);
+    state.SetItemsProcessed(state.iterations() * variables);
+    state.SetLabel("variables");
+}
+
 void run_compile(benchmark::State& state, int type) {
     const int nodes = int(state.range(0));
     const int variables = int(state.range(1));
@@ -35,9 +42,7 @@ void run_compile(benchmark::State& state, int type) {
         }
         benchmark::DoNotOptimize(result.images->bank2);
     }
-    state.SetComplexityN(std::int64_t(nodes) * variables);
-    state.SetItemsProcessed(state.iterations() * std::int64_t(nodes) * variables);
-    state.SetLabel("variables");
+    finish(state);
 }
 
 // The network editor's reading of the same M_Bus.xml, which the compile's time includes.
@@ -58,6 +63,7 @@ void run_read(benchmark::State& state, int type) {
         }
         benchmark::DoNotOptimize(read.nodes.data());
     }
+    finish(state);
 }
 
 void BM_Read_Network_DeviceNet(benchmark::State& state) {

@@ -26,45 +26,29 @@ std::uint8_t canopen_parity(std::int32_t index) {
     return static_cast<std::uint8_t>(index == 1 ? 2 : index == 2 ? 1 : index);
 }
 
-void require_whole_number(const Project_File& mbus, Attribute_Reader& a, const char* name, int node,
-                          int variable) {
-    if (!a.int32(name))
-        mbus.fail(variable_place(node, variable), QString::fromUtf8(name),
-                  not_a_number_message(a.text(name)));
-}
-
-// The wireless meters that have an enabled variable; checks the numbers of every
-// enabled variable of the nodes taken.
-std::uint32_t count_wireless_nodes(const Project_File& mbus) {
+// The wireless meters that have an enabled variable. The network editor's reader has
+// checked every variable's Type, Fun_Field and Dim; an enabled variable of a node taken
+// here must also carry Scale as a whole number, when it carries one (a network written by
+// the scan has none: it reads as 0).
+std::uint32_t count_wireless_nodes(const Compile_State& s) {
     std::uint32_t count = 0;
-    if (!mbus.exists())
-        return count;
     int node_index = 0;
-    for (const pugi::xml_node& node : mbus.root().children()) {
-        if (node.type() != pugi::node_element)
-            continue;
+    for (const project::TNodo& node : s.network) {
         ++node_index;
-        Attribute_Reader n(node);
-        if (n.int32("Enable_Node").value_or(1) != 1)
+        if (!taken_by_images(node))
             continue;
-        const bool wireless = n.int32("MBus_Type").value_or(1) != 1;
         bool mapped = false;
         int var_index = 0;
-        for (const pugi::xml_node& var : node.children()) {
-            if (var.type() != pugi::node_element)
-                continue;
+        for (const project::TVariabile& var : node.Var_List) {
             ++var_index;
-            Attribute_Reader v(var);
-            if (!v.is("Enable", "1"))
+            if (!var.Enable)
                 continue;
-            for (const char* name : {"Type", "Fun_Field", "Dim"})
-                require_whole_number(mbus, v, name, node_index, var_index);
-            // A network written by the scan has no Scale: it reads as 0.
-            if (v.text("Scale"))
-                require_whole_number(mbus, v, "Scale", node_index, var_index);
+            if (var.Image.Scale_Not_A_Number)
+                s.mbus.fail(variable_place(node_index, var_index), QStringLiteral("Scale"),
+                            not_a_number_message(var.Image.Scale_Not_A_Number));
             mapped = true;
         }
-        if (wireless && mapped)
+        if (counted_as_wireless(node) && mapped)
             ++count;
     }
     return count;
@@ -84,7 +68,7 @@ void check_pargen(const ParGen_Values& pargen) {
 
 // The first pass: the block fields that do not depend on the second.
 void Build_CANopen_Nodes(Compile_State& s) {
-    s.Par_App.set8(App::Key_Count, count_wireless_nodes(s.mbus));
+    s.Par_App.set8(App::Key_Count, count_wireless_nodes(s));
     check_pargen(ParGen_Values(s.pargen));
     Set_Second_Line(s.Par_App);
 }
@@ -132,7 +116,7 @@ void Save_CANopen_MBus_Tables(Compile_State& s) {
     put32(a, Node_Table);
     put32(a, 0); // the trailer's offset, once known
     put32(a, 0);
-    Network net = Read_Network(s.mbus, {.rules = Network_Rules::Ethernet});
+    Network net = Read_Network(s.network, s.mbus, {.rules = Network_Rules::Ethernet});
     const std::uint32_t trailer = Append_Tables(
         a, net.nodes, {.start = 0}, {.node_record = CANopen_Node_Record, .var_record = 26}, s.mbus);
     patch32(a, 5, trailer);

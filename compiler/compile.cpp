@@ -46,15 +46,16 @@ Images images_of(int type, Compile_State& s, const QString& project_folder) {
 
 // The compile takes the network only as the network editor reads it, so that a file the
 // editor refuses (an element in it that is no node, a node without its description, a
-// value that does not fit its field ...) never becomes an image of part of it. The
-// compile's own checks come first and keep their words.
-void refuse_what_the_editor_refuses(const Project_File& mbus, int converter_type) {
+// value that does not fit its field ...) never becomes an image of part of it, and every
+// image is built from that one reading.
+project::Node_List read_network_model(const Project_File& mbus, int converter_type) {
     if (!mbus.exists())
-        return;
-    const project::Network_Read network =
+        return {};
+    project::Network_Read network =
         project::read_network_document(mbus.document(), mbus.path(), converter_type);
     if (network.error)
         throw platform::File_Failure(*network.error);
+    return std::move(network.nodes);
 }
 
 } // namespace
@@ -69,10 +70,9 @@ Compile_Result compile(int converter_type, const QString& project_folder) {
                                   shell::ParGen_File_Limits);
         const Project_File mbus(platform::join_path({project_folder, MBus_File_Name}),
                                 shell::MBus_File_Limits);
-        Compile_State state(converter_type, pargen, mbus);
-        Images images = images_of(converter_type, state, project_folder);
-        refuse_what_the_editor_refuses(mbus, converter_type);
-        return {std::move(images), std::nullopt};
+        const project::Node_List network = read_network_model(mbus, converter_type);
+        Compile_State state(converter_type, pargen, mbus, network);
+        return {images_of(converter_type, state, project_folder), std::nullopt};
     } catch (const platform::File_Failure& failure) {
         return {std::nullopt, failure.error()};
     }

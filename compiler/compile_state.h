@@ -10,15 +10,18 @@
 
 namespace compiler {
 
-// Everything one compile works on: the project files, loaded once, the parameter
-// blocks and the three image buffers. Made afresh for every compile.
+// Everything one compile works on: the project files, loaded once, the network as the
+// network editor reads it, the parameter blocks and the three image buffers. Made afresh
+// for every compile.
 struct Compile_State {
-    Compile_State(int type, const Project_File& pargen_file, const Project_File& mbus_file)
-        : Converter_Type(type), pargen(pargen_file), mbus(mbus_file) {}
+    Compile_State(int type, const Project_File& pargen_file, const Project_File& mbus_file,
+                  const project::Node_List& network_model)
+        : Converter_Type(type), pargen(pargen_file), mbus(mbus_file), network(network_model) {}
 
     const int Converter_Type;
     const Project_File& pargen;
     const Project_File& mbus;
+    const project::Node_List& network; // empty when M_Bus.xml does not exist
 
     TPar_App Par_App;
     TPar_Boot Par_Boot;

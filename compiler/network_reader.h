@@ -2,6 +2,7 @@
 
 #include "compiler/project_files.h"
 #include "compiler/table_image.h"
+#include "project/network_model.h"
 
 #include <array>
 #include <cstdint>
@@ -9,9 +10,9 @@
 
 namespace compiler {
 
-// Each pass reads M_Bus.xml by its own rules.
+// Each pass takes the network by its own rules.
 enum class Network_Rules {
-    Ethernet, // the wired image of types 1 to 3
+    Ethernet, // the wired image of types 1 to 3, and the CANopen model's
     PROFIBUS, // the PROFIBUS model's own image: its enable, address and option rules
     Wireless, // types 4 and 5: wireless and, when present, wired meters
 };
@@ -41,10 +42,16 @@ struct Network {
     std::vector<Key_Entry> keys; // one per wireless node, in the same order
 };
 
-// The nodes that have at least one enabled variable, each with its enabled variables,
-// in file order. An empty network when the file does not exist. Stops the compile at a
-// required attribute that is missing or not a number, at a VIF text the image cannot
-// hold, and when the network exceeds the images' counts.
-Network Read_Network(const Project_File& mbus, const Network_Reading& how);
+// The records of the nodes of `model` (the network as the editor reads M_Bus.xml) that
+// have at least one enabled variable, each with its enabled variables, in file order.
+// Stops the compile at a VIF text the image cannot hold and when the network exceeds the
+// images' counts; `mbus` names the file.
+Network Read_Network(const project::Node_List& model, const Project_File& mbus,
+                     const Network_Reading& how);
+
+// Whether the CANopen model takes a node (and every image but the PROFIBUS model's), and
+// whether it counts it as a wireless meter.
+bool taken_by_images(const project::TNodo& node);
+bool counted_as_wireless(const project::TNodo& node);
 
 } // namespace compiler

@@ -15,7 +15,8 @@ void Build_PROFIBUS_Tables(Compile_State& s) {
     const ParGen_Values pargen(s.pargen);
     const auto enable_tx = static_cast<std::uint8_t>(pargen.number_or("Enable_TX", 0));
     const auto working_mode = static_cast<std::uint8_t>(pargen.number_or("Working_mode", 0));
-    Network net = Read_Network(s.mbus, {.rules = Network_Rules::PROFIBUS, .var_record = 28});
+    Network net =
+        Read_Network(s.network, s.mbus, {.rules = Network_Rules::PROFIBUS, .var_record = 28});
 
     // With transmission towards the M-Bus enabled, the first two bytes are the
     // converter's own.

@@ -3,35 +3,10 @@
 #include "platform/int_parse.h"
 
 #include <QFileInfo>
-#include <array>
 #include <cstring>
 #include <utility>
 
 namespace compiler {
-namespace {
-
-// Parses an attribute's text by the platform's rule. Plain ASCII texts, which is what
-// numbers are, are widened on the stack rather than through a QString: a large network
-// has hundreds of thousands of them.
-template <typename Int>
-std::optional<Int> parse_number(const pugi::xml_attribute& a,
-                                std::optional<Int> (*parse)(QStringView)) {
-    if (a.empty())
-        return std::nullopt;
-    const char* text = a.value();
-    std::array<char16_t, 64> wide;
-    std::size_t n = 0;
-    for (; text[n] != '\0'; ++n) {
-        const auto c = static_cast<unsigned char>(text[n]);
-        if (n == wide.size() || c >= 0x80)
-            return parse(QString::fromUtf8(text));
-        wide[n] = c;
-    }
-    return parse(QStringView(wide.data(), static_cast<qsizetype>(n)));
-}
-
-} // namespace
-
 Project_File::Project_File(QString path, const platform::Xml_Limits& limits)
     : path_(std::move(path)) {
     exists_ = QFileInfo::exists(path_);
@@ -48,11 +23,13 @@ void Project_File::fail(const QString& element, const QString& attribute,
 }
 
 std::optional<std::int32_t> Attribute_Reader::int32(const char* name) {
-    return parse_number(find(name), platform::parse_int32);
+    const pugi::xml_attribute a = find(name);
+    return a.empty() ? std::nullopt : platform::parse_int32(a.value());
 }
 
 std::optional<std::uint32_t> Attribute_Reader::low32(const char* name) {
-    const auto v = parse_number(find(name), platform::parse_int64);
+    const pugi::xml_attribute a = find(name);
+    const auto v = a.empty() ? std::nullopt : platform::parse_int64(a.value());
     if (!v)
         return std::nullopt;
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(*v) & 0xFFFFFFFFu);

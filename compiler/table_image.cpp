@@ -194,6 +194,7 @@ std::uint32_t Append_Tables(QByteArray& image, std::vector<TNodo>& nodes, const 
     const std::uint32_t trailer =
         Lay_Out_Tables(nodes, static_cast<std::uint32_t>(image.size()), shape);
     Check_Image_Size(trailer, mbus);
+    image.reserve(qsizetype(trailer) + 64); // the tables, and room for any trailer
     Write_Tables(image, nodes, adds, shape);
     return trailer;
 }
@@ -203,7 +204,7 @@ QString node_place(int node_index) {
 }
 
 QString variable_place(int node_index, int variable_index) {
-    return QStringLiteral("Nodo %1 / Variabile %2").arg(node_index).arg(variable_index);
+    return QStringLiteral("Variabile %1 of %2").arg(variable_index).arg(node_place(node_index));
 }
 
 } // namespace compiler

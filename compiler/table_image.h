@@ -119,7 +119,8 @@ void Write_Tables(QByteArray& image, const std::vector<TNodo>& nodes,
 std::uint32_t Append_Tables(QByteArray& image, std::vector<TNodo>& nodes, const Address_Plan& plan,
                             const Table_Shape& shape, const Project_File& mbus);
 
-// How a node or variable is named in an error: by its place in the file, from 1.
+// How a node or variable is named in an error: by its place in the file, from 1, as the
+// network editor names them ("Nodo 3", "Variabile 2 of Nodo 3").
 QString node_place(int node_index);
 QString variable_place(int node_index, int variable_index);
 

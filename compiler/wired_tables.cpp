@@ -105,7 +105,7 @@ void Build_MBus_Tables(Compile_State& s, int mode) {
 
     const ParGen_Values pargen(s.pargen);
     const auto working_mode = static_cast<std::uint8_t>(pargen.number_or("Working_mode", 0));
-    Network net = Read_Network(s.mbus, {.rules = Network_Rules::Ethernet});
+    Network net = Read_Network(s.network, s.mbus, {.rules = Network_Rules::Ethernet});
 
     // Working mode 1 maps every meter onto the same area, one at a time, after the
     // converter's own four bytes.

@@ -96,8 +96,8 @@ void Build_wMBus_Tables(Compile_State& s) {
     const auto working_mode = static_cast<std::uint8_t>(pargen.number_or("Working_mode", 0));
     // Without ParGen.xml the wired line counts as present.
     const bool wired_present = !pargen.exists() || pargen.number_or("Sel_Dev_MBus_Present", 0) == 1;
-    Network net =
-        Read_Network(s.mbus, {.rules = Network_Rules::Wireless, .wired_present = wired_present});
+    Network net = Read_Network(s.network, s.mbus,
+                               {.rules = Network_Rules::Wireless, .wired_present = wired_present});
     s.wMBus_Keys = net.keys;
     s.Par_App.set8(App::Key_Count, static_cast<std::uint32_t>(net.keys.size()));
 

@@ -3,43 +3,43 @@
 #include "hex.h"
 
 #include <limits>
+#include <string_view>
 
 namespace platform {
 namespace {
 
-int digit_value(QChar c, int base) {
-    const char16_t u = c.unicode();
+// One character of either text: a UTF-16 unit, or a UTF-8 byte (0x80 and above for
+// every byte of a character beyond ASCII).
+char16_t unit(QChar c) {
+    return c.unicode();
+}
+char16_t unit(char c) {
+    return static_cast<unsigned char>(c);
+}
+
+int digit_value(char16_t u, int base) {
     if (u > 0x7F)
         return -1;
     const int v = hex_digit_value(static_cast<char>(u));
     return v < base ? v : -1;
 }
 
-template <typename Int> std::optional<Int> parse_as(QStringView text) {
-    const Int_Reading r =
-        read_int(text, std::numeric_limits<Int>::min(), std::numeric_limits<Int>::max());
-    if (r.fault != Int_Fault::None)
-        return std::nullopt;
-    return static_cast<Int>(r.value);
-}
-
-} // namespace
-
-Int_Reading read_int(QStringView text, std::int64_t min, std::int64_t max) {
+template <typename Text> Int_Reading read_bounded(Text text, std::int64_t min, std::int64_t max) {
     qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && (text[i] == u' ' || text[i] == u'\t'))
+    const auto n = static_cast<qsizetype>(text.size());
+    const auto at = [&](qsizetype k) { return unit(text[k]); };
+    while (i < n && (at(i) == u' ' || at(i) == u'\t'))
         ++i;
     bool negative = false;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
+    if (i < n && (at(i) == u'+' || at(i) == u'-')) {
+        negative = at(i) == u'-';
         ++i;
     }
     int base = 10;
-    if (i < n && (text[i] == u'$' || text[i] == u'x' || text[i] == u'X')) {
+    if (i < n && (at(i) == u'$' || at(i) == u'x' || at(i) == u'X')) {
         base = 16;
         ++i;
-    } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+    } else if (i + 1 < n && at(i) == u'0' && (at(i + 1) == u'x' || at(i + 1) == u'X')) {
         base = 16;
         i += 2;
     }
@@ -51,7 +51,7 @@ Int_Reading read_int(QStringView text, std::int64_t min, std::int64_t max) {
     std::uint64_t magnitude = 0;
     bool past_64_bits = false;
     for (; i < n; ++i) {
-        const int d = digit_value(text[i], base);
+        const int d = digit_value(at(i), base);
         if (d < 0)
             return {.value = 0, .fault = Int_Fault::Not_A_Number};
         if (past_64_bits)
@@ -76,12 +76,52 @@ Int_Reading read_int(QStringView text, std::int64_t min, std::int64_t max) {
     return {.value = value, .fault = Int_Fault::None};
 }
 
+template <typename Int, typename Text> std::optional<Int> parse_as(Text text) {
+    const Int_Reading r =
+        read_bounded(text, std::numeric_limits<Int>::min(), std::numeric_limits<Int>::max());
+    if (r.fault != Int_Fault::None)
+        return std::nullopt;
+    return static_cast<Int>(r.value);
+}
+
+// Up to 18 plain decimal digits, the usual number in a file, read without measuring the
+// text first; nullopt for any other text.
+std::optional<std::int64_t> plain_decimal(const char* utf8) {
+    std::int64_t value = 0;
+    const char* p = utf8;
+    for (; *p >= '0' && *p <= '9' && p - utf8 < 18; ++p)
+        value = value * 10 + (*p - '0');
+    if (p == utf8 || *p != '\0')
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+Int_Reading read_int(QStringView text, std::int64_t min, std::int64_t max) {
+    return read_bounded(text, min, max);
+}
+
 std::optional<std::int32_t> parse_int32(QStringView text) {
     return parse_as<std::int32_t>(text);
 }
 
 std::optional<std::int64_t> parse_int64(QStringView text) {
     return parse_as<std::int64_t>(text);
+}
+
+std::optional<std::int32_t> parse_int32(const char* utf8) {
+    if (const std::optional<std::int64_t> v = plain_decimal(utf8))
+        return *v <= std::numeric_limits<std::int32_t>::max()
+                   ? std::optional<std::int32_t>(static_cast<std::int32_t>(*v))
+                   : std::nullopt;
+    return parse_as<std::int32_t>(std::string_view(utf8));
+}
+
+std::optional<std::int64_t> parse_int64(const char* utf8) {
+    if (const std::optional<std::int64_t> v = plain_decimal(utf8))
+        return v;
+    return parse_as<std::int64_t>(std::string_view(utf8));
 }
 
 QString int_fault_words(Int_Fault fault, std::int64_t min, std::int64_t max) {

@@ -12,6 +12,10 @@ namespace platform {
 // follow the digits. "010" is ten. A value outside the type's range is not a number.
 std::optional<std::int32_t> parse_int32(QStringView text);
 std::optional<std::int64_t> parse_int64(QStringView text);
+// The same for a NUL-terminated UTF-8 text, without a QString: a number is ASCII, and a
+// byte of any other character makes the text no number, as that character would.
+std::optional<std::int32_t> parse_int32(const char* utf8);
+std::optional<std::int64_t> parse_int64(const char* utf8);
 
 // Why a text gives no number of a range: it holds no number by the rule above, or its
 // number lies below or above the range (also past 64 bits).

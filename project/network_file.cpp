@@ -10,7 +10,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <limits>
+#include <span>
 
 namespace project {
 namespace {
@@ -21,10 +24,75 @@ using platform::Int_Fault;
 
 const QString version_comment = QStringLiteral("SW_VERSION = ");
 
-constexpr const char* key_attributes[wMBus_Key_Bytes] = {
-    "wMBus_Key_1",  "wMBus_Key_2",  "wMBus_Key_3",  "wMBus_Key_4",  "wMBus_Key_5",  "wMBus_Key_6",
-    "wMBus_Key_7",  "wMBus_Key_8",  "wMBus_Key_9",  "wMBus_Key_10", "wMBus_Key_11", "wMBus_Key_12",
-    "wMBus_Key_13", "wMBus_Key_14", "wMBus_Key_15", "wMBus_Key_16"};
+// The attributes the reader takes, in the order the editor writes them; a legacy ID,
+// which the editor no longer writes, last.
+namespace N {
+enum : std::size_t {
+    Enable_Node,
+    ID_Primary,
+    ID_Secondary,
+    Descrizione,
+    Send_SND_NKE,
+    Reset_App,
+    Node_State,
+    Ident_Num,
+    BCDtoINT_IN,
+    Swap_IN,
+    Node_ID_Type,
+    Var_List_Type,
+    Cut_After,
+    MBus_Type,
+    wMBus_ManID,
+    wMBus_Add,
+    wMBus_Ver,
+    wMBus_DevType,
+    wMBus_En_Key,
+    wMBus_Key_1,
+    wMBus_RSSI = wMBus_Key_1 + wMBus_Key_Bytes,
+    ID,
+    Count
+};
+}
+// clang-format off
+constexpr const char* node_attributes[N::Count] = {
+    "Enable_Node", "ID_Primary", "ID_Secondary", "Descrizione", "Send_SND_NKE", "Reset_App",
+    "Node_State", "Ident_Num", "BCDtoINT_IN", "Swap_IN", "Node_ID_Type", "Var_List_Type",
+    "Cut_After", "MBus_Type", "wMBus_ManID", "wMBus_Add", "wMBus_Ver", "wMBus_DevType",
+    "wMBus_En_Key",
+    "wMBus_Key_1", "wMBus_Key_2", "wMBus_Key_3", "wMBus_Key_4", "wMBus_Key_5", "wMBus_Key_6",
+    "wMBus_Key_7", "wMBus_Key_8", "wMBus_Key_9", "wMBus_Key_10", "wMBus_Key_11", "wMBus_Key_12",
+    "wMBus_Key_13", "wMBus_Key_14", "wMBus_Key_15", "wMBus_Key_16",
+    "wMBus_RSSI", "ID"};
+// clang-format on
+
+namespace V {
+enum : std::size_t {
+    Enable,
+    Desc,
+    Type,
+    Fun_Field,
+    Dim,
+    Unit,
+    Scale,
+    StoNumber,
+    Tariff,
+    VIFE,
+    BCDtoINT,
+    SWAP,
+    VIF_ASCII,
+    Length,
+    TP_Mod_Regs,
+    ForceInteger32,
+    Position,
+    Count
+};
+}
+constexpr const char* variable_attributes[V::Count] = {
+    "Enable",    "Desc",      "Type",        "Fun_Field",      "Dim",      "Unit",
+    "Scale",     "StoNumber", "Tariff",      "VIFE",           "BCDtoINT", "SWAP",
+    "VIF_ASCII", "Length",    "TP_Mod_Regs", "ForceInteger32", "Position"};
+
+const char* const* const key_attributes = node_attributes + N::wMBus_Key_1;
 
 // A value from the file quoted in a message, cut short so a huge one cannot flood it.
 QString quoted(const QString& text) {
@@ -62,183 +130,312 @@ struct Source {
     }
 };
 
+using Attribute = std::size_t; // an index into the reader's table of names
+
 // Reads the attributes of one element; every refusal names the file, the element and the
 // attribute, and ends the reading. A number attribute that is missing takes its default;
-// one that is there but holds no number is refused, never replaced by the default.
+// one that is there but holds no number is refused, never replaced by the default. The
+// element's attributes are gathered in one pass, each matched first against the name that
+// the editor writes next, so a file the editor wrote costs one comparison per attribute
+// and a missing attribute none; numbers are read from the file's bytes, and a QString is
+// made only for a text the model keeps or an error names.
 class Attribute_Reader {
 public:
-    Attribute_Reader(const Place& place, const Source& source)
-        : element_(place.element), source_(source), place_(place) {}
-
-    std::optional<QString> text(const char* name) const {
-        const pugi::xml_attribute attribute = element_.attribute(name);
-        if (!attribute)
-            return std::nullopt;
-        return QString::fromUtf8(attribute.value());
+    Attribute_Reader(const Place& place, const Source& source, std::span<const char* const> names)
+        : element_(place.element), names_(names), source_(source), place_(place) {
+        Attribute next = 0;
+        for (pugi::xml_attribute a = element_.first_attribute(); a; a = a.next_attribute()) {
+            Attribute k = next;
+            if (k >= names_.size() || !same_name(a.name(), names_[k]))
+                k = index_of(a.name());
+            if (k == names_.size())
+                continue; // an attribute the editor does not know
+            values_[k] = a.value();
+            next = k + 1;
+        }
     }
 
-    QString text_or_empty(const char* name) const { return text(name).value_or(QString()); }
+    // The attribute's value; nullptr when it is missing.
+    const char* raw(Attribute name) const { return values_[name]; }
 
-    QString required_text(const char* name) const {
-        std::optional<QString> value = text(name);
+    std::optional<QString> text(Attribute name) const {
+        const char* value = raw(name);
         if (!value)
-            fail(name, QStringLiteral("the attribute is missing"));
-        return *value;
+            return std::nullopt;
+        return qstring(value);
     }
 
-    std::int32_t number(const char* name, std::int32_t missing) const {
-        const std::optional<QString> value = text(name);
-        return value ? int32(name, *value) : missing;
+    QString text_or_empty(Attribute name) const {
+        const char* value = raw(name);
+        return value ? qstring(value) : QString();
     }
 
-    std::int32_t required_number(const char* name) const {
-        return int32(name, required_text(name));
+    QString required_text(Attribute name) const { return qstring(required(name)); }
+
+    std::int32_t number(Attribute name, std::int32_t missing) const {
+        const char* value = raw(name);
+        return value ? parsed32(name, value) : missing;
     }
+
+    std::int32_t required_number(Attribute name) const { return parsed32(name, required(name)); }
 
     // An 8-bit field: a number that does not fit is refused rather than cut to 8 bits.
-    std::uint8_t byte(const char* name, std::uint8_t missing) const {
-        const std::optional<QString> value = text(name);
-        if (!value)
-            return missing;
-        return static_cast<std::uint8_t>(in_range(name, *value, 0, 255));
+    std::uint8_t byte(Attribute name, std::uint8_t missing) const {
+        const char* value = raw(name);
+        return value ? byte_of(name, value) : missing;
+    }
+
+    std::uint8_t byte_of(Attribute name, const char* value) const {
+        return static_cast<std::uint8_t>(in_range(name, value, 0, 255));
     }
 
     // A count that the scan copies unchecked into the file: any number is taken, held to
     // the field's range.
-    std::uint8_t count(const char* name, std::uint8_t missing, std::uint8_t min,
-                       std::uint8_t max) const {
-        const std::optional<QString> value = text(name);
-        if (!value)
-            return missing;
-        const platform::Int_Reading r = reading(name, *value, min, max);
-        return r.fault == Int_Fault::Below_Range   ? min
-               : r.fault == Int_Fault::Above_Range ? max
-                                                   : static_cast<std::uint8_t>(r.value);
+    static std::uint8_t held(std::int64_t number, std::uint8_t min, std::uint8_t max) {
+        return static_cast<std::uint8_t>(std::clamp<std::int64_t>(number, min, max));
     }
 
     // 0 to 4294967295; a number outside them gives 0.
-    std::uint32_t unsigned_number(const char* name) const {
-        const std::optional<QString> value = text(name);
-        if (!value)
-            return 0;
-        const platform::Int_Reading r = reading(name, *value, 0, 0xFFFFFFFFLL);
-        return r.fault == Int_Fault::None ? static_cast<std::uint32_t>(r.value) : 0;
+    static std::uint32_t unsigned_32(std::int64_t number) {
+        return number < 0 || number > 0xFFFFFFFFLL ? 0 : static_cast<std::uint32_t>(number);
     }
 
-    bool is_one(const char* name) const { return text(name) == QStringLiteral("1"); }
-
-    [[noreturn]] void fail(const char* attribute, const QString& message) const {
-        source_.fail(element_, place_.text(), QString::fromLatin1(attribute), message);
-    }
-
-private:
-    // The number, or its refusal when the text holds none; a number outside min..max is
-    // left to the caller.
-    platform::Int_Reading reading(const char* name, const QString& value, std::int64_t min,
-                                  std::int64_t max) const {
-        const platform::Int_Reading r = platform::read_int(value, min, max);
+    // Any number, one past 64 bits held at the end of the 64-bit range on its side; only a
+    // text that holds no number is refused.
+    std::int64_t parsed64(Attribute name, const char* value) const {
+        if (const std::optional<std::int64_t> number = platform::parse_int64(value))
+            return *number;
+        constexpr auto min = std::numeric_limits<std::int64_t>::min();
+        constexpr auto max = std::numeric_limits<std::int64_t>::max();
+        const QString text = qstring(value);
+        const platform::Int_Reading r = platform::read_int(text, min, max);
         if (r.fault == Int_Fault::Not_A_Number)
-            fail(name, platform::int_refusal(value, r.fault, min, max));
-        return r;
+            fail(name, platform::int_refusal(text, r.fault, min, max));
+        return r.fault == Int_Fault::Below_Range ? min : max;
     }
 
-    // The number, refused with the range when it lies outside min..max.
-    std::int64_t in_range(const char* name, const QString& value, std::int64_t min,
-                          std::int64_t max) const {
-        const platform::Int_Reading r = reading(name, value, min, max);
-        if (r.fault != Int_Fault::None)
-            fail(name, platform::int_refusal(value, r.fault, min, max));
-        return r.value;
-    }
-
-    std::int32_t int32(const char* name, const QString& value) const {
+    std::int32_t parsed32(Attribute name, const char* value) const {
+        if (const std::optional<std::int32_t> number = platform::parse_int32(value))
+            return *number;
         return static_cast<std::int32_t>(in_range(name, value,
                                                   std::numeric_limits<std::int32_t>::min(),
                                                   std::numeric_limits<std::int32_t>::max()));
     }
 
+    // The number, refused with the range when it holds none or lies outside min..max.
+    std::int64_t in_range(Attribute name, const char* value, std::int64_t min,
+                          std::int64_t max) const {
+        if (const std::optional<std::int64_t> number = platform::parse_int64(value))
+            if (*number >= min && *number <= max)
+                return *number;
+        const QString text = qstring(value);
+        const platform::Int_Reading r = platform::read_int(text, min, max);
+        if (r.fault != Int_Fault::None)
+            fail(name, platform::int_refusal(text, r.fault, min, max));
+        return r.value;
+    }
+
+    [[noreturn]] void fail(Attribute attribute, const QString& message) const {
+        source_.fail(element_, place_.text(), QString::fromLatin1(names_[attribute]), message);
+    }
+
+private:
+    static QString qstring(const char* value) {
+        return *value ? QString::fromUtf8(value) : QString();
+    }
+
+    const char* required(Attribute name) const {
+        const char* value = raw(name);
+        if (!value)
+            fail(name, QStringLiteral("the attribute is missing"));
+        return value;
+    }
+
+    // Names are short: compared in place rather than through a library call.
+    static bool same_name(const char* a, const char* b) {
+        while (*a != '\0' && *a == *b) {
+            ++a;
+            ++b;
+        }
+        return *a == *b;
+    }
+
+    Attribute index_of(const char* name) const {
+        Attribute k = 0;
+        while (k < names_.size() && !same_name(name, names_[k]))
+            ++k;
+        return k;
+    }
+
     pugi::xml_node element_;
+    std::span<const char* const> names_;
+    std::array<const char*, N::Count> values_{}; // nullptr: missing
     const Source& source_;
     const Place& place_;
 };
+
+bool is_one(const char* value) {
+    return value && value[0] == '1' && value[1] == '\0';
+}
 
 void check_key_bytes(const TNodo& node, const Attribute_Reader& reader) {
     for (int i = 0; i < wMBus_Key_Bytes; ++i) {
         const QString& text = node.wMBus_Key[static_cast<std::size_t>(i)];
         const std::optional<std::int64_t> value = platform::parse_int64(text);
         if (!value || *value < 0 || *value > 255)
-            reader.fail(key_attributes[i],
+            reader.fail(N::wMBus_Key_1 + static_cast<Attribute>(i),
                         quoted(text) + QStringLiteral(" is not a key byte from 0 to 255"));
     }
 }
 
 void read_wireless_fields(const Attribute_Reader& r, TNodo& node) {
-    node.MBus_Type = r.byte("MBus_Type", MBus_Wired);
-    node.wMBus_ManID = r.text_or_empty("wMBus_ManID");
-    node.wMBus_Add = r.text_or_empty("wMBus_Add");
-    node.wMBus_Ver = r.text_or_empty("wMBus_Ver");
-    node.wMBus_DevType = r.text_or_empty("wMBus_DevType");
-    node.wMBus_En_Key = r.byte("wMBus_En_Key", 0);
+    node.MBus_Type = r.byte(N::MBus_Type, MBus_Wired);
+    node.wMBus_ManID = r.text_or_empty(N::wMBus_ManID);
+    node.wMBus_Add = r.text_or_empty(N::wMBus_Add);
+    node.wMBus_Ver = r.text_or_empty(N::wMBus_Ver);
+    node.wMBus_DevType = r.text_or_empty(N::wMBus_DevType);
+    node.wMBus_En_Key = r.byte(N::wMBus_En_Key, 0);
     for (int i = 0; i < wMBus_Key_Bytes; ++i)
-        node.wMBus_Key[static_cast<std::size_t>(i)] = r.text_or_empty(key_attributes[i]);
-    node.RSSI = r.byte("wMBus_RSSI", 0);
+        node.wMBus_Key[static_cast<std::size_t>(i)] =
+            r.text_or_empty(N::wMBus_Key_1 + static_cast<Attribute>(i));
+    node.RSSI = r.byte(N::wMBus_RSSI, 0);
     // The converter loads the key of an encrypted wireless meter byte by byte.
     if (node.MBus_Type == MBus_Wireless && node.wMBus_En_Key == 1)
         check_key_bytes(node, r);
 }
 
+bool fits_32_bits(std::int64_t number) {
+    return number >= std::numeric_limits<std::int32_t>::min() &&
+           number <= std::numeric_limits<std::int32_t>::max();
+}
+
+std::uint32_t low_32_bits(std::int64_t number) {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(number));
+}
+
+// Older files carry one address, of the node's kind, in ID; when it is no 32-bit number
+// the node's two addresses are read instead (the images still take a wider ID's low bits).
+void read_addresses(const Attribute_Reader& r, TNodo& node) {
+    const char* id = r.raw(N::ID);
+    const std::optional<std::int64_t> legacy = id ? platform::parse_int64(id) : std::nullopt;
+    if (legacy && fits_32_bits(*legacy)) {
+        const bool primary = node.Node_ID_Type == Node_ID_Kind_Primary;
+        node.Node_ID_Primary = primary ? static_cast<std::int32_t>(*legacy) : 1;
+        node.Node_ID_Secondary = primary ? 1 : static_cast<std::int32_t>(*legacy);
+        return;
+    }
+    if (legacy)
+        node.Image.Wide_ID = low_32_bits(*legacy);
+    node.Node_ID_Primary = r.number(N::ID_Primary, 1);
+    node.Node_ID_Secondary = r.number(N::ID_Secondary, 1);
+}
+
+// The scan writes its frame limit less one: -1 for "read one frame". The images count
+// the frames: the number plus one, in 8 bits, or 250 when there is no 32-bit number.
+void read_cut_after(const Attribute_Reader& r, TNodo& node) {
+    std::uint8_t frames = 250;
+    if (const char* text = r.raw(N::Cut_After)) {
+        const std::int64_t number = r.parsed64(N::Cut_After, text);
+        node.Cut_After = Attribute_Reader::held(number, 0, Cut_After_Items - 1);
+        if (fits_32_bits(number))
+            frames = static_cast<std::uint8_t>(number + 1);
+    }
+    if (frames != node.Cut_After + 1)
+        node.Image.Frames = frames;
+}
+
 TNodo read_node(const Attribute_Reader& r, int converter_type) {
     TNodo node;
-    node.Enable = r.text("Enable_Node") != QStringLiteral("0");
-    node.Description = r.required_text("Descrizione");
-    node.Node_ID_Type = r.byte("Node_ID_Type", Node_ID_Kind_Primary);
-    // Older files carry one address, of the node's kind, in ID; when it is no number the
-    // node's two addresses are read instead.
-    const std::optional<QString> id = r.text("ID");
-    if (const std::optional<std::int32_t> legacy = id ? platform::parse_int32(*id) : std::nullopt) {
-        const bool primary = node.Node_ID_Type == Node_ID_Kind_Primary;
-        node.Node_ID_Primary = primary ? *legacy : 1;
-        node.Node_ID_Secondary = primary ? 1 : *legacy;
-    } else {
-        node.Node_ID_Primary = r.number("ID_Primary", 1);
-        node.Node_ID_Secondary = r.number("ID_Secondary", 1);
+    const char* enable = r.raw(N::Enable_Node);
+    node.Enable = !enable || enable[0] != '0' || enable[1] != '\0';
+    if (enable && node.Enable) {
+        const std::optional<std::int32_t> number = platform::parse_int32(enable);
+        node.Image.Enable_Node_Not_One = number && *number != 1;
     }
-    node.Send_SNK = r.byte("Send_SND_NKE", 0);
-    node.Reset_App = r.byte("Reset_App", 0);
-    node.Node_State = r.byte("Node_State", 0);
-    node.Ident_Num = r.byte("Ident_Num", 0);
-    node.BCDtoINT_IN = r.byte("BCDtoINT_IN", 0);
-    node.Swap_Ident = r.number("Swap_IN", 0);
-    node.Var_List_Type = r.byte("Var_List_Type", Var_List_By_Type);
-    // The scan writes its frame limit less one: -1 for "read one frame".
-    node.Cut_After = r.count("Cut_After", 0, 0, Cut_After_Items - 1);
-    if (has_wireless_meters(converter_type))
+    node.Description = r.required_text(N::Descrizione);
+    node.Node_ID_Type = r.byte(N::Node_ID_Type, Node_ID_Kind_Primary);
+    read_addresses(r, node);
+    node.Send_SNK = r.byte(N::Send_SND_NKE, 0);
+    node.Reset_App = r.byte(N::Reset_App, 0);
+    node.Node_State = r.byte(N::Node_State, 0);
+    node.Ident_Num = r.byte(N::Ident_Num, 0);
+    node.BCDtoINT_IN = r.byte(N::BCDtoINT_IN, 0);
+    node.Swap_Ident = r.number(N::Swap_IN, 0);
+    node.Var_List_Type = r.byte(N::Var_List_Type, Var_List_By_Type);
+    read_cut_after(r, node);
+    if (has_wireless_meters(converter_type)) {
         read_wireless_fields(r, node);
-    else
+    } else {
         node.MBus_Type = MBus_Wired;
+        // The CANopen image counts such a node as a wireless meter all the same.
+        const char* kind = r.raw(N::MBus_Type);
+        const std::optional<std::int32_t> number = kind ? platform::parse_int32(kind) : 1;
+        node.Image.MBus_Type_Not_One = number && *number != 1;
+    }
     return node;
+}
+
+// The PROFIBUS image keeps an option as the number's low 8 bits (0 for no number).
+std::optional<std::uint8_t> option_byte(const char* text, bool flag) {
+    if (!text)
+        return std::nullopt;
+    const std::optional<std::int32_t> number = platform::parse_int32(text);
+    const auto byte = static_cast<std::uint8_t>(number.value_or(0));
+    return byte == (flag ? 1 : 0) ? std::nullopt : std::optional<std::uint8_t>(byte);
+}
+
+void read_options(const Attribute_Reader& r, TVariabile& v) {
+    const char* scale = r.raw(V::Scale);
+    v.Scale = is_one(scale);
+    if (scale && !v.Scale && !platform::parse_int32(scale))
+        v.Image.Scale_Not_A_Number = QString::fromUtf8(scale);
+    if (const char* storage = r.raw(V::StoNumber)) {
+        const std::int64_t number = r.parsed64(V::StoNumber, storage);
+        v.Storage_Number = Attribute_Reader::unsigned_32(number);
+        if (low_32_bits(number) != v.Storage_Number)
+            v.Image.Storage_Number = low_32_bits(number);
+    }
+    v.Tariff = r.number(V::Tariff, 0);
+    v.VIFE = r.byte(V::VIFE, 0);
+    const char* bcd = r.raw(V::BCDtoINT);
+    v.BCDtoINT = is_one(bcd);
+    v.Image.BCDtoINT = option_byte(bcd, v.BCDtoINT);
+    const char* swap = r.raw(V::SWAP);
+    v.SWAP = swap ? r.byte_of(V::SWAP, swap) : 0;
+    v.Image.SWAP_Not_One = v.SWAP == 1 && !is_one(swap);
+}
+
+// The scan numbers every record of a meter's answer, past 255 for a long one; the
+// images keep the low 8 bits of a 32-bit number.
+void read_position(const Attribute_Reader& r, TVariabile& v) {
+    const char* text = r.raw(V::Position);
+    if (!text) {
+        v.Position = 1;
+        return;
+    }
+    const std::int64_t number = r.parsed64(V::Position, text);
+    v.Position = Attribute_Reader::held(number, 0, 255);
+    const auto image = static_cast<std::uint8_t>(fits_32_bits(number) ? number : 1);
+    if (image != v.Position)
+        v.Image.Position = image;
 }
 
 TVariabile read_variable(const Attribute_Reader& r) {
     TVariabile v;
-    v.Enable = r.is_one("Enable");
-    v.Description = r.required_text("Desc");
-    v.Type_Of_Data = r.required_number("Type");
-    v.Function_Field = r.required_number("Fun_Field");
-    v.Dimension = r.required_number("Dim");
-    v.Unita = r.number("Unit", 0);
-    v.Scale = r.is_one("Scale");
-    v.Storage_Number = r.unsigned_number("StoNumber");
-    v.Tariff = r.number("Tariff", 0);
-    v.VIFE = r.byte("VIFE", 0);
-    v.BCDtoINT = r.is_one("BCDtoINT");
-    v.SWAP = r.byte("SWAP", 0);
-    v.VIF_ASCII = r.text_or_empty("VIF_ASCII");
-    v.Length = r.number("Length", 0);
-    v.TP_Mod_Regs = r.is_one("TP_Mod_Regs");
-    v.ForceInteger32 = r.is_one("ForceInteger32");
-    // The scan numbers every record of a meter's answer, past 255 for a long one.
-    v.Position = r.count("Position", 1, 0, 255);
+    v.Enable = is_one(r.raw(V::Enable));
+    v.Description = r.required_text(V::Desc);
+    v.Type_Of_Data = r.required_number(V::Type);
+    v.Function_Field = r.required_number(V::Fun_Field);
+    v.Dimension = r.required_number(V::Dim);
+    v.Unita = r.number(V::Unit, 0);
+    read_options(r, v);
+    v.VIF_ASCII = r.text_or_empty(V::VIF_ASCII);
+    v.Length = r.number(V::Length, 0);
+    const char* time_point = r.raw(V::TP_Mod_Regs);
+    v.TP_Mod_Regs = is_one(time_point);
+    v.Image.TP_Mod_Regs = option_byte(time_point, v.TP_Mod_Regs);
+    v.ForceInteger32 = is_one(r.raw(V::ForceInteger32));
+    read_position(r, v);
     return v;
 }
 
@@ -263,7 +460,10 @@ Node_List read_nodes(const pugi::xml_node& root, const Source& source, int conve
         if (element.type() != pugi::node_element)
             continue;
         const Place node_place{element, static_cast<int>(out.size()) + 1};
-        TNodo node = read_node(Attribute_Reader(node_place, source), converter_type);
+        const Attribute_Reader node_reader(node_place, source, node_attributes);
+        TNodo node = read_node(node_reader, converter_type);
+        node.Var_List.reserve(static_cast<std::size_t>(
+            std::min(element_count(element), max_network_variables - variables + 1)));
         for (const pugi::xml_node& child : element.children()) {
             if (child.type() != pugi::node_element)
                 continue;
@@ -273,7 +473,8 @@ Node_List read_nodes(const pugi::xml_node& root, const Source& source, int conve
                 source.fail(child, variable_place.text(), {},
                             QStringLiteral("more than the %1 variables a network may hold")
                                 .arg(max_network_variables));
-            node.Var_List.push_back(read_variable(Attribute_Reader(variable_place, source)));
+            const Attribute_Reader variable_reader(variable_place, source, variable_attributes);
+            node.Var_List.push_back(read_variable(variable_reader));
         }
         out.push_back(std::move(node));
     }

@@ -3,10 +3,39 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 namespace project {
+
+// What a variable's attributes hold beyond its fields, where the converters' images read
+// them by rules of their own: a number where the editor takes the text "1", the low bits
+// of a number the editor holds to its range. Set by the reader only where the file says
+// something the fields do not (never in a file the editor wrote); nobody writes it.
+struct Variable_Image_Reading {
+    std::optional<std::uint32_t> Storage_Number; // low 32 bits of one outside 0..4294967295
+    std::optional<std::uint8_t> BCDtoINT;        // the PROFIBUS image's byte: the number's
+    std::optional<std::uint8_t> TP_Mod_Regs;     // low 8 bits (0 for no number), when not 0/1
+    bool SWAP_Not_One = false;                   // SWAP is 1 written otherwise than "1"
+    std::optional<std::uint8_t> Position;        // low 8 bits (1 for none) beside the range
+    std::optional<QString> Scale_Not_A_Number;   // the Scale text, when it is no number
+
+    bool operator==(const Variable_Image_Reading&) const = default;
+};
+
+// The same for a node.
+struct Node_Image_Reading {
+    bool Enable_Node_Not_One = false;     // a number other than 1, yet not "0": enabled, but
+                                          // the images other than PROFIBUS's leave it out
+    std::optional<std::uint32_t> Wide_ID; // a legacy ID beyond 32 bits signed: its low 32
+    std::optional<std::uint8_t> Frames;   // the frames read (Cut_After + 1, or 250 when
+                                          // missing), where it is not Cut_After + 1
+    bool MBus_Type_Not_One = false;       // types without wireless meters: MBus_Type is a
+                                          // number other than 1
+
+    bool operator==(const Node_Image_Reading&) const = default;
+};
 
 // One data record of a meter mapped onto the fieldbus. Every field starts at 0, false or
 // empty.
@@ -28,6 +57,7 @@ struct TVariabile {
     bool TP_Mod_Regs = false;  // a time point takes six bytes
     std::uint8_t Position = 0; // place of the record in the meter's answer, from 1
     bool ForceInteger32 = false;
+    Variable_Image_Reading Image;
 
     bool operator==(const TVariabile&) const = default;
 };
@@ -60,6 +90,7 @@ struct TNodo {
     std::uint8_t wMBus_En_Key = 0;
     std::array<QString, wMBus_Key_Bytes> wMBus_Key; // key bytes 1 to 16, as typed
     std::uint8_t RSSI = 0;
+    Node_Image_Reading Image;
 
     bool operator==(const TNodo&) const = default;
 };

@@ -204,12 +204,22 @@ void TFMeter_Bus::FormShow() {
 void TFMeter_Bus::fill_tree() {
     const QSignalBlocker blocker(TW);
     TW->clear();
-    NODE_ORIG = new QTreeWidgetItem(TW, {QStringLiteral("M-Bus Network")});
+    // The items are made outside the tree and handed to it at once, so the view takes
+    // the whole network in one insertion rather than one per item.
+    NODE_ORIG = new QTreeWidgetItem({QStringLiteral("M-Bus Network")});
+    QList<QTreeWidgetItem*> node_items;
+    node_items.reserve(static_cast<qsizetype>(Nodi_List.size()));
     for (const TNodo& node : Nodi_List) {
-        auto* item = new QTreeWidgetItem(NODE_ORIG, {node_caption(node, state_.Converter_Type)});
+        auto* item = new QTreeWidgetItem({node_caption(node, state_.Converter_Type)});
+        QList<QTreeWidgetItem*> variable_items;
+        variable_items.reserve(static_cast<qsizetype>(node.Var_List.size()));
         for (const TVariabile& v : node.Var_List)
-            new QTreeWidgetItem(item, {variable_caption(v.Description)});
+            variable_items.append(new QTreeWidgetItem({variable_caption(v.Description)}));
+        item->addChildren(variable_items);
+        node_items.append(item);
     }
+    NODE_ORIG->addChildren(node_items);
+    TW->addTopLevelItem(NODE_ORIG);
     NODE_ORIG->setExpanded(true);
     TW->clearSelection();
     TW->setCurrentItem(nullptr);

@@ -1,9 +1,13 @@
 // Compile time against project size: nodes x variables of 1x1, 32x10, 250x10 and 250x28,
-// each converter type, reading the two project files and building every image. Times
-// grow with the number of variables; the complexity line says how.
+// each converter type, reading the two project files and building every image, and the
+// DeviceNet image as large as its buffer. Times grow with the number of variables; the
+// complexity line says how. BM_Read_Network reads the same M_Bus.xml as the network editor
+// does: the compile reads it once, that way, and should take little more.
 #include "compiler/bank_files.h"
 #include "compiler/compile.h"
+#include "project/network_file.h"
 #include "support/project_generator.h"
+#include "support/project_xml.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -12,6 +16,13 @@
 namespace {
 
 using namespace compiler_test;
+
+void finish(benchmark::State& state) {
+    const std::int64_t variables = state.range(0) * state.range(1);
+    state.SetComplexityN(variables);
+    state.SetItemsProcessed(state.iterations() * variables);
+    state.SetLabel("variables");
+}
 
 void run_compile(benchmark::State& state, int type) {
     const int nodes = int(state.range(0));
@@ -31,9 +42,35 @@ void run_compile(benchmark::State& state, int type) {
         }
         benchmark::DoNotOptimize(result.images->bank2);
     }
-    state.SetComplexityN(std::int64_t(nodes) * variables);
-    state.SetItemsProcessed(state.iterations() * std::int64_t(nodes) * variables);
-    state.SetLabel("variables");
+    finish(state);
+}
+
+// The network editor's reading of the same M_Bus.xml, which the compile's time includes.
+void run_read(benchmark::State& state, int type) {
+    std::mt19937 rng(7);
+    const Gen_Project project = sized_project(type, int(state.range(0)), int(state.range(1)), rng);
+    Project_Folder folder;
+    if (!write_project(folder, project)) {
+        state.SkipWithError("the project files cannot be written");
+        return;
+    }
+    const QString path = folder.path() + QStringLiteral("/M_Bus.xml");
+    for (auto _ : state) {
+        const project::Network_Read read = project::read_network(path, type);
+        if (read.error) {
+            state.SkipWithError(read.error->text().toStdString().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(read.nodes.data());
+    }
+    finish(state);
+}
+
+void BM_Read_Network_DeviceNet(benchmark::State& state) {
+    run_read(state, 1);
+}
+void BM_Read_Network_wMBus_PROFINET(benchmark::State& state) {
+    run_read(state, 5);
 }
 
 void BM_Compile_DeviceNet(benchmark::State& state) {
@@ -50,6 +87,28 @@ void BM_Compile_wMBus_EtherNetIP(benchmark::State& state) {
 }
 void BM_Compile_wMBus_PROFINET(benchmark::State& state) {
     run_compile(state, 5);
+}
+
+// The DeviceNet image at its buffer's size: 8 header bytes, 21 node records of 23 bytes,
+// 7673 variable records of 26 bytes and the 11-byte trailer make 200000 bytes.
+void BM_Compile_DeviceNet_Full_Image(benchmark::State& state) {
+    std::vector<Test_Node> nodes;
+    for (int n = 0; n < 21; ++n)
+        nodes.push_back(node({{"ID_Primary", QString::number(n + 1)}},
+                             std::vector<Attributes>(n == 0 ? 373 : 365, variable())));
+    Project_Folder folder;
+    if (!folder.write_pargen(pargen_xml(Required_Items)) || !folder.write_mbus(mbus_xml(nodes))) {
+        state.SkipWithError("the project files cannot be written");
+        return;
+    }
+    for (auto _ : state) {
+        const compiler::Compile_Result result = compiler::compile(1, folder.path());
+        if (result.error || result.images->bank->size() != 200000) {
+            state.SkipWithError("the image is not 200000 bytes");
+            return;
+        }
+        benchmark::DoNotOptimize(result.images->bank);
+    }
 }
 
 // The update step's whole compile: the images and the three bank files written.
@@ -83,12 +142,15 @@ void profibus_sizes(benchmark::internal::Benchmark* b) {
 
 } // namespace
 
+BENCHMARK(BM_Read_Network_DeviceNet)->Apply(sizes);
+BENCHMARK(BM_Read_Network_wMBus_PROFINET)->Apply(sizes);
 BENCHMARK(BM_Compile_DeviceNet)->Apply(sizes);
 BENCHMARK(BM_Compile_EtherNetIP)->Apply(sizes);
 BENCHMARK(BM_Compile_PROFIBUS)->Apply(profibus_sizes);
 BENCHMARK(BM_Compile_wMBus_EtherNetIP)->Apply(sizes);
 BENCHMARK(BM_Compile_wMBus_PROFINET)->Apply(sizes);
 BENCHMARK(BM_Compile_Bin_EtherNetIP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compile_DeviceNet_Full_Image)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     // Qt's file classes want an application object.

@@ -4,6 +4,7 @@
 // grows: the reported complexity is O(N) in the number of variables.
 #include "project/network_file.h"
 #include "project/network_model.h"
+#include "shell/project_file_limits.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -91,6 +92,27 @@ void BM_Read(benchmark::State& state) {
     finish(state);
 }
 
+// The reader's own part: the nodes and variables taken from a document already loaded,
+// without the XML service's load and checks.
+void BM_Read_Document(benchmark::State& state) {
+    const Network_File file(static_cast<int>(state.range(0)));
+    platform::Xml_Document doc;
+    if (file.failed() || doc.load_file(file.path(), shell::MBus_File_Limits)) {
+        state.SkipWithError("the network did not load");
+        return;
+    }
+    for (auto _ : state) {
+        const project::Network_Read read =
+            project::read_network_document(doc, file.path(), Converter_Type);
+        if (read.error || read.nodes.size() != Nodes) {
+            state.SkipWithError("the network did not read");
+            break;
+        }
+        benchmark::DoNotOptimize(read.nodes.data());
+    }
+    finish(state);
+}
+
 void BM_Count(benchmark::State& state) {
     const project::Node_List nodes = network(static_cast<int>(state.range(0)));
     for (auto _ : state)
@@ -123,9 +145,9 @@ void BM_Read_Count_Write(benchmark::State& state) {
     finish(state);
 }
 
-// Variables per node; 80 x 250 is the most the reader takes.
+// Variables per node (27: the usual large network); 80 x 250 is the most the reader takes.
 void variables_per_node(benchmark::internal::Benchmark* b) {
-    for (const int v : {7, 14, 28, 56, 80})
+    for (const int v : {7, 14, 27, 28, 56, 80})
         b->Arg(v);
     b->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 }
@@ -133,6 +155,7 @@ void variables_per_node(benchmark::internal::Benchmark* b) {
 } // namespace
 
 BENCHMARK(BM_Read)->Apply(variables_per_node);
+BENCHMARK(BM_Read_Document)->Apply(variables_per_node);
 BENCHMARK(BM_Count)->Apply(variables_per_node);
 BENCHMARK(BM_Write)->Apply(variables_per_node);
 BENCHMARK(BM_Read_Count_Write)->Apply(variables_per_node);

@@ -9,6 +9,7 @@
 //   build/release/bin/bench_xml_files <case> <folder>         one case, on its file there
 //   build/release/bin/bench_xml_files --make <case> <folder>  only makes the case's file
 #include "compiler/compile.h"
+#include "network_files.h"
 #include "platform/paths.h"
 #include "project/canopen_files.h"
 #include "project/network_file.h"
@@ -17,7 +18,6 @@
 #include "shell/program_state.h"
 #include "shell/project_file_limits.h"
 #include "shell/settings_file.h"
-#include "support/largest_network.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,44 +31,13 @@
 
 namespace {
 
-constexpr int Network_Type = 5; // every node attribute
+using bench_files::network_at;
+using bench_files::Network_Type;
+using bench_files::padded;
 
 bool write(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-// Pads a document that ends with its root's end tag to exactly `size` bytes with a
-// comment after the root.
-QByteArray padded(QByteArray text, qint64 size) {
-    const qint64 room = size - text.size() - 7;
-    if (room >= 0)
-        text += "<!--" + QByteArray(room, 'p') + "-->";
-    return text;
-}
-
-// The longest free texts that keep the network within `size` bytes in `encoding`.
-QByteArray network_at(qint64 size, QChar letter, bool utf16) {
-    const auto encoded = [&](int length) {
-        const QByteArray utf8 = project::network_bytes(
-            test_support::largest_network(QString(length, letter)), Network_Type);
-        if (!utf16)
-            return utf8;
-        const QString text = QString::fromUtf8(utf8);
-        return QByteArray("\xFF\xFE", 2) +
-               QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-    };
-    int low = 0;
-    int high = 4096;
-    while (low < high) {
-        const int mid = (low + high + 1) / 2;
-        if (encoded(mid).size() <= size)
-            low = mid;
-        else
-            high = mid - 1;
-    }
-    const QByteArray out = encoded(low);
-    return utf16 ? out : padded(out.left(out.lastIndexOf("<!--")), size);
 }
 
 // As many one-letter elements as the node limit allows.

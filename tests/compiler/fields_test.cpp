@@ -63,7 +63,11 @@ TEST(Fields, NodeFlagsAndFrameCount) {
         int cut_after;
     };
     // The list index counts frames from 0; the image from 1.
-    const Cut_Case cuts[] = {{"9", 10}, {"0", 1}, {"249", 250}, {Missing, 250}};
+    // The scan writes -1 for one frame and may write past the list; the image keeps the
+    // low 8 bits of the number plus one, and 250 where there is no 32-bit number.
+    const Cut_Case cuts[] = {{"9", 10},  {"0", 1},    {"249", 250}, {Missing, 250},
+                             {"-1", 0},  {"300", 45}, {"255", 0},   {"4294967296", 250},
+                             {"$FF", 0}, {"-2", 255}};
     for (const Cut_Case& cut : cuts) {
         const compiler::Images images = compile_nodes(1, {node({{"Send_SND_NKE", "1"},
                                                                 {"Reset_App", "1"},
@@ -167,6 +171,15 @@ const Variable_Case variable_cases[] = {
     {"tp_and_force",        {{"TP_Mod_Regs", "1"}, {"ForceInteger32", "1"}}, fields(0, 0, 0, 0,      0,       0,   12, "",   1),  0, 0, 1},
     {"all_options",         {{"BCDtoINT", "1"}, {"SWAP", "1"}, {"TP_Mod_Regs", "1"}, {"ForceInteger32", "1"}}, fields(0, 0, 0, 0, 0, 0, 15, "", 1), 1, 1, 1},
     {"options_as_numbers",  {{"BCDtoINT", "0x1"}, {"SWAP", "2"}, {"TP_Mod_Regs", "3"}}, fields(0, 0, 0, 0, 0,  0,   0, "",    1),  1, 2, 3},
+    // What the scan or a hand may write beside the editor's forms: a flag is on only as
+    // the text "1", a number keeps its low bits.
+    {"options_low_bits",    {{"BCDtoINT", "257"}, {"TP_Mod_Regs", "-255"}}, fields(0, 0, 0, 0,   0,       0,   0, "",    1),  1, 0, 1},
+    {"swap_one_as_hex",     {{"SWAP", "0x1"}},                           fields(0, 0, 0, 0,          0,       0,   0, "",    1),  0, 1, 0},
+    {"storage_negative",    {{"StoNumber", "-1"}},                       fields(0, 0, 0, 0xFFFFFFFF, 0,       0,   0, "",    1),  0, 0, 0},
+    {"storage_above_32_bits", {{"StoNumber", "4294967301"}},             fields(0, 0, 0, 5,          0,       0,   0, "",    1),  0, 0, 0},
+    {"position_above_255",  {{"Position", "300"}},                       fields(0, 0, 0, 0,          0,       0,   0, "",    44), 0, 0, 0},
+    {"position_negative",   {{"Position", "-1"}},                        fields(0, 0, 0, 0,          0,       0,   0, "",    255), 0, 0, 0},
+    {"position_past_32_bits", {{"Position", "4294967296"}},              fields(0, 0, 0, 0,          0,       0,   0, "",    1),  0, 0, 0},
 };
 // clang-format on
 

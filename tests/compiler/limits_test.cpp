@@ -66,12 +66,12 @@ const Limit_Case limit_cases[] = {
      "M_Bus.xml", "Nodo 257", "", "255"},
     {"address_above_FFFF",      2, false, Line,
      [] { return one_node_with(258, {{"Dim", "7"}, {"Length", "255"}}); },
-     "M_Bus.xml", "Nodo 1 / Variabile 258", "", "65535"},
+     "M_Bus.xml", "Variabile 258 of Nodo 1", "", "65535"},
     {"scale_address_above_FFFF", 4, false, Line,
      [] { auto n = one_node_with(257, {{"Dim", "7"}, {"Length", "255"}});
           n[0].variables.back() = variable({{"Dim", "7"}, {"Length", "255"}, {"Scale", "1"}});
           n[0].attributes.push_back({"Node_State", "1"}); return n; },
-     "M_Bus.xml", "Nodo 1 / Variabile 257", "", "65536"},
+     "M_Bus.xml", "Variabile 257 of Nodo 1", "", "65536"},
     {"33_wireless_meters",      4, false, Line, [] { return wireless_nodes(33); },
      "M_Bus.xml", "Nodo 33", "", "32"},
     {"station_name_17",         5, false, merged(Line, {{"PROFINET_NAME_STA", "abcdefghijklmnopq"}}), [] { return wired_nodes(1); },
@@ -80,10 +80,10 @@ const Limit_Case limit_cases[] = {
      "ParGen.xml", "PROFINET_NAME_STA", "", "one byte"},
     {"vif_text_256",            1, false, Line,
      [] { return one_node_with(1, {{"Type", "21"}, {"VIF_ASCII", Text_255 + "w"}}); },
-     "M_Bus.xml", "Nodo 1 / Variabile 1", "VIF_ASCII", "255"},
+     "M_Bus.xml", "Variabile 1 of Nodo 1", "VIF_ASCII", "255"},
     {"vif_text_euro_sign",      3, false, Line,
      [] { return one_node_with(1, {{"Type", "21"}, {"VIF_ASCII", "EUR \u20AC"}}); },
-     "M_Bus.xml", "Nodo 1 / Variabile 1", "VIF_ASCII", "U+20AC"},
+     "M_Bus.xml", "Variabile 1 of Nodo 1", "VIF_ASCII", "U+20AC"},
     // 8 + 23 + 28 n + 12 bytes
     {"serial_image_over_16384", 3, true, Line, [] { return one_node_with(584, {}); },
      "M_Bus.xml", "", "", "16384"},
@@ -181,13 +181,13 @@ const QByteArray Good_Pargen = pargen_xml(Line);
 // clang-format off
 const Unreadable_Case unreadable_cases[] = {
     {"type_missing",        1, Good_Pargen, mbus_xml({node({}, {variable({{"Type", Missing}})})}),
-     "M_Bus.xml", "Nodo 1 / Variabile 1", "Type", "missing"},
+     "M_Bus.xml", "Variabile 1 of Nodo 1", "Type", "missing"},
     {"function_not_number", 2, Good_Pargen, mbus_xml({node({}, {variable(), variable({{"Fun_Field", "min"}})})}),
-     "M_Bus.xml", "Nodo 1 / Variabile 2", "Fun_Field", "\"min\" is not a whole number"},
+     "M_Bus.xml", "Variabile 2 of Nodo 1", "Fun_Field", "\"min\" is not a number"},
     {"dim_empty",           3, Good_Pargen, mbus_xml({node({}, {variable()}), node({}, {variable({{"Enable", "0"}}), variable({{"Dim", ""}})})}),
-     "M_Bus.xml", "Nodo 2 / Variabile 2", "Dim", "not a whole number"},
+     "M_Bus.xml", "Variabile 2 of Nodo 2", "Dim", "\"\" is not a number"},
     {"wireless_dim_missing", 4, Good_Pargen, mbus_xml({node({{"MBus_Type", "0"}}, {variable({{"Dim", Missing}})})}),
-     "M_Bus.xml", "Nodo 1 / Variabile 1", "Dim", "missing"},
+     "M_Bus.xml", "Variabile 1 of Nodo 1", "Dim", "missing"},
     {"meter_baud_missing",  2, pargen_xml(merged(Line, {{"Meter_Baud", Missing}})), mbus_xml({}),
      "ParGen.xml", "Meter_Baud", "", "missing"},
     {"delay_not_number",    5, pargen_xml(merged(Line, {{"Meter_Req_Delay", "10s"}})), mbus_xml({}),
@@ -266,12 +266,13 @@ TEST(Limits, PlacesCountElementsOnly) {
     // Comments and text between the elements are neither nodes nor variables.
     compiler_test::Project_Folder project;
     ASSERT_TRUE(project.write_mbus(
-        "<M-Bus_Network><!-- first --><Nodo ID_Primary='1'><Variabile Enable='1' Type='0' "
-        "Fun_Field='0' Dim='1'/></Nodo>text<!-- second --><Nodo ID_Primary='2'>"
-        "<!-- a variable --><Variabile Enable='1' Type='0' Fun_Field='0'/></Nodo>"
+        "<M-Bus_Network><!-- first --><Nodo ID_Primary='1' Descrizione='a'><Variabile "
+        "Enable='1' Desc='v' Type='0' Fun_Field='0' Dim='1'/></Nodo>text<!-- second --><Nodo "
+        "ID_Primary='2' Descrizione='b'><!-- a variable --><Variabile Enable='1' Desc='w' "
+        "Type='0' Fun_Field='0'/></Nodo>"
         "</M-Bus_Network>"));
     const platform::File_Error error = compiler_test::compile_error(2, project.path());
-    EXPECT_EQ(error.element, "Nodo 2 / Variabile 1");
+    EXPECT_EQ(error.element, "Variabile 1 of Nodo 2");
     EXPECT_EQ(error.attribute, "Dim");
 }
 

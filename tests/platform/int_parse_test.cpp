@@ -58,8 +58,14 @@ const Int_Case int_cases[] = {
     {"int64_max",           "9223372036854775807", std::nullopt, INT64_MAX},
     {"int64_overflow",      "9223372036854775808", std::nullopt, std::nullopt},
     {"int64_min",           "-9223372036854775808", std::nullopt, INT64_MIN},
+    {"eighteen_digits",     "999999999999999999", std::nullopt, 999999999999999999LL},
+    {"nineteen_digits",     "1000000000000000000", std::nullopt, 1000000000000000000LL},
     {"long_digit_run",      "000000000000000000000000000012", 12, 12},
     {"embedded_nul",        "1\0",          1,            1}, // C string ends at the NUL
+    {"non_ascii_digit",     "\xD9\xA3",     std::nullopt, std::nullopt}, // ARABIC-INDIC THREE
+    {"non_ascii_blank",     "\xC2\xA0" "5", std::nullopt, std::nullopt}, // NO-BREAK SPACE
+    {"non_ascii_after",     "5\xC3\xA9",    std::nullopt, std::nullopt},
+    {"fullwidth_x_prefix",  "\xEF\xBD\x98" "1", std::nullopt, std::nullopt},
 };
 // clang-format on
 
@@ -78,6 +84,9 @@ TEST_P(Int_Parse, ReadsAsTheFieldsDo) {
     if (c.as64) {
         EXPECT_EQ(*v64, *c.as64);
     }
+    // The file readers take the same numbers from the UTF-8 bytes.
+    EXPECT_EQ(parse_int32(c.text), v32);
+    EXPECT_EQ(parse_int64(c.text), v64);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Int_Parse, ::testing::ValuesIn(int_cases),

@@ -507,6 +507,7 @@ TEST(Network_File, MissingAttributesAndFlagsOtherThanOneTakeTheirDefaults) {
     first.Node_ID_Primary = 1;
     first.Node_ID_Secondary = 1;
     first.MBus_Type = 1;
+    first.Image.Frames = 250;  // the images' count for a node without Cut_After
     TVariabile first_variable; // no Enable: disabled
     first_variable.Position = 1;
     first.Var_List = {first_variable};
@@ -520,6 +521,9 @@ TEST(Network_File, MissingAttributesAndFlagsOtherThanOneTakeTheirDefaults) {
     y.Function_Field = 1;
     y.Dimension = 7;
     y.Position = 1;
+    // What the editor does not keep, the images read by their own rules.
+    y.Image.Scale_Not_A_Number = QStringLiteral("yes");
+    y.Image.Storage_Number = 0xFFFFFFFFu;
     TVariabile z;
     z.Enable = true;
     z.Description = "z";
@@ -562,6 +566,59 @@ TEST(Network_File, CountsTheScanWritesUncheckedAreHeldToTheirRanges) {
         ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
         EXPECT_EQ(read.nodes[0].Cut_After, c.node_cut_after) << c.cut_after;
         EXPECT_EQ(read.nodes[0].Var_List[0].Position, c.variable_position) << c.position;
+    }
+}
+
+// What the fields cannot hold and the converters' images read by rules of their own is
+// kept beside them, and only then: a file the editor wrote holds none of it.
+TEST(Network_File, KeepsWhatTheImagesReadBeyondTheFields) {
+    struct Case {
+        const char* node;     // attributes of the node, after its description
+        const char* variable; // attributes of its one variable, after Desc, Type, Fun_Field, Dim
+        int type;
+        project::Node_Image_Reading node_image;
+        project::Variable_Image_Reading variable_image;
+    };
+    using V = project::Variable_Image_Reading;
+    using N = project::Node_Image_Reading;
+    const std::optional<std::uint8_t> F = 250; // frames of a node without Cut_After
+    // clang-format off
+    const Case cases[] = {
+        {R"(Enable_Node="1" Cut_After="3")", R"(SWAP="1" BCDtoINT="1" Position="7")", 2, {}, {}},
+        {R"(Enable_Node="2")",   "", 3, {.Enable_Node_Not_One = true, .Frames = F}, {}},
+        {R"(Enable_Node="00")",  "", 3, {.Enable_Node_Not_One = true, .Frames = F}, {}},
+        {R"(Enable_Node="on")",  "", 3, {.Frames = F}, {}},
+        {R"(ID="4294967301")",   "", 1, {.Wide_ID = 5u, .Frames = F}, {}},
+        {R"(ID="-1")",           "", 1, {.Frames = F}, {}},
+        {"",                     "", 1, {.Frames = F}, {}},
+        {R"(Cut_After="-1")",    "", 1, {.Frames = std::uint8_t(0)}, {}},
+        {R"(Cut_After="300")",   "", 1, {.Frames = std::uint8_t(45)}, {}},
+        {R"(MBus_Type="0")",     "", 6, {.Frames = F, .MBus_Type_Not_One = true}, {}},
+        {R"(MBus_Type="w")",     "", 6, {.Frames = F}, {}},
+        {R"(MBus_Type="0")",     "", 5, {.Frames = F}, {}}, // a wireless meter in its own field
+        {"", R"(StoNumber="-2")",         1, {.Frames = F}, {.Storage_Number = 0xFFFFFFFEu}},
+        {"", R"(BCDtoINT="2" TP_Mod_Regs="0x1")", 3, {.Frames = F}, {.BCDtoINT = std::uint8_t(2), .TP_Mod_Regs = std::uint8_t(1)}},
+        {"", R"(SWAP="01")",              2, {.Frames = F}, {.SWAP_Not_One = true}},
+        {"", R"(Position="-1")",          2, {.Frames = F}, {.Position = std::uint8_t(255)}},
+        {"", R"(Scale="on")",             6, {.Frames = F}, {.Scale_Not_A_Number = QStringLiteral("on")}},
+        {"", R"(Scale="0")",              6, {.Frames = F}, {}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        const QByteArray file = QByteArray(R"(<M-Bus_Network><Nodo Descrizione="n" )") + c.node +
+                                R"(><Variabile Desc="v" Type="0" Fun_Field="0" Dim="0" )" +
+                                c.variable + R"(/></Nodo></M-Bus_Network>)";
+        const project::Network_Read read = project::read_network_bytes(file, "M_Bus.xml", c.type);
+        ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+        EXPECT_TRUE(read.nodes[0].Image == c.node_image) << file.toStdString();
+        EXPECT_TRUE(read.nodes[0].Var_List[0].Image == c.variable_image) << file.toStdString();
+        // Written back, the file says what the fields say, and nothing more.
+        const Node_List again = project::read_network_bytes(
+                                    project::network_bytes(read.nodes, c.type), "M_Bus.xml", c.type)
+                                    .nodes;
+        ASSERT_EQ(again.size(), 1u);
+        EXPECT_TRUE(again[0].Image == N{}) << file.toStdString();
+        EXPECT_TRUE(again[0].Var_List[0].Image == V{}) << file.toStdString();
     }
 }
 

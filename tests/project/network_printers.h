@@ -17,6 +17,13 @@ inline void PrintTo(const TVariabile& v, std::ostream* os) {
         << " BCDtoINT=" << v.BCDtoINT << " SWAP=" << int(v.SWAP) << " Length=" << v.Length
         << " VIF_ASCII=\"" << v.VIF_ASCII.toStdString() << "\" TP_Mod_Regs=" << v.TP_Mod_Regs
         << " Position=" << int(v.Position) << " ForceInteger32=" << v.ForceInteger32;
+    const Variable_Image_Reading& i = v.Image;
+    if (i != Variable_Image_Reading{})
+        *os << " Image: StoNumber=" << i.Storage_Number.value_or(0)
+            << " BCDtoINT=" << int(i.BCDtoINT.value_or(0))
+            << " TP_Mod_Regs=" << int(i.TP_Mod_Regs.value_or(0))
+            << " SWAP_Not_One=" << i.SWAP_Not_One << " Position=" << int(i.Position.value_or(0))
+            << " Scale=\"" << i.Scale_Not_A_Number.value_or(QString()).toStdString() << '"';
 }
 
 inline void PrintTo(const TNodo& n, std::ostream* os) {
@@ -32,6 +39,11 @@ inline void PrintTo(const TNodo& n, std::ostream* os) {
         << "\" En_Key=" << int(n.wMBus_En_Key) << " RSSI=" << int(n.RSSI) << " Key=";
     for (const QString& k : n.wMBus_Key)
         *os << '"' << k.toStdString() << "\" ";
+    const Node_Image_Reading& i = n.Image;
+    if (i != Node_Image_Reading{})
+        *os << " Image: Enable_Node_Not_One=" << i.Enable_Node_Not_One
+            << " Wide_ID=" << i.Wide_ID.value_or(0) << " Frames=" << int(i.Frames.value_or(0))
+            << " MBus_Type_Not_One=" << i.MBus_Type_Not_One;
     for (const TVariabile& v : n.Var_List)
         PrintTo(v, os);
 }

@@ -1,0 +1,262 @@
+// The bank files as one set: whatever stops their writing, the bin folder holds the whole
+// old set or the whole new one.
+#include "compile_helpers.h"
+#include "compiler/bank_files.h"
+#include "platform/file_set.h"
+#include "support/child_process.h"
+#include "support/files.h"
+#include "support/project_xml.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <map>
+#include <unistd.h>
+
+namespace {
+
+using namespace compiler_test;
+
+// What a folder holds: each file and link by its path inside, with its bytes (a link: its
+// target), and each folder.
+using Snapshot = std::map<QString, QByteArray>;
+
+QByteArray link_text(const QString& path) {
+    char target[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
+    return length < 0 ? QByteArray("unreadable") : QByteArray(target, length);
+}
+
+Snapshot snapshot(const QString& folder) {
+    Snapshot files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString name = QDir(folder).relativeFilePath(info.filePath());
+        if (info.isSymLink())
+            files[name] = "link to " + link_text(info.filePath());
+        else if (info.isDir())
+            files[name] = "folder";
+        else
+            files[name] = test_support::read_file(info.filePath());
+    }
+    return files;
+}
+
+// The names each converter type writes, in the order it writes them.
+std::vector<const char*> written_files(int type) {
+    if (type <= 3)
+        return {"bank.bin", "bank1.bin", "bank2.bin"};
+    return {"bank1.bin", "bank2.bin"};
+}
+
+std::vector<Test_Node> meters(int count) {
+    std::vector<Test_Node> nodes;
+    for (int i = 0; i < count; ++i)
+        nodes.push_back(node({{"ID_Primary", QString::number(i + 1)}}, {variable(), variable()}));
+    return nodes;
+}
+
+std::string compile_bin(int type, const QString& project) {
+    const auto error = compiler::Compile_Bin(type, project, false);
+    return error ? error->text().toStdString() : std::string();
+}
+
+// A project whose bin folder holds the set of a one-meter network and what else a bin
+// folder may hold (a file no image holds, a folder, a link, a bank.bin of another type),
+// and whose network has since grown to `meters_now` meters.
+class Bank_Set_Project {
+public:
+    Bank_Set_Project(int type, int meters_now) : type_(type), meters_now_(meters_now) {}
+
+    // Puts the old set in place; false when that fails.
+    bool make_old_set() {
+        if (!write_network(1))
+            return false;
+        if (!QDir(project_.path()).mkpath("bin/archive") ||
+            !test_support::write_file(project_.bin("notes.txt"), "kept by the engineer") ||
+            !test_support::write_file(project_.bin("archive/bank.bin"), "an earlier image") ||
+            !QFile::link("notes.txt", project_.bin("notes.link")))
+            return false;
+        if (type_ >= 4 && !test_support::write_file(project_.bin("bank.bin"), "of another type"))
+            return false;
+        if (const std::string error = compile_bin(type_, project_.path()); !error.empty()) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        old_ = snapshot(bin());
+        if (!write_network(meters_now_))
+            return false;
+        new_ = old_;
+        const compiler::Images images = compiled(type_, project_.path());
+        const std::pair<const char*, const std::optional<QByteArray>&> banks[] = {
+            {"bank.bin", images.bank}, {"bank1.bin", images.bank1}, {"bank2.bin", images.bank2}};
+        for (const auto& [name, bytes] : banks) {
+            if (bytes)
+                new_[name] = *bytes;
+        }
+        return new_ != old_;
+    }
+
+    QString bin() const { return project_.path() + "/bin"; }
+    QString path() const { return project_.path(); }
+    const Snapshot& old_set() const { return old_; }
+    const Snapshot& new_set() const { return new_; }
+    QByteArray new_file(const char* name) const { return new_.at(name); }
+    // Whether the project folder holds its files and the bin folder, nothing left over.
+    bool is_clean() const {
+        const QStringList clean = type_ == 6 ? QStringList{"bin", "M_Bus.xml"}
+                                             : QStringList{"bin", "M_Bus.xml", "ParGen.xml"};
+        const QStringList entries =
+            QDir(project_.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        EXPECT_EQ(entries, clean);
+        return entries == clean;
+    }
+
+private:
+    // The CANopen model compiles on its defaults without ParGen.xml.
+    bool write_network(int count) {
+        return (type_ == 6 || project_.write_pargen(pargen_xml(Required_Items))) &&
+               project_.write_mbus(mbus_xml(meters(count)));
+    }
+
+    int type_;
+    int meters_now_;
+    Project_Folder project_;
+    Snapshot old_;
+    Snapshot new_;
+};
+
+struct Size_Limit_Case {
+    int type;
+    rlim_t bytes;
+};
+
+class Bank_Set_Size_Limit : public ::testing::TestWithParam<Size_Limit_Case> {};
+
+// A device that is full after so many bytes: the first file that does not fit is named
+// with the system's cause, and the old set stays byte for byte.
+TEST_P(Bank_Set_Size_Limit, NamesTheFileAndKeepsTheOldSet) {
+    const auto [type, bytes] = GetParam();
+    Bank_Set_Project project(type, 40);
+    ASSERT_TRUE(project.make_old_set());
+    const QString project_path = project.path();
+    const test_support::Child_End end = test_support::run_in_child([&] {
+        if (!test_support::limit_file_size(bytes))
+            return std::string("no limit");
+        return compile_bin(type, project_path);
+    });
+    ASSERT_EQ(end.exit_code, 0);
+
+    const char* too_large = nullptr;
+    for (const char* name : written_files(type)) {
+        if (project.new_file(name).size() > static_cast<qsizetype>(bytes)) {
+            too_large = name;
+            break;
+        }
+    }
+    ASSERT_NE(too_large, nullptr) << "every image fits: the case shows nothing";
+    EXPECT_EQ(end.said, QStringLiteral("File %1/%2: File too large")
+                            .arg(project.bin(), QString::fromLatin1(too_large))
+                            .toStdString());
+    EXPECT_EQ(snapshot(project.bin()), project.old_set());
+    EXPECT_TRUE(project.is_clean());
+}
+
+std::vector<Size_Limit_Case> size_limit_cases() {
+    std::vector<Size_Limit_Case> cases;
+    for (int type = 1; type <= 6; ++type) {
+        for (rlim_t bytes : {0, 100, 3000})
+            cases.push_back({type, bytes});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, Bank_Set_Size_Limit, ::testing::ValuesIn(size_limit_cases()),
+                         [](const auto& info) {
+                             return "type_" + std::to_string(info.param.type) + "_after_" +
+                                    std::to_string(info.param.bytes) + "_bytes";
+                         });
+
+// The step at which the child kills itself, and how many it has done.
+int kill_at_step = 0;
+int steps_done = 0;
+
+void count_step(const char*) {
+    if (++steps_done == kill_at_step)
+        std::raise(SIGKILL);
+}
+
+struct Kill_Case {
+    int type;
+    bool exchange; // the file system can exchange two folders
+};
+
+class Bank_Set_Kill : public ::testing::TestWithParam<Kill_Case> {};
+
+// The writer is killed after each of its steps in turn, on a fresh copy of the old set
+// each time; the folder then holds one whole set, and the next write leaves nothing over.
+TEST_P(Bank_Set_Kill, AtEveryStepLeavesOneWholeSet) {
+    const auto [type, exchange] = GetParam();
+    bool ran_to_the_end = false;
+    int kills = 0;
+    for (int step = 1; !ran_to_the_end && step < 200; ++step) {
+        SCOPED_TRACE("killed after step " + std::to_string(step));
+        Bank_Set_Project project(type, 3);
+        ASSERT_TRUE(project.make_old_set());
+        const QString project_path = project.path();
+        const test_support::Child_End end = test_support::run_in_child([&] {
+            kill_at_step = step;
+            platform::file_set_testing::step_done = count_step;
+            platform::file_set_testing::without_exchange = !exchange;
+            return compile_bin(type, project_path);
+        });
+        if (!end.killed) {
+            ran_to_the_end = true;
+            EXPECT_EQ(end.exit_code, 0);
+            EXPECT_EQ(end.said, "");
+            EXPECT_EQ(snapshot(project.bin()), project.new_set());
+            EXPECT_TRUE(project.is_clean());
+            continue;
+        }
+        ++kills;
+        Snapshot now = snapshot(project.bin());
+        // Without an exchange, a kill between the two renames leaves the old set aside,
+        // where the next write puts it back.
+        if (!exchange && !QFileInfo::exists(project.bin())) {
+            const QStringList aside =
+                QDir(project.path()).entryList({".bin.old-*"}, QDir::Dirs | QDir::Hidden);
+            ASSERT_EQ(aside.size(), 1);
+            now = snapshot(project.path() + "/" + aside.front());
+            EXPECT_EQ(now, project.old_set());
+        }
+        EXPECT_TRUE(now == project.old_set() || now == project.new_set());
+        // The next write cleans up and writes the new set.
+        EXPECT_EQ(compile_bin(type, project.path()), "");
+        EXPECT_EQ(snapshot(project.bin()), project.new_set());
+        EXPECT_TRUE(project.is_clean());
+    }
+    EXPECT_TRUE(ran_to_the_end);
+    EXPECT_GE(kills, 5) << "fewer steps than the writer has";
+}
+
+std::vector<Kill_Case> kill_cases() {
+    std::vector<Kill_Case> cases;
+    for (int type = 1; type <= 6; ++type)
+        cases.push_back({type, true});
+    cases.push_back({2, false});
+    cases.push_back({4, false});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, Bank_Set_Kill, ::testing::ValuesIn(kill_cases()),
+                         [](const auto& info) {
+                             return "type_" + std::to_string(info.param.type) +
+                                    (info.param.exchange ? "_exchanged" : "_renamed_aside");
+                         });
+
+} // namespace

@@ -81,4 +81,11 @@ save_project_file(const QString& path, const std::function<std::optional<File_Er
     return std::nullopt;
 }
 
+std::optional<File_Error> set_aside_project_file(const QString& path) {
+    const Found_File found = find_project_file(path);
+    if (found.error)
+        return found.error;
+    return set_aside_file(found.path);
+}
+
 } // namespace platform

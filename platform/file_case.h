@@ -32,4 +32,7 @@ Found_File find_project_file(const QString& path);
 std::optional<File_Error> save_project_file(const QString& path,
                                             const std::function<std::optional<File_Error>()>& save);
 
+// Sets the project file `path`, as find_project_file finds it, aside (set_aside_file).
+std::optional<File_Error> set_aside_project_file(const QString& path);
+
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "scan_results_file.h"
 
+#include "platform/file_case.h"
 #include "platform/xml_document.h"
 #include "shell/project_file_limits.h"
 
@@ -100,13 +101,16 @@ Save_Result save(std::size_t meters, const TSaveConfXML& in, const Node_Writer& 
     platform::Xml_Document doc;
     pugi::xml_node root;
     if (in.Append == 1) {
-        if (auto error = doc.load_file(in.File_Name, shell::MBus_File_Limits))
+        const platform::Found_File file = platform::find_project_file(in.File_Name);
+        if (file.error)
+            return {.written = false, .error = file.error};
+        if (auto error = doc.load_file(file.path, shell::MBus_File_Limits))
             return {.written = false, .error = std::move(error)};
         root = doc.root();
         if (!root)
             return {.written = false,
                     .error = platform::File_Error{
-                        .file = in.File_Name,
+                        .file = file.path,
                         .message = QStringLiteral("the file holds no network element")}};
     } else {
         root = platform::append_element(doc.doc(), "M-Bus_Network");
@@ -117,7 +121,8 @@ Save_Result save(std::size_t meters, const TSaveConfXML& in, const Node_Writer& 
         write_node(root, i, counter);
     }
     // The file may hold the meters' keys.
-    if (auto error = doc.save_private_file(in.File_Name))
+    if (auto error = platform::save_project_file(
+            in.File_Name, [&] { return doc.save_private_file(in.File_Name); }))
         return {.written = false, .error = std::move(error)};
     return {.written = true, .error = std::nullopt};
 }

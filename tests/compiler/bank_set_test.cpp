@@ -11,8 +11,11 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -131,55 +134,111 @@ private:
     Snapshot new_;
 };
 
-struct Size_Limit_Case {
+// In a child process: a small file system of its own (tmpfs) in place of `folder`, seen
+// by this process alone. False where the system does not allow it.
+bool mount_small_file_system(const QString& folder) {
+    return ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=512k") == 0;
+}
+
+// Fills the file system of `path` with the file `path` until `free_bytes` are left.
+bool fill_file_system(const QString& path, off_t free_bytes) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const QByteArray chunk(65536, 'f');
+    off_t size = 0;
+    for (;;) {
+        const ssize_t written = ::write(fd, chunk.constData(), chunk.size());
+        if (written <= 0)
+            break;
+        size += written;
+    }
+    const bool full = errno == ENOSPC && ::ftruncate(fd, size - free_bytes) == 0;
+    ::close(fd);
+    return full;
+}
+
+// Where the room for the bank files ends.
+enum class Room { File_Size_Limit, Full_Disk };
+
+struct No_Room_Case {
     int type;
-    rlim_t bytes;
+    Room room;
+    off_t bytes; // that a file may hold, or that the disk has free
 };
 
-class Bank_Set_Size_Limit : public ::testing::TestWithParam<Size_Limit_Case> {};
+// Prepares the room in the child process; false where the system does not allow it.
+bool make_room(const No_Room_Case& c, Bank_Set_Project& project, bool& allowed) {
+    allowed = c.room == Room::File_Size_Limit || mount_small_file_system(project.path());
+    if (!allowed || !project.make_old_set())
+        return false;
+    if (c.room == Room::File_Size_Limit)
+        return test_support::limit_file_size(static_cast<rlim_t>(c.bytes));
+    return fill_file_system(project.path() + "/filler", c.bytes);
+}
+
+class Bank_Set_No_Room : public ::testing::TestWithParam<No_Room_Case> {};
 
 // A device that is full after so many bytes: the first file that does not fit is named
 // with the system's cause, and the old set stays byte for byte.
-TEST_P(Bank_Set_Size_Limit, NamesTheFileAndKeepsTheOldSet) {
-    const auto [type, bytes] = GetParam();
-    Bank_Set_Project project(type, 40);
-    ASSERT_TRUE(project.make_old_set());
-    const QString project_path = project.path();
-    const test_support::Child_End end = test_support::run_in_child([&] {
-        if (!test_support::limit_file_size(bytes))
-            return std::string("no limit");
-        return compile_bin(type, project_path);
+TEST_P(Bank_Set_No_Room, NamesTheFileAndKeepsTheOldSet) {
+    const No_Room_Case c = GetParam();
+    Bank_Set_Project project(c.type, 40);
+    const test_support::Child_End end = test_support::run_in_child([&]() -> std::string {
+        bool allowed = false;
+        if (!make_room(c, project, allowed))
+            return allowed ? "not prepared" : "not allowed";
+        const std::string error = compile_bin(c.type, project.path());
+        const bool kept = snapshot(project.bin()) == project.old_set();
+        QFile::remove(project.path() + "/filler");
+        return error + (kept ? " | old set kept" : " | old set changed") +
+               (project.is_clean() ? "" : " | files left over");
     });
+    if (end.said == "not allowed")
+        GTEST_SKIP() << "no file system of its own can be mounted here";
     ASSERT_EQ(end.exit_code, 0);
 
+    // The sizes of the new images, from a project of its own.
+    Bank_Set_Project reference(c.type, 40);
+    ASSERT_TRUE(reference.make_old_set());
     const char* too_large = nullptr;
-    for (const char* name : written_files(type)) {
-        if (project.new_file(name).size() > static_cast<qsizetype>(bytes)) {
+    for (const char* name : written_files(c.type)) {
+        if (reference.new_file(name).size() > c.bytes) {
             too_large = name;
             break;
         }
     }
     ASSERT_NE(too_large, nullptr) << "every image fits: the case shows nothing";
-    EXPECT_EQ(end.said, QStringLiteral("File %1/%2: File too large")
-                            .arg(project.bin(), QString::fromLatin1(too_large))
-                            .toStdString());
-    EXPECT_EQ(snapshot(project.bin()), project.old_set());
-    EXPECT_TRUE(project.is_clean());
+    const char* cause =
+        c.room == Room::File_Size_Limit ? "File too large" : "No space left on device";
+    EXPECT_EQ(end.said,
+              QStringLiteral("File %1/%2: %3 | old set kept")
+                  .arg(project.bin(), QString::fromLatin1(too_large), QString::fromLatin1(cause))
+                  .toStdString());
 }
 
-std::vector<Size_Limit_Case> size_limit_cases() {
-    std::vector<Size_Limit_Case> cases;
+std::vector<No_Room_Case> no_room_cases() {
+    std::vector<No_Room_Case> cases;
     for (int type = 1; type <= 6; ++type) {
-        for (rlim_t bytes : {0, 100, 3000})
-            cases.push_back({type, bytes});
+        for (off_t bytes : {0, 100, 3000})
+            cases.push_back({type, Room::File_Size_Limit, bytes});
+        cases.push_back({type, Room::Full_Disk, 0});
     }
+    // Room for the smaller file of the set, not for the larger one, written first.
+    cases.push_back({6, Room::Full_Disk, 32768});
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, Bank_Set_Size_Limit, ::testing::ValuesIn(size_limit_cases()),
+INSTANTIATE_TEST_SUITE_P(Types, Bank_Set_No_Room, ::testing::ValuesIn(no_room_cases()),
                          [](const auto& info) {
-                             return "type_" + std::to_string(info.param.type) + "_after_" +
-                                    std::to_string(info.param.bytes) + "_bytes";
+                             const No_Room_Case& c = info.param;
+                             return "type_" + std::to_string(c.type) +
+                                    (c.room == Room::File_Size_Limit ? "_files_up_to_"
+                                                                     : "_disk_free_") +
+                                    std::to_string(c.bytes) + "_bytes";
                          });
 
 // The step at which the child kills itself, and how many it has done.

@@ -303,9 +303,8 @@ std::optional<File_Error> fill_new_folder(int parent, const QByteArray& made,
     return std::nullopt;
 }
 
-} // namespace
-
-std::optional<File_Error> save_file_set(const QString& folder, const std::vector<Set_File>& files) {
+// Writes the set into the folder `folder` names, which exists under that name or none.
+std::optional<File_Error> save_set_in(const QString& folder, const std::vector<Set_File>& files) {
     const QFileInfo where(followed(folder));
     const Descriptor parent(::open(QFile::encodeName(where.absolutePath()).constData(),
                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -337,6 +336,21 @@ std::optional<File_Error> save_file_set(const QString& folder, const std::vector
         remove_tree(parent.get(), old_set.constData());
         step("old set removed");
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<File_Error> save_file_set(const QString& folder, const std::vector<Set_File>& files) {
+    // A folder under a name in another letter case takes the new set and then its own name.
+    const Found_File found = find_project_file(folder);
+    if (found.error)
+        return found.error;
+    if (auto error = save_set_in(found.path, files))
+        return error;
+    if (found.path != folder && ::rename(QFile::encodeName(found.path).constData(),
+                                         QFile::encodeName(folder).constData()) != 0)
+        return system_file_error(found.path, errno);
     return std::nullopt;
 }
 

@@ -24,7 +24,9 @@ struct Set_File {
 // folder is renamed aside first and put back by the next write should the program end in
 // between. The next write also removes what a killed one left. A file of the set keeps
 // the permissions of the file it replaces unless it is owner_only; a file that
-// check_replaceable refuses stops the write.
+// check_replaceable refuses stops the write. A folder found under a name in another letter
+// case (find_project_file) takes the set and then the name `folder` gives; a file of the
+// set under another case is left out of the new folder, so no second copy remains.
 std::optional<File_Error> save_file_set(const QString& folder, const std::vector<Set_File>& files);
 
 namespace file_set_testing {

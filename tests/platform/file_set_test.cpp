@@ -52,6 +52,20 @@ TEST(File_Set, ReplacesItsFilesKeepsTheRestAndDropsSecondCopiesInAnotherCase) {
     EXPECT_EQ(entries(dir.path()), QStringList{"bin"});
 }
 
+TEST(File_Set, AFolderInAnotherCaseTakesTheSetAndItsOwnName) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("BIN"));
+    ASSERT_TRUE(write_file(dir.filePath("BIN/BANK.BIN"), "old"));
+    ASSERT_TRUE(write_file(dir.filePath("BIN/notes.txt"), "mine"));
+    ASSERT_FALSE(
+        platform::save_file_set(dir.filePath("bin"), {{.name = "bank.bin", .bytes = "new"}})
+            .has_value());
+    EXPECT_EQ(entries(dir.path()), QStringList{"bin"});
+    EXPECT_EQ(entries(dir.filePath("bin")), (QStringList{"bank.bin", "notes.txt"}));
+    EXPECT_EQ(read_file(dir.filePath("bin/bank.bin")), "new");
+    EXPECT_EQ(read_file(dir.filePath("bin/notes.txt")), "mine");
+}
+
 TEST(File_Set, AFolderLinkIsFollowedAndKept) {
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkpath("elsewhere/images"));

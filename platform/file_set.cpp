@@ -61,6 +61,8 @@ int list_entries(int folder, std::vector<QByteArray>& names) {
 void remove_tree(int parent, const char* name, int depth = 0) {
     if (::unlinkat(parent, name, 0) == 0 || errno != EISDIR || depth > max_carried_depth)
         return;
+    // A folder carried over read-only must still give up its entries.
+    ::fchmodat(parent, name, S_IRWXU, 0);
     {
         const Descriptor folder(open_folder_at(parent, name));
         std::vector<QByteArray> names;

@@ -241,6 +241,25 @@ INSTANTIATE_TEST_SUITE_P(Types, Bank_Set_No_Room, ::testing::ValuesIn(no_room_ca
                                     std::to_string(c.bytes) + "_bytes";
                          });
 
+TEST(Bank_Set_Read_Only, MountIsRefusedInTheSystemsWords) {
+    Bank_Set_Project project(3, 40);
+    const test_support::Child_End end = test_support::run_in_child([&]() -> std::string {
+        if (!mount_small_file_system(project.path()))
+            return "not allowed";
+        if (!project.make_old_set() ||
+            ::mount(nullptr, QFile::encodeName(project.path()).constData(), nullptr,
+                    MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            return "not prepared";
+        const std::string error = compile_bin(3, project.path());
+        return error + (snapshot(project.bin()) == project.old_set() ? " | old set kept"
+                                                                     : " | old set changed");
+    });
+    if (end.said == "not allowed")
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    EXPECT_EQ(end.said,
+              ("File " + project.bin() + ": Read-only file system | old set kept").toStdString());
+}
+
 // The step at which the child kills itself, and how many it has done.
 int kill_at_step = 0;
 int steps_done = 0;

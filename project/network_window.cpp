@@ -1,6 +1,5 @@
 #include "network_window.h"
 
-#include "platform/file_access.h"
 #include "platform/file_case.h"
 #include "project/address_map.h"
 #include "project/network_file.h"

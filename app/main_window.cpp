@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "platform/click_label.h"
+#include "platform/file_case.h"
 #include "shell/maker_links.h"
 #include "shell/project_folders.h"
 #include "shell/scan_values.h"
@@ -10,7 +11,6 @@
 #include "shell/widget_texts.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -359,7 +359,7 @@ void TFKombraeFirmWare::Update_Device() {
 }
 
 void TFKombraeFirmWare::Scan_Decode() {
-    if (QFileInfo::exists(state_.File_MBus) &&
+    if (platform::find_project_file(state_.File_MBus).exists &&
         services_.boxes.warning(state_.text(29), platform::Box_Buttons::Yes_No) ==
             platform::Box_Answer::No)
         return;

@@ -1,57 +1,26 @@
 #include "bank_files.h"
 
 #include "compiler/project_files.h"
+#include "platform/file_set.h"
 #include "platform/paths.h"
 
-#include <QDir>
-#include <QSaveFile>
-#include <memory>
 #include <vector>
 
 namespace compiler {
-namespace {
-
-struct Bank_File {
-    const char* name;
-    const std::optional<QByteArray>& bytes;
-    bool owner_only;
-};
-
-platform::File_Error save_error(const QString& path, const QSaveFile& file) {
-    return platform::File_Error{.file = path, .message = file.errorString()};
-}
-
-} // namespace
 
 std::optional<platform::File_Error> Write_Bin_Files(const Images& images,
                                                     const QString& project_folder) {
-    const QString bin = platform::join_path({project_folder, QStringLiteral("bin")});
-    if (!QDir().mkpath(bin))
-        return platform::File_Error{.file = bin,
-                                    .message = QStringLiteral("the folder cannot be created")};
-
-    const Bank_File banks[] = {{"bank.bin", images.bank, false},
-                               {"bank1.bin", images.bank1, images.bank1_holds_keys},
-                               {"bank2.bin", images.bank2, false}};
-    std::vector<std::unique_ptr<QSaveFile>> pending;
-    for (const Bank_File& b : banks) {
-        if (!b.bytes)
-            continue;
-        const QString path = platform::join_path({bin, QString::fromLatin1(b.name)});
-        auto file = std::make_unique<QSaveFile>(path);
-        if (!file->open(QIODevice::WriteOnly))
-            return save_error(path, *file);
-        // Before the first byte, so the keys are never readable by others.
-        if (b.owner_only && !file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            return save_error(path, *file);
-        if (file->write(*b.bytes) != b.bytes->size())
-            return save_error(path, *file);
-        pending.push_back(std::move(file));
-    }
-    for (auto& file : pending)
-        if (!file->commit())
-            return save_error(file->fileName(), *file);
-    return std::nullopt;
+    std::vector<platform::Set_File> files;
+    const auto add = [&](const char* name, const std::optional<QByteArray>& bytes, bool keys) {
+        if (bytes)
+            files.push_back(
+                {.name = QString::fromLatin1(name), .bytes = *bytes, .owner_only = keys});
+    };
+    add("bank.bin", images.bank, false);
+    add("bank1.bin", images.bank1, images.bank1_holds_keys);
+    add("bank2.bin", images.bank2, false);
+    return platform::save_file_set(platform::join_path({project_folder, QStringLiteral("bin")}),
+                                   files);
 }
 
 std::optional<platform::File_Error> Check_Serial_Image(const Images& images,

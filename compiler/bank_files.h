@@ -11,9 +11,9 @@ namespace compiler {
 // bank.bin into.
 constexpr qsizetype Serial_Project_Range = 16384;
 
-// Writes the images into the project's bin folder (created when missing): each file
-// through a temporary file and a rename, and none renamed into place before every one
-// has been written. A file the images do not hold is left untouched.
+// Writes the images into the project's bin folder (created when missing) as one set
+// (platform::save_file_set): a failure, or the program's end at any moment, leaves the
+// whole old set or the whole new one. A file the images do not hold is left untouched.
 std::optional<platform::File_Error> Write_Bin_Files(const Images& images,
                                                     const QString& project_folder);
 

@@ -1,15 +1,19 @@
 #include "project_files.h"
 
+#include "platform/file_case.h"
 #include "platform/int_parse.h"
 
-#include <QFileInfo>
 #include <cstring>
 #include <utility>
 
 namespace compiler {
-Project_File::Project_File(QString path, const platform::Xml_Limits& limits)
-    : path_(std::move(path)) {
-    exists_ = QFileInfo::exists(path_);
+
+Project_File::Project_File(QString path, const platform::Xml_Limits& limits) {
+    platform::Found_File found = platform::find_project_file(path);
+    if (found.error)
+        throw platform::File_Failure(std::move(*found.error));
+    path_ = std::move(found.path);
+    exists_ = found.exists;
     if (!exists_)
         return;
     if (auto error = doc_.load_file(path_, limits))

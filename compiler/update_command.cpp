@@ -1,5 +1,6 @@
 #include "update_command.h"
 
+#include "platform/file_case.h"
 #include "platform/int_parse.h"
 #include "platform/xml_document.h"
 #include "shell/project_file_limits.h"
@@ -21,10 +22,11 @@ QStringList Update_Options(int option, bool read_back) {
 }
 
 Hard_Type Select_Hard_Type_118(const QString& File_ParGen) {
-    if (!QFileInfo::exists(File_ParGen))
-        return {};
+    const platform::Found_File file = platform::find_project_file(File_ParGen);
+    if (file.error || !file.exists)
+        return {0, file.error};
     platform::Xml_Document doc;
-    if (auto error = doc.load_file(File_ParGen, shell::ParGen_File_Limits))
+    if (auto error = doc.load_file(file.path, shell::ParGen_File_Limits))
         return {0, std::move(error)};
     const std::optional<QString> text = platform::child_text(doc.root(), "Hardware_Type");
     const std::int32_t value = text ? platform::parse_int32(*text).value_or(0) : 0;

@@ -3,6 +3,7 @@
 #include "descfiles/desc_text.h"
 #include "descfiles/maker_identity.h"
 #include "descfiles/pargen_reading.h"
+#include "platform/file_case.h"
 #include "platform/int_parse.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
@@ -10,7 +11,6 @@
 #include "project/pargen_model.h"
 #include "shell/project_file_limits.h"
 
-#include <QFileInfo>
 #include <initializer_list>
 
 namespace descfiles {
@@ -167,15 +167,18 @@ std::optional<File_Error> plan_per_variable(const QString& project_folder, GSD_P
     plan.GSD_Input_Modules = 0;
     plan.GSD_Input_Len = 0;
     plan.GSD_Module_Sizes.clear();
-    const QString path = platform::join_path({project_folder, QStringLiteral("M_Bus.xml")});
-    Network_Reader reader(path, plan);
+    const platform::Found_File file = platform::find_project_file(
+        platform::join_path({project_folder, QStringLiteral("M_Bus.xml")}));
+    if (file.error)
+        return file.error;
+    Network_Reader reader(file.path, plan);
     if (plan.output_enabled())
         if (auto error = reader.add(2, QStringLiteral("the output status module")))
             return error;
-    if (!QFileInfo::exists(path))
+    if (!file.exists)
         return std::nullopt;
     platform::Xml_Document network;
-    if (auto error = network.load_file(path, shell::MBus_File_Limits))
+    if (auto error = network.load_file(file.path, shell::MBus_File_Limits))
         return error;
     return reader.read(network.root());
 }
@@ -407,11 +410,15 @@ void add_modules(QStringList& lines, const GSD_Plan& plan) {
 
 GSD_Calc Calc_GSD_Modules(const QString& project_folder) {
     GSD_Calc result;
-    const QString pargen = platform::join_path({project_folder, QStringLiteral("ParGen.xml")});
-    if (project_folder.isEmpty() || !QFileInfo::exists(pargen))
+    if (project_folder.isEmpty())
+        return result;
+    const platform::Found_File pargen = platform::find_project_file(
+        platform::join_path({project_folder, QStringLiteral("ParGen.xml")}));
+    result.error = pargen.error;
+    if (!pargen.exists)
         return result;
     result.pargen_found = true;
-    result.error = calc(project_folder, pargen, result.plan);
+    result.error = calc(project_folder, pargen.path, result.plan);
     return result;
 }
 

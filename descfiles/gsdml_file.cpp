@@ -2,6 +2,7 @@
 
 #include "descfiles/maker_identity.h"
 #include "descfiles/pargen_reading.h"
+#include "platform/file_case.h"
 #include "platform/file_names.h"
 #include "platform/int_parse.h"
 #include "platform/paths.h"
@@ -380,10 +381,13 @@ void add_lists(Xml_Lines& x) {
 
 PROFINET_Par_Read Read_PROFINET_Par(const QString& project_folder) {
     PROFINET_Par_Read result;
-    const QString path = platform::join_path({project_folder, QStringLiteral("ParGen.xml")});
-    if (!project_folder.isEmpty() && QFileInfo::exists(path)) {
-        if ((result.error = read(path, result.par)))
-            return result;
+    QString path = platform::join_path({project_folder, QStringLiteral("ParGen.xml")});
+    if (!project_folder.isEmpty()) {
+        const platform::Found_File file = platform::find_project_file(path);
+        path = file.path;
+        if (file.error || file.exists)
+            if ((result.error = file.error ? file.error : read(path, result.par)))
+                return result;
     }
     if (platform::trim_blanks(result.par.GSDML_Station_Name).isEmpty())
         result.par.GSDML_Station_Name = default_station_name;

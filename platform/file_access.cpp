@@ -17,10 +17,6 @@ namespace {
 // error rather than a long loop.
 constexpr int max_set_aside_copies = 1000;
 
-File_Error system_error(const QString& path, int error_number) {
-    return File_Error{.file = path, .message = qt_error_string(error_number)};
-}
-
 QString size_text(qint64 bytes) {
     constexpr qint64 kib = 1024;
     constexpr qint64 mib = kib * kib;
@@ -37,12 +33,12 @@ int open_regular(const QString& path, std::optional<File_Error>& error) {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        error = system_error(path, errno);
+        error = system_file_error(path, errno);
         return -1;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        error = system_error(path, errno);
+        error = system_file_error(path, errno);
         ::close(fd);
         return -1;
     }
@@ -88,13 +84,21 @@ mode_t mode_bits(QFileDevice::Permissions permissions) {
     return mode;
 }
 
+// Creates the new file `name` in `folder`: for its owner alone when it is to get a mode
+// of its own, so nobody else can open it before it has that mode; otherwise with the
+// default permissions (the umask applies). -1 with errno set when it cannot be made.
+int create_new_file(int folder, const char* name, bool own_mode) {
+    return ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    own_mode ? S_IRUSR | S_IWUSR : 0666);
+}
+
 // A new file of a free name beside `target`, open for writing; -1 with errno set when
 // none can be made.
-int create_beside(const QString& target, mode_t mode, QByteArray& name) {
+int create_beside(const QString& target, bool own_mode, QByteArray& name) {
     const QByteArray base = QFile::encodeName(target) + '.';
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = base + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const int fd = create_new_file(AT_FDCWD, name.constData(), own_mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -120,38 +124,67 @@ bool write_all(int fd, const QByteArray& bytes) {
     return true;
 }
 
-// The temporary file of one save: removed unless it took the place of the file.
-class Temporary_File {
-public:
-    Temporary_File(const QString& target, mode_t mode) : fd_(create_beside(target, mode, name_)) {}
-    ~Temporary_File() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (!renamed_ && !name_.isEmpty())
-            ::unlink(name_.constData());
-    }
-    Temporary_File(const Temporary_File&) = delete;
-    Temporary_File& operator=(const Temporary_File&) = delete;
-
-    int fd() const { return fd_; }
-    // Closes the file; false with errno set when the system reports a failure then.
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-    bool rename_to(const QString& target) {
-        renamed_ = ::rename(name_.constData(), QFile::encodeName(target).constData()) == 0;
-        return renamed_;
-    }
-
-private:
-    QByteArray name_;
-    int fd_;
-    bool renamed_ = false;
-};
+// Fills the new, empty file `fd` and closes it: the mode first (before a byte is in it),
+// then the bytes, flushed to the disk, and a check that the file holds them all. 0, or
+// the errno of the step that failed; the descriptor is closed either way.
+int fill_new_file(int fd, const QByteArray& bytes, std::optional<mode_t> mode) {
+    struct stat written {};
+    const bool filled = (!mode || ::fchmod(fd, *mode) == 0) && write_all(fd, bytes) &&
+                        // A file system that cannot flush a file (EINVAL) has nothing more
+                        // to report.
+                        (::fdatasync(fd) == 0 || errno == EINVAL) && ::fstat(fd, &written) == 0;
+    const int error = !filled ? errno : written.st_size != bytes.size() ? EIO : 0;
+    if (::close(fd) != 0 && error == 0)
+        return errno;
+    return error;
+}
 
 } // namespace
+
+File_Error system_file_error(const QString& path, int error_number) {
+    return File_Error{.file = path, .message = qt_error_string(error_number)};
+}
+
+std::optional<File_Error> check_replaceable(const QString& path, std::optional<struct stat>& old) {
+    old.reset();
+    const QString target = save_target(path);
+    const QByteArray name = QFile::encodeName(target);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0)
+        return std::nullopt;
+    old = info;
+    if (S_ISDIR(info.st_mode))
+        return system_file_error(path, EISDIR);
+    if (!S_ISREG(info.st_mode))
+        return File_Error{.file = path, .message = QStringLiteral("not a regular file")};
+    if (const int refusal = write_refusal(AT_FDCWD, name.constData(), info.st_mode))
+        return system_file_error(path, refusal);
+    return std::nullopt;
+}
+
+int write_refusal(int folder, const char* name, mode_t mode) {
+    // A rename would replace even a read-only file. The owner's write bit is what marks a
+    // file read-only, also for root, whom the system lets write any file; everyone else is
+    // refused as the system would refuse them (a read-only mount included).
+    if ((mode & S_IWUSR) == 0)
+        return EACCES;
+    if (::faccessat(folder, name, W_OK, AT_EACCESS) != 0)
+        return errno;
+    return 0;
+}
+
+std::optional<File_Error> write_new_file_at(int folder, const QByteArray& name,
+                                            const QString& shown, const QByteArray& bytes,
+                                            std::optional<mode_t> mode) {
+    const int fd = create_new_file(folder, name.constData(), mode.has_value());
+    if (fd < 0)
+        return system_file_error(shown, errno);
+    if (const int error = fill_new_file(fd, bytes, mode)) {
+        ::unlinkat(folder, name.constData(), 0);
+        return system_file_error(shown, error);
+    }
+    return std::nullopt;
+}
 
 File_Error file_too_large(const QString& path, qint64 max_bytes) {
     return File_Error{.file = path,
@@ -209,31 +242,27 @@ std::optional<File_Error> read_regular_file(const QString& path, qint64 max_byte
 
 std::optional<File_Error> save_whole_file(const QString& path, const QByteArray& bytes,
                                           std::optional<QFileDevice::Permissions> permissions) {
+    std::optional<struct stat> old;
+    if (auto error = check_replaceable(path, old))
+        return error;
+    // A new file without permissions of its own takes the default ones.
+    std::optional<mode_t> mode;
+    if (permissions)
+        mode = mode_bits(*permissions);
+    else if (old)
+        mode = old->st_mode & 07777;
     const QString target = save_target(path);
-    struct stat old {};
-    const bool replaces = ::stat(QFile::encodeName(target).constData(), &old) == 0;
-    if (replaces && S_ISDIR(old.st_mode))
-        return system_error(path, EISDIR);
-    if (replaces && !S_ISREG(old.st_mode))
-        return File_Error{.file = path, .message = QStringLiteral("not a regular file")};
-    // A new file takes the default permissions (the umask applies); otherwise the file is
-    // made for its owner alone until it has the permissions it keeps or is given.
-    const bool set_mode = replaces || permissions.has_value();
-    Temporary_File file(target, set_mode ? S_IRUSR | S_IWUSR : 0666);
-    if (file.fd() < 0)
-        return system_error(path, errno);
-    const mode_t mode = permissions ? mode_bits(*permissions) : old.st_mode & 07777;
-    if (set_mode && ::fchmod(file.fd(), mode) != 0)
-        return system_error(path, errno);
-    if (!write_all(file.fd(), bytes))
-        return system_error(path, errno);
-    // A file system that cannot flush a file (EINVAL) has nothing more to report.
-    if (::fdatasync(file.fd()) != 0 && errno != EINVAL)
-        return system_error(path, errno);
-    if (!file.close())
-        return system_error(path, errno);
-    if (!file.rename_to(target))
-        return system_error(path, errno);
+    QByteArray temporary;
+    const int fd = create_beside(target, mode.has_value(), temporary);
+    if (fd < 0)
+        return system_file_error(path, errno);
+    int error = fill_new_file(fd, bytes, mode);
+    if (error == 0 && ::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.constData());
+        return system_file_error(path, error);
+    }
     return std::nullopt;
 }
 

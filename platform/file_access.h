@@ -7,6 +7,7 @@
 #include <QFileDevice>
 #include <QString>
 #include <optional>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -24,17 +25,42 @@ std::optional<File_Error> open_regular_file(const QString& path, QFile& file);
 std::optional<File_Error> read_regular_file(const QString& path, qint64 max_bytes,
                                             QByteArray& bytes);
 
+// An error of `path` in the system's words for `error_number` (an errno).
+File_Error system_file_error(const QString& path, int error_number);
+
 // The refusal of a file larger than `max_bytes`, the most that is read of it.
 File_Error file_too_large(const QString& path, qint64 max_bytes);
 
 // Writes a whole file through a temporary file beside it, flushed to the disk, and a
 // rename, so a failed save leaves the old file as it was. A link is followed: the file it
-// names is replaced. Without `permissions` the file keeps those of the file it replaces,
-// or gets the default. A failure is told in the system's words for its cause ("No space
-// left on device").
+// names is replaced. A file that check_replaceable refuses is not replaced. Without
+// `permissions` the file keeps those of the file it replaces, or gets the default. A
+// failure is told in the system's words for its cause ("No space left on device").
 std::optional<File_Error>
 save_whole_file(const QString& path, const QByteArray& bytes,
                 std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+// The pieces of save_whole_file, for a writer that puts several files in place at once.
+
+// Refuses what a save must not replace at `path` (a link followed): a folder, anything
+// but a regular file, and a read-only file: one whose owner's write bit is clear (also
+// when root saves) or that the user may not write, in the system's words ("Permission
+// denied", "Read-only file system"). `old` receives the status of the file found there.
+std::optional<File_Error> check_replaceable(const QString& path, std::optional<struct stat>& old);
+
+// The errno that refuses a save in place of the entry `name` of the folder open as
+// `folder` (AT_FDCWD: the working folder), whose mode is `mode`, as check_replaceable
+// refuses a read-only file (EACCES, EROFS ...); 0 when it may be replaced.
+int write_refusal(int folder, const char* name, mode_t mode);
+
+// Creates the new file `name` in the folder open as `folder` (with `mode`: for its owner
+// alone until it has that mode, before the first byte; without: the default
+// permissions), writes `bytes`, flushes them to the disk, checks that the file holds them
+// all and closes it; on failure the file is removed again. `shown` names the file in an
+// error.
+std::optional<File_Error> write_new_file_at(int folder, const QByteArray& name,
+                                            const QString& shown, const QByteArray& bytes,
+                                            std::optional<mode_t> mode);
 
 // Keeps a file the program could not read before a new one takes its place: renames it
 // to the first free name of path + ".bad", ".bad1", ".bad2" ..., never replacing a file

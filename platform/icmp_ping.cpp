@@ -1,5 +1,7 @@
 #include "icmp_ping.h"
 
+#include "platform/descriptor.h"
+
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
@@ -20,20 +22,7 @@ constexpr quint8 Echo_Reply = 0;
 constexpr int Header_Size = 8;
 constexpr int Max_Payload = 1024;
 
-class Socket {
-public:
-    explicit Socket(int fd) : fd_(fd) {}
-    ~Socket() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
+using Socket = Owned_Descriptor;
 
 quint16 checksum(const QByteArray& bytes) {
     quint32 sum = 0;

@@ -1,11 +1,10 @@
 #include "canopen_files.h"
 
+#include "platform/file_case.h"
 #include "platform/xml_document.h"
 #include "platform/xml_text.h"
 #include "shell/converter_types.h"
 #include "shell/project_file_limits.h"
-
-#include <QFileInfo>
 
 namespace project {
 namespace {
@@ -89,15 +88,16 @@ void append_table(pugi::xml_node root, const Table_Layout& layout, const Table_R
 std::optional<File_Error> read_access_file(Access_File file, const QString& path,
                                            Access_Tables& tables) {
     tables = {};
-    if (!QFileInfo::exists(path))
-        return std::nullopt;
+    const platform::Found_File found = platform::find_project_file(path);
+    if (found.error || !found.exists)
+        return found.error;
     platform::Xml_Document document;
-    if (auto error = document.load_file(path, shell::Access_File_Limits))
+    if (auto error = document.load_file(found.path, shell::Access_File_Limits))
         return error;
     const Access_File_Layout& layout = access_file_layout(file);
     Access_Tables read;
     for (std::size_t t = 0; t < read.tables.size(); ++t) {
-        if (auto error = read_table(document.root(), layout.tables[t], path, read.tables[t]))
+        if (auto error = read_table(document.root(), layout.tables[t], found.path, read.tables[t]))
             return error;
     }
     tables = std::move(read);
@@ -121,7 +121,7 @@ std::optional<File_Error> write_access_file(Access_File file, const Access_Table
         append_table(root, layout.tables[t], tables.tables[t]);
     if (auto error = platform::first_unsavable_text(document.doc(), path))
         return error;
-    return document.save_file(path);
+    return platform::save_project_file(path, [&] { return document.save_file(path); });
 }
 
 } // namespace project

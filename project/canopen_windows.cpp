@@ -1,7 +1,7 @@
 #include "canopen_windows.h"
 
 #include "platform/data_grid.h"
-#include "platform/file_access.h"
+#include "platform/file_case.h"
 #include "project/canopen_files.h"
 #include "shell/grid_rows.h"
 #include "shell/title_panel.h"
@@ -348,7 +348,7 @@ bool Access_Table_Editor::replace_unreadable_file() {
         return true;
     if (boxes_.confirm(replace_question.arg(file_path_)) != platform::Box_Answer::Yes)
         return false;
-    if (const auto error = platform::set_aside_file(file_path_)) {
+    if (const auto error = platform::set_aside_project_file(file_path_)) {
         boxes_.error(error->text());
         return false;
     }

@@ -1,6 +1,7 @@
 #include "network_file.h"
 
 #include "platform/file_access.h"
+#include "platform/file_case.h"
 #include "platform/int_parse.h"
 #include "platform/xml_document.h"
 #include "platform/xml_text.h"
@@ -605,12 +606,13 @@ void read_budget_number(const pugi::xml_node& root, const char* name, std::int32
 
 Network_Read read_network(const QString& path, int converter_type) {
     (void)shell::converter_info(converter_type); // refuses a type outside 1 to 6
-    if (!QFileInfo::exists(path))
-        return {};
+    const platform::Found_File file = platform::find_project_file(path);
+    if (file.error || !file.exists)
+        return Network_Read{.nodes = {}, .error = file.error};
     platform::Xml_Document doc;
-    if (auto error = doc.load_file(path, shell::MBus_File_Limits))
+    if (auto error = doc.load_file(file.path, shell::MBus_File_Limits))
         return Network_Read{.nodes = {}, .error = std::move(error)};
-    return read_network_document(doc, path, converter_type);
+    return read_network_document(doc, file.path, converter_type);
 }
 
 Network_Read read_network_bytes(const QByteArray& bytes, const QString& name, int converter_type) {
@@ -633,7 +635,7 @@ std::optional<platform::File_Error> write_network(const QString& path, const Nod
     build_document(doc, nodes, converter_type);
     if (auto error = platform::first_unsavable_text(doc.doc(), path))
         return error;
-    return doc.save_private_file(path);
+    return platform::save_project_file(path, [&] { return doc.save_private_file(path); });
 }
 
 std::optional<platform::File_Error> import_network(const QString& chosen, const QString& target,
@@ -648,7 +650,7 @@ std::optional<platform::File_Error> import_network(const QString& chosen, const 
         return std::nullopt;
     if (auto error = platform::first_unsavable_text(doc.doc(), chosen))
         return error;
-    return doc.save_private_file(target);
+    return platform::save_project_file(target, [&] { return doc.save_private_file(target); });
 }
 
 Budget_Read read_byte_budget(const QString& pargen_path, int converter_type) {
@@ -656,10 +658,13 @@ Budget_Read read_byte_budget(const QString& pargen_path, int converter_type) {
     const Budget_Elements& elements = budget_elements[converter_type - 1];
     Budget_Read out;
     out.budget.Num_Byte_Par_Gen = elements.default_budget;
-    if (!QFileInfo::exists(pargen_path))
+    const platform::Found_File file = platform::find_project_file(pargen_path);
+    if (file.error || !file.exists) {
+        out.error = file.error;
         return out;
+    }
     platform::Xml_Document doc;
-    if (auto error = doc.load_file(pargen_path, shell::ParGen_File_Limits)) {
+    if (auto error = doc.load_file(file.path, shell::ParGen_File_Limits)) {
         out.error = std::move(error);
         return out;
     }

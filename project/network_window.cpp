@@ -1,6 +1,6 @@
 #include "network_window.h"
 
-#include "platform/file_access.h"
+#include "platform/file_case.h"
 #include "project/address_map.h"
 #include "project/network_file.h"
 #include "project/new_node_id_dialog.h"
@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -471,7 +470,7 @@ bool TFMeter_Bus::replace_unreadable_file() {
         return true;
     if (services_.boxes.confirm(replace_question.arg(File_MBus_)) != platform::Box_Answer::Yes)
         return false;
-    if (const auto error = platform::set_aside_file(File_MBus_)) {
+    if (const auto error = platform::set_aside_project_file(File_MBus_)) {
         services_.boxes.error(error->text());
         return false;
     }
@@ -511,7 +510,7 @@ void TFMeter_Bus::Btn_ImportNetClick() {
     const QString chosen = services_.file_dialogs.open_file(request);
     if (chosen.isEmpty())
         return;
-    if (QFileInfo::exists(File_MBus_) &&
+    if (platform::find_project_file(File_MBus_).exists &&
         services_.boxes.confirm(state_.text(overwrite_question)) != platform::Box_Answer::Yes)
         return;
     // A file that does not read as a network is not copied; the window keeps its network.

@@ -1,6 +1,7 @@
 #include "pargen_file.h"
 
 #include "platform/file_access.h"
+#include "platform/file_case.h"
 
 #include "platform/int_parse.h"
 #include "platform/xml_document.h"
@@ -9,7 +10,6 @@
 #include "shell/project_file_limits.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <limits>
 
@@ -86,10 +86,13 @@ QString written_text(const ParGen_Element_Info& info, const ParGen_Values& value
 ParGen_Read read_pargen(const QString& path, int converter_type) {
     const auto order = written_order(converter_type);
     ParGen_Read out;
-    if (!QFileInfo::exists(path))
+    const platform::Found_File file = platform::find_project_file(path);
+    if (file.error || !file.exists) {
+        out.error = file.error;
         return out;
+    }
     platform::Xml_Document doc;
-    if (auto error = doc.load_file(path, shell::ParGen_File_Limits)) {
+    if (auto error = doc.load_file(file.path, shell::ParGen_File_Limits)) {
         out.error = std::move(error);
         return out;
     }
@@ -117,13 +120,11 @@ std::optional<platform::File_Error> write_pargen(const QString& path, const ParG
     }
     if (auto error = platform::first_unsavable_text(doc.doc(), path))
         return error;
-    return doc.save_file(path);
+    return platform::save_project_file(path, [&] { return doc.save_file(path); });
 }
 
 std::optional<platform::File_Error> set_aside_unreadable_pargen(const QString& path) {
-    if (!QFileInfo::exists(path))
-        return std::nullopt;
-    return platform::set_aside_file(path);
+    return platform::set_aside_project_file(path);
 }
 
 } // namespace project

@@ -1,5 +1,6 @@
 #include "pargen_window.h"
 
+#include "platform/file_case.h"
 #include "project/pargen_check.h"
 #include "project/pargen_file.h"
 #include "project/profinet_byte_count.h"
@@ -8,7 +9,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -303,7 +303,7 @@ void TFParGen::Btn_OKClick() {
 
 // Asks before a file that could not be read is replaced, and keeps it beside the new one.
 bool TFParGen::replace_unreadable_file() {
-    if (!QFileInfo::exists(File_ParGen_)) {
+    if (!platform::find_project_file(File_ParGen_).exists) {
         unreadable_file_ = false;
         return true;
     }

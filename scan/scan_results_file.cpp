@@ -1,5 +1,6 @@
 #include "scan_results_file.h"
 
+#include "platform/file_case.h"
 #include "platform/xml_document.h"
 #include "project/network_file.h"
 #include "shell/project_file_limits.h"
@@ -116,16 +117,19 @@ std::optional<platform::File_Error> start_network(const TSaveConfXML& in, Networ
         start.root = platform::append_element(start.doc.doc(), "M-Bus_Network");
         return std::nullopt;
     }
-    if (auto error = start.doc.load_file(in.File_Name, shell::MBus_File_Limits))
+    const platform::Found_File file = platform::find_project_file(in.File_Name);
+    if (file.error)
+        return file.error;
+    if (auto error = start.doc.load_file(file.path, shell::MBus_File_Limits))
         return error;
     start.root = start.doc.root();
     if (!start.root)
-        return platform::File_Error{.file = in.File_Name,
+        return platform::File_Error{.file = file.path,
                                     .message = QStringLiteral("the file holds no network element")};
     // Meters appended to a network the editor refuses would only make a larger file that
     // it refuses.
     project::Network_Read read =
-        project::read_network_document(start.doc, in.File_Name, reader_type(in.XML_Code_Dev));
+        project::read_network_document(start.doc, file.path, reader_type(in.XML_Code_Dev));
     if (read.error)
         return read.error;
     start.held = std::move(read.nodes);
@@ -210,7 +214,8 @@ Save_Result save(std::size_t meters, const TSaveConfXML& in, const Planner& plan
         write_node(start.root, i, counter);
     }
     // The file may hold the meters' keys.
-    if (auto error = start.doc.save_private_file(in.File_Name))
+    if (auto error = platform::save_project_file(
+            in.File_Name, [&] { return start.doc.save_private_file(in.File_Name); }))
         return {.written = false, .error = std::move(error), .notes = {}};
     return {.written = true, .error = std::nullopt, .notes = std::move(plan.notes)};
 }

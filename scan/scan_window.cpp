@@ -2,6 +2,7 @@
 
 #include "scan_dialogs.h"
 
+#include "platform/file_case.h"
 #include "platform/int_parse.h"
 #include "platform/xml_document.h"
 #include "scan/scan_icons.h"
@@ -16,7 +17,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -494,10 +494,15 @@ void TFScanDecode::Fill_ComPorts() {
 }
 
 void TFScanDecode::Read_ParGen() {
-    if (!QFileInfo::exists(state_.File_ParGen))
+    const platform::Found_File file = platform::find_project_file(state_.File_ParGen);
+    if (file.error) {
+        services_.boxes.error(file.error->text());
+        return;
+    }
+    if (!file.exists)
         return;
     platform::Xml_Document doc;
-    if (auto error = doc.load_file(state_.File_ParGen, shell::ParGen_File_Limits)) {
+    if (auto error = doc.load_file(file.path, shell::ParGen_File_Limits)) {
         services_.boxes.error(error->text());
         return;
     }
@@ -782,7 +787,7 @@ void TFScanDecode::Copy_Check_States() {
 void TFScanDecode::Save(int mode) {
     TSaveConfXML in;
     in.Append = 0;
-    if (QFileInfo::exists(FileName_MBus)) {
+    if (platform::find_project_file(FileName_MBus).exists) {
         const platform::Box_Answer answer = services_.boxes.ask_yes_no_cancel(state_.text(737));
         if (answer == platform::Box_Answer::Cancel)
             return;

@@ -1,5 +1,6 @@
 #include "project_folders.h"
 
+#include "platform/file_case.h"
 #include "platform/file_names.h"
 #include "platform/paths.h"
 
@@ -9,20 +10,6 @@
 
 namespace shell {
 namespace {
-
-QChar ascii_lower(QChar c) {
-    return (c >= u'A' && c <= u'Z') ? QChar(c.unicode() + 32) : c;
-}
-
-bool equal_ignoring_ascii_case(const QString& a, const QString& b) {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i]))
-            return false;
-    }
-    return true;
-}
 
 bool case_variant_exists(const QString& Path_Projects, const QString& name) {
     const QStringList folders = Load_Existing_Configuration(Path_Projects);
@@ -70,7 +57,7 @@ int Search_Open_Conf(const QStringList& names, const QString& name) {
     if (exact >= 0)
         return static_cast<int>(exact);
     for (qsizetype i = 0; i < names.size(); ++i) {
-        if (equal_ignoring_ascii_case(names[i], name))
+        if (platform::same_ignoring_ascii_case(names[i], name))
             return static_cast<int>(i);
     }
     return -1;

@@ -1,15 +1,15 @@
 #include "update_path.h"
+#include "platform/file_case.h"
 #include "shell/project_file_limits.h"
-
-#include <QFileInfo>
 
 namespace shell {
 
 Serial_Update_Check Check_Update_Serial_118(const Program_State& state) {
-    if (!QFileInfo::exists(state.File_ParGen))
-        return {};
+    const platform::Found_File file = platform::find_project_file(state.File_ParGen);
+    if (file.error || !file.exists)
+        return {false, file.error};
     platform::Xml_Document doc;
-    if (auto error = doc.load_file(state.File_ParGen, ParGen_File_Limits))
+    if (auto error = doc.load_file(file.path, ParGen_File_Limits))
         return {false, std::move(error)};
     const std::optional<QString> hardware = platform::child_text(doc.root(), "Hardware_Type");
     return {hardware.has_value() && *hardware != QStringLiteral("2"), std::nullopt};

@@ -205,6 +205,26 @@ TEST_F(Registry_Test, UpdateStepCompilesAndOpensTheDialogInItsLayout) {
     EXPECT_FALSE(windows->FBoot->isVisible());
 }
 
+// The dialog opens only on a whole new set of bank files.
+TEST_F(Registry_Test, UpdateStepThatCannotWriteTheBankFilesShowsWhyAndNoDialog) {
+    make_project("P");
+    write_settings("P", false, false);
+    write("PROJECTS/P/M_Bus.xml", "<M-Bus_Network></M-Bus_Network>");
+    write("PROJECTS/P/bin/bank.bin", "old bank");
+    write("PROJECTS/P/bin/bank1.bin", "old bank1");
+    const QString bank1 = path("PROJECTS/P/bin/bank1.bin");
+    ASSERT_TRUE(QFile::setPermissions(bank1, QFileDevice::ReadOwner));
+    start(2);
+    main().Btn_CreateBin->click();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, Box_Kind::Error);
+    EXPECT_EQ(boxes.shown()[0].text, "File " + bank1 + ": Permission denied");
+    EXPECT_FALSE(windows->FBoot->isVisible());
+    EXPECT_EQ(read_file(path("PROJECTS/P/bin/bank.bin")), "old bank");
+    EXPECT_EQ(read_file(bank1), "old bank1");
+    EXPECT_FALSE(QFileInfo::exists(path("PROJECTS/P/bin/bank2.bin")));
+}
+
 struct Scan_Case {
     int type;
     int code_dev;

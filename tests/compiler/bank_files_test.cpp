@@ -127,6 +127,32 @@ TEST(Bank_Files, NoFileIsReplacedWhenOneCannotBeWritten) {
         QDir(project.path() + "/bin").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 3);
 }
 
+// A read-only bank file, or a read-only bin folder, is refused in the system's words, also
+// when root writes (whom the system would let replace it), and nothing is replaced.
+TEST(Bank_Files, ReadOnlyFileOrFolderIsRefused) {
+    const auto read_only = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                           QFileDevice::ReadOther;
+    for (const char* refused : {"bin/bank1.bin", "bin"}) {
+        SCOPED_TRACE(refused);
+        Project_Folder project;
+        write_project(project, 1);
+        ASSERT_TRUE(QDir(project.path()).mkpath("bin"));
+        for (const char* name : {"bank.bin", "bank1.bin", "bank2.bin"})
+            ASSERT_TRUE(test_support::write_file(project.bin(name), name));
+        const QString path = project.path() + "/" + refused;
+        ASSERT_TRUE(QFile::setPermissions(path, read_only));
+        const auto error = compiler::Compile_Bin(3, project.path(), false);
+        ASSERT_TRUE(QFile::setPermissions(path, read_only | QFileDevice::WriteOwner));
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->text(), "File " + path + ": Permission denied");
+        for (const char* name : {"bank.bin", "bank1.bin", "bank2.bin"})
+            EXPECT_EQ(test_support::read_file(project.bin(name)), name);
+        EXPECT_EQ(
+            QDir(project.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            (QStringList{"bin", "M_Bus.xml", "ParGen.xml"}));
+    }
+}
+
 TEST(Bank_Files, WriteTakesTheImagesAsGiven) {
     Project_Folder project;
     compiler::Images images;

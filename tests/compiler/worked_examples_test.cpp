@@ -131,14 +131,14 @@ TEST(Worked_Examples, WiredLineAbsentWhenParametersDoNotSay) {
     EXPECT_EQ(t.wired_count, 0u);
 }
 
-TEST(Worked_Examples, ParametersFileNameIsCaseSensitive) {
-    // A lower-case pargen.xml is not the project's ParGen.xml: the image has no trailer.
+TEST(Worked_Examples, ParametersFileInAnotherCaseIsTheProjectsOwn) {
+    // A project copied from a file system that ignores letter case may hold pargen.xml:
+    // with no ParGen.xml beside it, it is the project's, and the image has its trailer.
     Project_Folder project;
-    ASSERT_TRUE(
-        test_support::write_file(project.path() + "/pargen.xml", pargen_xml(Required_Items)));
     ASSERT_TRUE(project.write_mbus(mbus_xml({})));
     EXPECT_EQ(compiled(1, project.path()).bank, le32(8) + le32(8));
-    ASSERT_TRUE(project.write_pargen(pargen_xml(Required_Items)));
+    ASSERT_TRUE(
+        test_support::write_file(project.path() + "/pargen.xml", pargen_xml(Required_Items)));
     EXPECT_EQ(compiled(1, project.path()).bank->size(), 8 + 11);
 }
 

@@ -249,6 +249,23 @@ TEST(GSD_File, WithoutParGenThereIsNoPlan) {
     EXPECT_FALSE(Calc_GSD_Modules(QString()).pargen_found);
 }
 
+// A project copied from a file system that ignores letter case.
+TEST(GSD_File, ProjectFilesUnderAnotherCaseGiveTheSameFile) {
+    const QByteArray parameters = pargen("<PROFI_NB_IN>244</PROFI_NB_IN><PROFI_GSD>1</PROFI_GSD>"
+                                         "<Enable_TX>1</Enable_TX><PROFI_NB_OUT>100</PROFI_NB_OUT>"
+                                         "<Working_mode>0</Working_mode>");
+    Project_Folder project;
+    project.write("PARGEN.XML", parameters);
+    project.write("m_bus.xml",
+                  network("<Nodo Enable_Node=\"1\" Descrizione=\"Meter\" Node_State=\"1\" "
+                          "Ident_Num=\"0\"><Variabile Enable=\"1\" Desc=\"Energy\" Type=\"0\" "
+                          "Dim=\"2\" Scale=\"1\"/></Nodo>"));
+    const GSD_Calc calc = Calc_GSD_Modules(project.path());
+    EXPECT_TRUE(calc.pargen_found);
+    ASSERT_FALSE(calc.error) << calc.error->text().toStdString();
+    EXPECT_EQ(GSD_Text(calc.plan), fixture("per_variable.gsd"));
+}
+
 TEST(GSD_File, ChosenNamesEndInGsd) {
     const std::pair<const char*, const char*> names[] = {
         {"/p/plan", "/p/plan.gsd"},         {"/p/plan.gsd", "/p/plan.gsd"},

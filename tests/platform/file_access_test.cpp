@@ -149,7 +149,8 @@ private:
 
 struct Save_Failure_Case {
     const char* name;
-    const char* made;    // "file" (the old file), "folder" in its place, or "none"
+    const char* made;    // "file" (the old file), "read-only" (the same, mode 444), "folder"
+                         // in its place, or "none"
     const char* path;    // under the test folder
     rlim_t size_limit;   // 0: none
     const char* message; // the system's words for the cause
@@ -162,6 +163,7 @@ std::ostream& operator<<(std::ostream& out, const Save_Failure_Case& c) {
 // clang-format off
 const Save_Failure_Case save_failure_cases[] = {
     {"full_after_1000_bytes", "file",   "data.xml",        1000, "File too large"},
+    {"read_only_file",        "read-only", "data.xml",     0,    "Permission denied"},
     {"folder_missing",        "none",   "no/such/data.xml", 0,   "No such file or directory"},
     {"folder_in_its_place",   "folder", "data.xml",        0,    "Is a directory"},
 };
@@ -177,10 +179,15 @@ TEST_P(Save_Failure, TellsTheCauseAndKeepsTheOldFile) {
     const QString path = dir.filePath(c.path);
     const QByteArray old = "<Old>kept byte for byte</Old>";
     const std::string made = c.made;
-    if (made == "file") {
+    if (made == "file" || made == "read-only") {
         ASSERT_TRUE(write_file(path, old));
     } else if (made == "folder") {
         ASSERT_TRUE(QDir(dir.path()).mkdir(c.path));
+    }
+    // Refused also when root saves, whom the system would let write it.
+    if (made == "read-only") {
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                    QFileDevice::ReadOther));
     }
     const QStringList before =
         QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -195,7 +202,7 @@ TEST_P(Save_Failure, TellsTheCauseAndKeepsTheOldFile) {
     }
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->text(), "File " + path + ": " + c.message);
-    if (made == "file") {
+    if (made == "file" || made == "read-only") {
         EXPECT_EQ(read_file(path), old);
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),

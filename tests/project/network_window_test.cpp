@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -510,6 +511,58 @@ TEST_F(Network_Editor, AVifTextTheCompileRefusesIsNotTaken) {
     e.btn_Add_Var->click();
     EXPECT_EQ(take_boxes(), QStringList{});
     EXPECT_EQ(captions(), (QStringList{"ID 5 - A", "  VAR - E", "  VAR - Unit"}));
+}
+
+// A project copied from a file system that ignores letter case.
+TEST_F(Network_Editor, ReadsANetworkUnderAnotherCaseAndSavesItUnderItsOwnName) {
+    ASSERT_TRUE(write_file(path("M_BUS.XML"), one_node));
+    TFMeter_Bus& e = show(6);
+    EXPECT_EQ(take_boxes(), QStringList{});
+    EXPECT_EQ(captions(), (QStringList{"ID 5 - A", "  VAR - E"}));
+    e.Btn_OK->click();
+    EXPECT_EQ(take_boxes(), QStringList{});
+    EXPECT_FALSE(e.isVisible());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"M_Bus.xml"});
+    show(6);
+    EXPECT_EQ(captions(), (QStringList{"ID 5 - A", "  VAR - E"}));
+}
+
+TEST_F(Network_Editor, TwoNetworksUnderOtherCasesAreRefusedNamingBoth) {
+    ASSERT_TRUE(write_file(path("M_BUS.XML"), one_node));
+    ASSERT_TRUE(write_file(path("m_bus.xml"), "<M-Bus_Network/>"));
+    const QString refusal = "File " + mbus() +
+                            ": the project holds M_BUS.XML and m_bus.xml, whose names differ from "
+                            "it only in letter case; keep one of them";
+    TFMeter_Bus& e = show(6);
+    const QStringList shown = take_boxes();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(refusal + "\n")) << shown[0].toStdString();
+    EXPECT_EQ(captions(), QStringList{});
+    // Saving would drop one of them: refused too, and the window stays open. The editor
+    // asks first, as for any file it could not read.
+    services.boxes.answer(Box_Answer::Yes);
+    e.Btn_OK->click();
+    const QStringList boxes = take_boxes();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.back(), refusal);
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"M_BUS.XML", "m_bus.xml"}));
+    EXPECT_EQ(read_file(path("M_BUS.XML")), one_node);
+    EXPECT_EQ(read_file(path("m_bus.xml")), "<M-Bus_Network/>");
+}
+
+TEST_F(Network_Editor, ReadOnlyNetworkIsNotReplaced) {
+    TFMeter_Bus& e = show(6, one_node);
+    ASSERT_TRUE(QFile::setPermissions(mbus(), QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                  QFileDevice::ReadOther));
+    e.E_New_Node_ID_Pri->setText("9");
+    e.btn_Add_Node->click();
+    e.Btn_OK->click();
+    EXPECT_EQ(take_boxes(), QStringList{"File " + mbus() + ": Permission denied"});
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_EQ(read_file(mbus()), one_node);
+    EXPECT_EQ(captions().size(), 3);
 }
 
 TEST_F(Network_Editor, NumberAttributeThatIsNoNumberIsRefusedAndTheFileKept) {

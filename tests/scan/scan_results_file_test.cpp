@@ -350,6 +350,36 @@ TEST_F(ScanResultsFile, AFailedSaveWritesNothingAndNamesTheFile) {
     }
 }
 
+// Replacing or extending, whoever saves (root included, whom the system would let).
+TEST_F(ScanResultsFile, ReadOnlyNetworkIsNotReplaced) {
+    for (const int append : {0, 1}) {
+        SCOPED_TRACE(append);
+        ASSERT_TRUE(write_bytes(mbus(), editor_file));
+        ASSERT_TRUE(QFile::setPermissions(mbus(), QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                      QFileDevice::ReadOther));
+        TSaveConfXML in = wired_request(mbus());
+        in.Append = append;
+        const Save_Result result = Save_XML_Conf_Wired(wired_meters(), in, true);
+        EXPECT_FALSE(result.written);
+        ASSERT_TRUE(result.error.has_value());
+        EXPECT_EQ(result.error->text(), "File " + mbus() + ": Permission denied");
+        EXPECT_EQ(file_bytes(mbus()), editor_file);
+        ASSERT_TRUE(QFile::remove(mbus()));
+    }
+}
+
+// A project copied from a file system that ignores letter case.
+TEST_F(ScanResultsFile, AppendsToTheNetworkUnderAnotherCaseAndLeavesOneFile) {
+    ASSERT_TRUE(write_bytes(dir_.filePath("M_BUS.XML"), editor_file));
+    TSaveConfXML in = wired_request(mbus());
+    in.Append = 1;
+    ASSERT_TRUE(Save_XML_Conf_Wired(wired_meters(), in, true).written);
+    EXPECT_EQ(QDir(project()).entryList(QDir::Files | QDir::Hidden), QStringList{"M_Bus.xml"});
+    const project::Node_List nodes = read_back(2);
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_EQ(nodes[0].Description, QStringLiteral("OLD"));
+}
+
 TEST_F(ScanResultsFile, AnEmptyListWritesNoFile) {
     for (const int append : {0, 1}) {
         TSaveConfXML in = wired_request(mbus());

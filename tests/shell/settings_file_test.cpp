@@ -475,6 +475,21 @@ TEST(Settings_File, SaveIntoAFolderThatCannotHoldItFails) {
     EXPECT_TRUE(error->text().contains("Kombra.xml"));
 }
 
+// Refused also when root saves, whom the system would let replace it.
+TEST(Settings_File, ReadOnlyFileIsNotReplaced) {
+    QTemporaryDir dir;
+    Program_State state(3);
+    state.Path_Exe = dir.path();
+    const QString path = dir.filePath("Kombra.xml");
+    write_file(path, "<Settings/>");
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+    const auto error = shell::Save_Setting(state);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->text(), "File " + path + ": Permission denied");
+    EXPECT_EQ(read_file(path), "<Settings/>");
+}
+
 class Settings_Malformed : public ::testing::TestWithParam<test_support::Malformed_Xml> {};
 
 // A settings file that is not XML 1.0 is refused with the place and cause of its fault and

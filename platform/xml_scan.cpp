@@ -617,7 +617,7 @@ private:
         if (!kept) {
             kept = true;
             count_node();
-            count_value(element.text_characters, blanks, at);
+            count_value(element.text_characters, blanks, at - blanks);
             blanks = 0;
         }
         count_value(element.text_characters, characters, at);
@@ -852,12 +852,15 @@ private:
     }
 
     // More characters of one value; past the limit, refused at the first one over.
+    // `at` is where the `more` characters start, one byte each where there are several.
     void count_value(qint64& count, qint64 more, qsizetype at) {
+        const qint64 before = count;
         count += more;
         if (count > limits_.value_characters)
-            fail(at, QStringLiteral("a value of more than %1 characters, the most that is read "
-                                    "in this file")
-                         .arg(limits_.value_characters));
+            fail(at + std::max<qint64>(0, limits_.value_characters - before),
+                 QStringLiteral("a value of more than %1 characters, the most that is read "
+                                "in this file")
+                     .arg(limits_.value_characters));
     }
 
     void count_node() {

@@ -117,7 +117,7 @@ Save_Result save(std::size_t meters, const TSaveConfXML& in, const Node_Writer& 
         write_node(root, i, counter);
     }
     // The file may hold the meters' keys.
-    if (auto error = doc.save_private_file(in.File_Name))
+    if (auto error = doc.save_private_file(in.File_Name, shell::MBus_File_Limits))
         return {.written = false, .error = std::move(error)};
     return {.written = true, .error = std::nullopt};
 }

@@ -23,7 +23,28 @@ bool only_blanks(std::string_view value) {
         if (!is_blank(c))
             return false;
     }
-    return !value.empty();
+    return true;
+}
+
+bool is_text(const pugi::xml_node& node) {
+    return node.type() == pugi::node_pcdata;
+}
+
+// Texts side by side read back as one: a run of them made of blanks alone is kept by
+// writing its first blank as a reference, in the first text of the run that has one.
+bool starts_blank_run(const pugi::xml_node& text) {
+    if (*text.value() == 0 || !only_blanks(text.value()))
+        return false;
+    for (pugi::xml_node before = text.previous_sibling(); is_text(before);
+         before = before.previous_sibling()) {
+        if (*before.value() != 0)
+            return false;
+    }
+    for (pugi::xml_node after = text.next_sibling(); is_text(after); after = after.next_sibling()) {
+        if (!only_blanks(after.value()))
+            return false;
+    }
+    return true;
 }
 
 // "&#NN;" with at least two digits, as files written before have it.
@@ -98,7 +119,7 @@ private:
         case pugi::node_element:
             return element(node, out);
         case pugi::node_pcdata:
-            if (only_blanks(node.value())) {
+            if (starts_blank_run(node)) {
                 append_reference(out, static_cast<unsigned char>(node.value()[0]));
                 append_escaped(out, node.value() + 1, false);
             } else {

@@ -89,6 +89,30 @@ TEST(Xml_Document, ElementTextJoinsItsPieces) {
     }
 }
 
+// Texts that read back as one are written as one: blanks alone keep their first blank as
+// a reference only at the start of the run, so the file saved again is the same bytes.
+TEST(Xml_Document, TextsSideBySideSaveAsTheyReadBack) {
+    // clang-format off
+    const struct { const char* file; const char* saved; const char* text; } cases[] = {
+        {"<R>&#32; <?pi?>x</R>",      "<R>  x</R>",       "  x"},
+        {"<R>&#32;<?pi?>&#32;</R>",   "<R>&#32; </R>",    "  "},
+        {"<R>x<?pi?>&#32;</R>",       "<R>x </R>",        "x "},
+        {"<R>&#32;<!--c-->&#32;</R>", "<R>&#32;<!--c-->&#32;</R>", "  "},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        Xml_Document doc;
+        ASSERT_FALSE(doc.load_text(c.file, "f.xml", roomy)) << c.file;
+        EXPECT_EQ(element_text(doc.root()), QString::fromUtf8(c.text)) << c.file;
+        const QByteArray saved = doc.to_bytes();
+        EXPECT_EQ(saved, QByteArray(c.saved)) << c.file;
+        Xml_Document back;
+        ASSERT_FALSE(back.load_text(saved, "f.xml", roomy)) << c.file;
+        EXPECT_EQ(element_text(back.root()), QString::fromUtf8(c.text)) << c.file;
+        EXPECT_EQ(back.to_bytes(), saved) << c.file;
+    }
+}
+
 // The cap counts characters as read: escaping does not push a value over it.
 TEST(Xml_Document, ValuesAtTheCapAreSavedAndReadBackHoweverTheyAreEscaped) {
     QTemporaryDir dir;
@@ -134,37 +158,20 @@ std::ostream& operator<<(std::ostream& out, const Over_Limit& o) {
 constexpr Xml_Limits exact{
     .bytes = 32, .nodes = 5, .attributes_per_element = 1, .value_characters = 3};
 
-constexpr Xml_Limits with_bytes(qint64 bytes) {
-    Xml_Limits l = exact;
-    l.bytes = bytes;
-    return l;
-}
-
-constexpr Xml_Limits with_nodes(qint64 nodes) {
-    Xml_Limits l = exact;
-    l.nodes = nodes;
-    return l;
-}
-
-constexpr Xml_Limits with_attributes(int attributes) {
-    Xml_Limits l = exact;
-    l.attributes_per_element = attributes;
-    return l;
-}
-
-constexpr Xml_Limits with_characters(int characters) {
-    Xml_Limits l = exact;
-    l.value_characters = characters;
-    return l;
+template <class Field, class Value>
+constexpr Xml_Limits with(Field Xml_Limits::*field, Value value) {
+    Xml_Limits limits = exact;
+    limits.*field = value;
+    return limits;
 }
 
 // clang-format off
 const Over_Limit over_limits[] = {
-    {"bytes",      with_bytes(31),      "",  "",  "31"},
-    {"nodes",      with_nodes(4),       "R", "",  "more than 4"},
-    {"attributes", with_attributes(0),  "R", "",  "more than 0 attributes"},
-    {"text",       with_characters(2),  "V", "",  "the text has 3 characters"},
-    {"attribute",  with_characters(1),  "R", "a", "the value has 2 characters"},
+    {"bytes",      with(&Xml_Limits::bytes, 31),                  "",  "",  "31"},
+    {"nodes",      with(&Xml_Limits::nodes, 4),                   "R", "",  "more than 4"},
+    {"attributes", with(&Xml_Limits::attributes_per_element, 0),  "R", "",  "more than 0 attributes"},
+    {"text",       with(&Xml_Limits::value_characters, 2),        "V", "",  "the text has 3 characters"},
+    {"attribute",  with(&Xml_Limits::value_characters, 1),        "R", "a", "the value has 2 characters"},
 };
 // clang-format on
 

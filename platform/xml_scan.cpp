@@ -329,8 +329,8 @@ private:
         for (qsizetype i = version + 2; i < version + version_length; ++i)
             digits = digits && data_[i] >= '0' && data_[i] <= '9';
         if (!value.startsWith(QStringLiteral("1.")) || !digits)
-            fail(version, QStringLiteral("the XML version %1 is not read (only version 1.0 and "
-                                         "the 1.x that read as it)")
+            fail(version, QStringLiteral("the XML version %1 is not read: only 1.0 and the "
+                                         "later 1.x versions, which read as 1.0")
                               .arg(value));
         bool blank_before = take_blanks();
         for (const char* name : {"encoding", "standalone"}) {

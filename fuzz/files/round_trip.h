@@ -1,8 +1,8 @@
 #pragma once
 
 // What the round-trip targets share: the input is a file of one kind, read by the
-// program's own reader; what the reader takes, the writer writes, the reader reads back
-// as the same model, and the writer writes again as the same bytes. The XML document
+// program's own reader; what the reader takes, the writer writes, the reader reads back,
+// and the writer writes again as the same bytes. The XML document
 // itself goes through the same: loaded, saved, loaded and saved again, the same bytes.
 // Any difference stops the run.
 
@@ -120,11 +120,11 @@ void model_round_trip(const QByteArray& bytes, const char* file_name, Read read,
         return;
     }
     const QByteArray written = file_bytes(out);
+    // The model read back may differ from the first where the format keeps less than the
+    // reader took (a flag read as any byte is written as "1" or "0"); what it writes may not.
     const auto again = read(out);
     if (!again)
         stop("the reader refuses what the writer wrote");
-    if (!(*again == *model))
-        stop("the model read back differs");
     if (write(*again, out))
         stop("the second write is refused");
     if (file_bytes(out) != written)

@@ -97,7 +97,6 @@ constexpr Stops single_quoted_stops = stops("<&'");
 constexpr Stops comment_stops = stops("-");
 constexpr Stops instruction_stops = stops("?");
 constexpr Stops cdata_stops = stops("]");
-constexpr Stops declaration_stops = stops("\"'>");
 
 constexpr std::array<bool, 128> ascii_name_chars(bool start) {
     std::array<bool, 128> out{};
@@ -312,6 +311,22 @@ private:
         return length;
     }
 
+    // Namespaces in XML 1.0: a name holds at most one colon, and neither starts nor ends
+    // with it, as every XML reader that knows namespaces asks.
+    qsizetype expect_qualified_name(const char* where) {
+        const qsizetype name = pos_;
+        const qsizetype length = expect_name(where);
+        const auto* colon =
+            static_cast<const unsigned char*>(std::memchr(data_ + name, ':', std::size_t(length)));
+        if (colon != nullptr &&
+            (colon == data_ + name || colon == data_ + name + length - 1 ||
+             std::memchr(colon + 1, ':', std::size_t(data_ + name + length - colon - 1)) !=
+                 nullptr))
+            fail(name, QStringLiteral("the name %1 has a colon where no prefix ends")
+                           .arg(text_at(name, length)));
+        return length;
+    }
+
     QString text_at(qsizetype offset, qsizetype length) const {
         return QString::fromUtf8(reinterpret_cast<const char*>(data_ + offset), length);
     }
@@ -471,7 +486,7 @@ private:
     void start_tag() {
         ++pos_;
         const qsizetype name = pos_;
-        const qsizetype length = expect_name("after '<'");
+        const qsizetype length = expect_qualified_name("after '<'");
         elements_.push_back(
             {name, {line_, static_cast<int>(name - line_start_ - continuations_) + 1}});
         count_node();
@@ -500,7 +515,7 @@ private:
 
     void attribute() {
         const qsizetype name = pos_;
-        const qsizetype length = expect_name("for an attribute");
+        const qsizetype length = expect_qualified_name("for an attribute");
         if (static_cast<qint64>(attributes_.size()) >= limits_.attributes_per_element)
             fail(name, QStringLiteral("the element has more than %1 attributes, the most that "
                                       "is read in this file")
@@ -714,6 +729,9 @@ private:
             text_at(name, 3).compare(QStringLiteral("xml"), Qt::CaseInsensitive) == 0)
             fail(start, QStringLiteral("an XML declaration is allowed only at the very start "
                                        "of the file"));
+        // Namespaces in XML 1.0, 7: no colon in an instruction's name.
+        if (std::memchr(data_ + name, ':', std::size_t(length)) != nullptr)
+            fail(start, QStringLiteral("the name of a processing instruction may not hold ':'"));
         if (!take_blanks() && !at("?>")) {
             if (!at_end())
                 take_char();
@@ -759,19 +777,10 @@ private:
         pos_ += 9;
         if (!take_blanks())
             fail(pos_, QStringLiteral("a blank must follow <!DOCTYPE"));
-        expect_name("for the document type");
+        expect_qualified_name("for the document type");
         const bool blank = take_blanks();
         if (blank && (at("SYSTEM") || at("PUBLIC"))) {
-            const bool pub = at("PUBLIC");
-            pos_ += 6;
-            if (!take_blanks())
-                fail(pos_, QStringLiteral("a blank must follow SYSTEM or PUBLIC"));
-            literal();
-            if (pub) {
-                if (!take_blanks())
-                    fail(pos_, QStringLiteral("a blank must come before the system identifier"));
-                literal();
-            }
+            external_id(false);
             take_blanks();
         }
         if (!at_end() && data_[pos_] == '[') {
@@ -782,12 +791,44 @@ private:
         expect('>', "'>' to end the document type");
     }
 
-    void literal() {
+    // 4.2.2: SYSTEM and a system literal, or PUBLIC, a public identifier and, unless
+    // `system_optional` (a notation), a system literal.
+    void external_id(bool system_optional) {
+        const bool pub = at("PUBLIC");
+        pos_ += 6;
+        if (!take_blanks())
+            fail(pos_, QStringLiteral("a blank must follow SYSTEM or PUBLIC"));
+        literal(pub);
+        if (!pub)
+            return;
+        const qsizetype before = pos_;
+        const bool blank = take_blanks();
+        if (system_optional && (at_end() || (data_[pos_] != '"' && data_[pos_] != '\''))) {
+            pos_ = before;
+            return;
+        }
+        if (!blank)
+            fail(pos_, QStringLiteral("a blank must come before the system identifier"));
+        literal(false);
+    }
+
+    // A quoted literal; a public identifier holds only the characters 2.3 allows it.
+    void literal(bool public_id) {
         if (at_end() || (data_[pos_] != '"' && data_[pos_] != '\''))
             fail(pos_, QStringLiteral("a quoted identifier is expected"));
         const unsigned char quote = data_[pos_++];
-        while (!at_end() && data_[pos_] != quote)
+        while (!at_end() && data_[pos_] != quote) {
+            const unsigned char b = data_[pos_];
+            const bool pubid = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') ||
+                               (b >= '0' && b <= '9') || is_blank(b) ||
+                               std::strchr("-'()+,./:=?;!*#@$_%", b) != nullptr;
+            if (public_id && (!pubid || b == '\t' || b == 0))
+                fail(pos_, QStringLiteral("a public identifier may not hold this character"));
+            // A system identifier is a URI reference, which never holds '<'.
+            if (b == '<')
+                fail(pos_, QStringLiteral("an identifier may not hold '<'"));
             take_char();
+        }
         if (at_end())
             fail(pos_, QStringLiteral("the file ends inside the document type"));
         ++pos_;
@@ -812,8 +853,10 @@ private:
                 comment();
             } else if (at("<?")) {
                 instruction();
-            } else if (at("<!ELEMENT") || at("<!NOTATION")) {
-                markup_declaration();
+            } else if (at("<!ELEMENT")) {
+                element_declaration();
+            } else if (at("<!NOTATION")) {
+                notation_declaration();
             } else if (data_[pos_] == '%') {
                 fail(pos_, QStringLiteral("the document type refers to a parameter entity, "
                                           "which this program does not read"));
@@ -825,30 +868,93 @@ private:
         }
     }
 
-    // An element or notation declaration, read up to its '>' outside quotes.
-    void markup_declaration() {
-        const qsizetype start = pos_;
-        pos_ += 2;
-        unsigned char quote = 0;
-        for (;;) {
-            take_plain(declaration_stops);
-            if (at_end())
-                fail(start, QStringLiteral("the file ends inside a declaration of the "
-                                           "document type"));
-            const unsigned char b = data_[pos_];
-            if (quote != 0 && b == quote) {
-                quote = 0;
-            } else if (quote == 0 && (b == '"' || b == '\'')) {
-                quote = b;
-            } else if (quote == 0 && b == '>') {
+    // 3.2: '<!ELEMENT' name, then EMPTY, ANY, mixed content or a content model.
+    void element_declaration() {
+        pos_ += 9;
+        if (!take_blanks())
+            fail(pos_, QStringLiteral("a blank must follow <!ELEMENT"));
+        expect_qualified_name("for the declared element");
+        if (!take_blanks())
+            fail(pos_, QStringLiteral("a blank must follow the declared element's name"));
+        if (at("EMPTY") || at("ANY"))
+            pos_ += at("ANY") ? 3 : 5;
+        else
+            content_model();
+        take_blanks();
+        expect('>', "'>' to end the element declaration");
+    }
+
+    // 3.2.1 and 3.2.2, with the groups on a stack of their own rather than the call stack:
+    // each group's separator, '|' or ',', once it has one.
+    void content_model() {
+        expect('(', "'(', EMPTY or ANY");
+        take_blanks();
+        if (at("#PCDATA")) {
+            pos_ += 7;
+            bool names = false;
+            for (take_blanks(); !at_end() && data_[pos_] == '|'; take_blanks()) {
                 ++pos_;
-                return;
-            } else {
-                take_char();
+                take_blanks();
+                expect_qualified_name("in the mixed content");
+                names = true;
+            }
+            expect(')', "')' to end the mixed content");
+            if (names)
+                expect('*', "'*' after mixed content with names");
+            else if (!at_end() && data_[pos_] == '*')
+                ++pos_;
+            return;
+        }
+        std::vector<unsigned char> groups{0};
+        for (;;) {
+            take_blanks();
+            if (!at_end() && data_[pos_] == '(') {
+                ++pos_;
+                groups.push_back(0);
                 continue;
             }
-            ++pos_;
+            expect_qualified_name("in the content model");
+            take_occurrence();
+            for (;;) { // after a particle: a separator, or the end of groups
+                take_blanks();
+                if (at_end())
+                    fail(pos_, QStringLiteral("the file ends inside the document type"));
+                const unsigned char b = data_[pos_];
+                if (b == '|' || b == ',') {
+                    if (groups.back() != 0 && groups.back() != b)
+                        fail(pos_, QStringLiteral("a content model group mixes '|' and ','"));
+                    groups.back() = b;
+                    ++pos_;
+                    break;
+                }
+                expect(')', "')', '|' or ',' in the content model");
+                groups.pop_back();
+                take_occurrence();
+                if (groups.empty())
+                    return;
+            }
         }
+    }
+
+    void take_occurrence() {
+        if (!at_end() && (data_[pos_] == '?' || data_[pos_] == '*' || data_[pos_] == '+'))
+            ++pos_;
+    }
+
+    // 4.7: '<!NOTATION' name, then an external or a public identifier.
+    void notation_declaration() {
+        pos_ += 10;
+        if (!take_blanks())
+            fail(pos_, QStringLiteral("a blank must follow <!NOTATION"));
+        const qsizetype name = pos_;
+        const qsizetype length = expect_name("for the notation");
+        if (std::memchr(data_ + name, ':', std::size_t(length)) != nullptr)
+            fail(name, QStringLiteral("the name of a notation may not hold ':'"));
+        if (!take_blanks() || !(at("SYSTEM") || at("PUBLIC")))
+            fail(pos_, QStringLiteral("a notation needs SYSTEM or PUBLIC after a blank"));
+        external_id(true);
+        take_blanks();
+        expect('>', "'>' to end the notation declaration");
     }
 
     // More characters of one value; past the limit, refused at the first one over.

@@ -61,6 +61,13 @@ const Malformed_Xml not_well_formed[] = {
     {"doctype_inside_root",       "<Root><!DOCTYPE Root></Root>"sv, {},        1, 7, 7,   ""},
     {"parameter_entity_reference","<!DOCTYPE Root [%p;]><Root/>"sv, {},        1, 17, 17, "parameter entity"},
     {"text_before_root",          "text<Root/>"sv, {},                         1, 1, 1,   "before"},
+    {"bad_element_declaration",   "<!DOCTYPE R [<!ELEMENT *R ANY>]><R/>"sv, {}, 1, 24, 24, "name"},
+    {"mixed_content_without_star","<!DOCTYPE R [<!ELEMENT R (#PCDATA|a)>]><R/>"sv, {}, 1, 37, 37, "'*'"},
+    {"less_than_in_system_id",    "<!DOCTYPE R SYSTEM \"x<r>\"><R/>"sv, {},    1, 22, 22, "'<'"},
+    // Namespaces in XML 1.0: names with one colon at most, inside; none in instructions.
+    {"instruction_name_with_colon","<R><?a:b x?></R>"sv, {},                   1, 4, 4,   "':'"},
+    {"element_name_two_colons",   "<a:b:c/>"sv, {},                            1, 2, 2,   "colon"},
+    {"attribute_name_ending_colon","<R a:=\"1\"/>"sv, {},                      1, 4, 4,   "colon"},
     // 2.8: the declaration.
     {"version_1_x",               "<?xml version=\"1.x\"?><Root/>"sv, {},      1, 16, 16, "1.x"},
     {"version_1_without_digits",  "<?xml version=\"1.\"?><Root/>"sv, {},       1, 16, 16, "1."},
@@ -108,6 +115,10 @@ const Well_Formed well_formed[] = {
     {"stylesheet_instruction",  "<?xml-stylesheet href=\"a\"?><Root/>"sv,                      "Root", ""},
     {"doctype_with_public_id",  "<!DOCTYPE Root PUBLIC \"-//x//y\" \"r.dtd\" [<!ELEMENT Root ANY>"
                                 "<!NOTATION n SYSTEM \"a>b\">]><Root/>"sv,                      "Root", ""},
+    {"element_declarations",    "<!DOCTYPE R [<!ELEMENT R (#PCDATA|a|b)*><!ELEMENT a (b,(c|d)*,e?)+>"
+                                "<!ELEMENT b EMPTY><!NOTATION n PUBLIC \"-//A//B\"><!NOTATION m SYSTEM \"x\">]>"
+                                "<R>t</R>"sv,                                                   "R", "t"},
+    {"prefixed_names",          "<a:R xmlns:a=\"u\" a:b=\"1\">t</a:R>"sv,                       "a:R", "t"},
     {"crlf_in_text",            "<Root>a\r\nb&#13;</Root>"sv,                                  "Root", "a\nb\r"},
 };
 // clang-format on

@@ -316,12 +316,11 @@ private:
     qsizetype expect_qualified_name(const char* where) {
         const qsizetype name = pos_;
         const qsizetype length = expect_name(where);
-        const auto* colon =
-            static_cast<const unsigned char*>(std::memchr(data_ + name, ':', std::size_t(length)));
-        if (colon != nullptr &&
-            (colon == data_ + name || colon == data_ + name + length - 1 ||
-             std::memchr(colon + 1, ':', std::size_t(data_ + name + length - colon - 1)) !=
-                 nullptr))
+        // Names are short: a loop of their own costs less than a call.
+        int colons = 0;
+        for (qsizetype i = name; i < name + length; ++i)
+            colons += data_[i] == ':' ? 1 : 0;
+        if (colons > 1 || (colons == 1 && (data_[name] == ':' || data_[name + length - 1] == ':')))
             fail(name, QStringLiteral("the name %1 has a colon where no prefix ends")
                            .arg(text_at(name, length)));
         return length;

@@ -222,12 +222,15 @@ std::optional<File_Error> read_regular_file(const QString& path, qint64 max_byte
     // still grow between the size check and the read.
     bytes.reserve(file.size() + 1);
     constexpr qint64 read_step_bytes = 1024 * 1024;
+    // Read straight into the text: a part read apart would be fresh pages and a copy.
     while (bytes.size() <= max_bytes) {
-        const QByteArray part =
-            file.read(std::min<qint64>(read_step_bytes, max_bytes + 1 - bytes.size()));
-        if (part.isEmpty())
+        const qsizetype filled = bytes.size();
+        const qint64 step = std::min<qint64>(read_step_bytes, max_bytes + 1 - filled);
+        bytes.resize(filled + step);
+        const qint64 got = file.read(bytes.data() + filled, step);
+        bytes.resize(filled + std::max<qint64>(got, 0));
+        if (got <= 0)
             break;
-        bytes += part;
     }
     if (file.error() != QFileDevice::NoError) {
         bytes.clear();

@@ -3,11 +3,9 @@
 #include "platform/file_access.h"
 #include "platform/xml_encoding.h"
 #include "platform/xml_text.h"
+#include "platform/xml_writer.h"
 
-#include <QBuffer>
-#include <QXmlStreamReader>
 #include <algorithm>
-#include <sstream>
 
 namespace platform {
 namespace {
@@ -16,38 +14,6 @@ constexpr unsigned parse_options = pugi::parse_default | pugi::parse_comments;
 
 std::string to_std(const QString& s) {
     return s.toStdString();
-}
-
-QString without_final_stop(QString message) {
-    if (message.endsWith(u'.'))
-        message.chop(1);
-    return message;
-}
-
-// The strict reading: XML 1.0 well-formedness as a conforming parser checks it (one root,
-// nothing but comments, processing instructions and blanks around it, no repeated
-// attribute, no undeclared entity, no forbidden character reference ...). Read a part at a
-// time, so that the text is never held a second time in UTF-16.
-std::optional<File_Error> check_well_formed(const QByteArray& utf8, const QString& file) {
-    QBuffer device;
-    device.setData(utf8);
-    device.open(QIODevice::ReadOnly);
-    QXmlStreamReader reader(&device);
-    reader.setNamespaceProcessing(false);
-    while (!reader.atEnd()) {
-        if (reader.readNext() == QXmlStreamReader::EntityReference)
-            return File_Error{
-                .file = file,
-                .line = static_cast<int>(reader.lineNumber()),
-                .column = static_cast<int>(reader.columnNumber()),
-                .message = QStringLiteral("the entity &%1; is not declared").arg(reader.name())};
-    }
-    if (!reader.hasError())
-        return std::nullopt;
-    return File_Error{.file = file,
-                      .line = static_cast<int>(reader.lineNumber()),
-                      .column = static_cast<int>(reader.columnNumber()),
-                      .message = without_final_stop(reader.errorString())};
 }
 
 } // namespace
@@ -71,8 +37,6 @@ std::optional<File_Error> Xml_Document::load_text(QByteArray bytes, const QStrin
     std::vector<Element_Place> elements;
     if (auto error = scan_xml_text(bytes, limits, name, encoding.declared, elements))
         return error;
-    if (auto error = check_well_formed(bytes, name))
-        return error;
     // Parsed where it lies: the document's strings point into the text it keeps.
     text_ = std::move(bytes);
     elements_ = std::move(elements);
@@ -80,8 +44,11 @@ std::optional<File_Error> Xml_Document::load_text(QByteArray bytes, const QStrin
         text_.data(), static_cast<size_t>(text_.size()), parse_options, pugi::encoding_utf8);
     if (result)
         return std::nullopt;
+    // The scan took the text as well-formed, so the parser has no cause to refuse it.
     clear();
-    return File_Error{.file = name, .message = QString::fromUtf8(result.description())};
+    return File_Error{.file = name,
+                      .message = QStringLiteral("the XML parser refused the file: %1")
+                                     .arg(QString::fromUtf8(result.description()))};
 }
 
 File_Error Xml_Document::error_at(const pugi::xml_node& node, const QString& file,
@@ -100,24 +67,41 @@ File_Error Xml_Document::error_at(const pugi::xml_node& node, const QString& fil
 }
 
 QByteArray Xml_Document::to_bytes() const {
-    std::ostringstream out;
-    doc_.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    const std::string s = out.str();
-    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+    return xml_text_of(doc_);
+}
+
+// Never a file that the reader would refuse: a character XML cannot carry, or a value, an
+// element or a size beyond the reader's limits, stops the save, naming its element and
+// attribute, and the old file stays.
+std::optional<File_Error>
+Xml_Document::save_checked(const QString& path, const Xml_Limits* limits,
+                           std::optional<QFileDevice::Permissions> permissions) const {
+    if (auto error = first_unsavable_text(doc_, path))
+        return error;
+    QByteArray bytes;
+    if (!limits)
+        bytes = to_bytes();
+    else if (auto error = write_xml_text(doc_, *limits, path, bytes))
+        return error;
+    return save_whole_file(path, bytes, permissions);
+}
+
+std::optional<File_Error> Xml_Document::save_file(const QString& path,
+                                                  const Xml_Limits& limits) const {
+    return save_checked(path, &limits, std::nullopt);
+}
+
+std::optional<File_Error> Xml_Document::save_private_file(const QString& path,
+                                                          const Xml_Limits& limits) const {
+    return save_checked(path, &limits, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 std::optional<File_Error> Xml_Document::save_file(const QString& path) const {
-    // Never a file that the reader would refuse: a character XML cannot carry stops the
-    // save, naming its element and attribute, and the old file stays.
-    if (auto error = first_unsavable_text(doc_, path))
-        return error;
-    return save_whole_file(path, to_bytes(), std::nullopt);
+    return save_checked(path, nullptr, std::nullopt);
 }
 
 std::optional<File_Error> Xml_Document::save_private_file(const QString& path) const {
-    if (auto error = first_unsavable_text(doc_, path))
-        return error;
-    return save_whole_file(path, to_bytes(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return save_checked(path, nullptr, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void Xml_Document::clear() {
@@ -135,7 +119,12 @@ pugi::xml_node child_element(const pugi::xml_node& parent, const char* name) {
 }
 
 QString element_text(const pugi::xml_node& element) {
-    return QString::fromUtf8(element.text().get());
+    QByteArray text;
+    for (const pugi::xml_node& child : element.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            text += child.value();
+    }
+    return QString::fromUtf8(text);
 }
 
 std::optional<QString> child_text(const pugi::xml_node& parent, const char* name) {

@@ -4,6 +4,7 @@
 #include "platform/xml_scan.h"
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <optional>
 #include <pugixml.hpp>
@@ -30,9 +31,15 @@ public:
     // column in the file.
     File_Error error_at(const pugi::xml_node& node, const QString& file,
                         const QString& message) const;
-    std::optional<File_Error> save_file(const QString& path) const;
+    // Saves a file that this program reads back: what its reader would refuse by `limits`
+    // (xml_writer.h) is not written, and the error names the cause.
+    std::optional<File_Error> save_file(const QString& path, const Xml_Limits& limits) const;
     // The same, the file readable and writable by its owner only, whatever it allowed
     // before: for files that hold meter keys.
+    std::optional<File_Error> save_private_file(const QString& path,
+                                                const Xml_Limits& limits) const;
+    // For a file that no reader of this program reads, held only to what XML can carry.
+    std::optional<File_Error> save_file(const QString& path) const;
     std::optional<File_Error> save_private_file(const QString& path) const;
     QByteArray to_bytes() const;
 
@@ -46,6 +53,10 @@ public:
     const pugi::xml_document& doc() const { return doc_; }
 
 private:
+    std::optional<File_Error>
+    save_checked(const QString& path, const Xml_Limits* limits,
+                 std::optional<QFileDevice::Permissions> permissions) const;
+
     pugi::xml_document doc_;
     // The loaded text, in UTF-8; the document's names and values live in it.
     QByteArray text_;
@@ -54,7 +65,8 @@ private:
 
 // Small helpers over pugixml nodes, in Qt strings.
 pugi::xml_node child_element(const pugi::xml_node& parent, const char* name);
-// The element's text (its first text or CDATA child); empty for a missing element.
+// The element's text: all its text and CDATA children, in order (a comment or processing
+// instruction between them does not end it); empty for a missing element.
 QString element_text(const pugi::xml_node& element);
 // The text of parent/name; nullopt when the element does not exist.
 std::optional<QString> child_text(const pugi::xml_node& parent, const char* name);

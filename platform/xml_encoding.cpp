@@ -129,22 +129,28 @@ std::optional<Declared_Name> declared_name(const QByteArray& text, qsizetype sta
     return std::nullopt;
 }
 
-void append_utf8(QByteArray& out, char32_t c) {
+// Writes `c` in UTF-8 at `out`; returns the bytes written.
+int put_utf8(char* out, char32_t c) {
     if (c < 0x80) {
-        out.append(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.append(static_cast<char>(0xC0 | (c >> 6)));
-        out.append(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.append(static_cast<char>(0xE0 | (c >> 12)));
-        out.append(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.append(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.append(static_cast<char>(0xF0 | (c >> 18)));
-        out.append(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.append(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.append(static_cast<char>(0x80 | (c & 0x3F)));
+        out[0] = static_cast<char>(c);
+        return 1;
     }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (c >> 18));
+    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    return 4;
 }
 
 QString hex(unsigned value, int width) {
@@ -158,7 +164,7 @@ public:
         : in_(reinterpret_cast<const unsigned char*>(in.constData())), size_(in.size()),
           pos_(start), file_(file) {
         // An upper bound: pages never written are never taken from the system.
-        out_.reserve((size_ - start) * most_per_byte);
+        out_.resize((size_ - start) * most_per_byte);
     }
 
     std::optional<File_Error> utf16(bool big_endian) {
@@ -169,7 +175,7 @@ public:
                                             "pair whose first half is missing")
                                  .arg(hex(unit, 4)));
             if (unit < 0xD800 || unit > 0xDBFF) {
-                append_utf8(out_, unit);
+                append_utf8(unit);
                 continue;
             }
             const char32_t low = size_ - pos_ >= 2 ? peek_unit(big_endian) : 0;
@@ -178,7 +184,7 @@ public:
                                             "pair whose second half is missing")
                                  .arg(hex(unit, 4)));
             pos_ += 2;
-            append_utf8(out_, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+            append_utf8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
         }
         if (pos_ != size_)
             return fault(QStringLiteral("the file ends inside a UTF-16 character"));
@@ -196,7 +202,7 @@ public:
                 return fault(
                     QStringLiteral("the UTF-32 value %1 is not a character").arg(hex(c, 8)));
             pos_ += 4;
-            append_utf8(out_, c);
+            append_utf8(c);
         }
         if (pos_ != size_)
             return fault(QStringLiteral("the file ends inside a UTF-32 character"));
@@ -210,7 +216,7 @@ public:
                 return fault(QStringLiteral("the byte %1 is not US-ASCII, the encoding the file "
                                             "declares")
                                  .arg(hex(b, 2)));
-            append_utf8(out_, encoding == Named::Cp1252 ? cp1252_char(b) : char32_t(b));
+            append_utf8(encoding == Named::Cp1252 ? cp1252_char(b) : char32_t(b));
         }
         return std::nullopt;
     }
@@ -222,13 +228,13 @@ public:
         for (; pos_ < size_; pos_ += std::min(part, size_ - pos_)) {
             const QString text = decoder.decode(QByteArrayView(
                 reinterpret_cast<const char*>(in_ + pos_), std::min(part, size_ - pos_)));
-            out_.append(text.toUtf8());
+            append_bytes(text.toUtf8());
             if (decoder.hasError())
                 return fault(QStringLiteral("bytes that are not valid %1, the encoding the file "
                                             "declares")
                                  .arg(QString::fromLatin1(name)));
         }
-        out_.append(QString(decoder.decode(QByteArrayView())).toUtf8());
+        append_bytes(QString(decoder.decode(QByteArrayView())).toUtf8());
         if (decoder.hasError())
             return fault(QStringLiteral("the file ends inside a character of %1, the encoding "
                                         "the file declares")
@@ -237,11 +243,22 @@ public:
     }
 
     QByteArray take() {
+        out_.resize(used_);
         out_.squeeze();
         return std::move(out_);
     }
 
 private:
+    // Into the room made at the start, which holds the longest form of any input.
+    void append_utf8(char32_t c) { used_ += put_utf8(out_.data() + used_, c); }
+
+    void append_bytes(const QByteArray& bytes) {
+        if (used_ + bytes.size() > out_.size())
+            out_.resize(std::max(used_ + bytes.size(), out_.size() * 2));
+        std::memcpy(out_.data() + used_, bytes.constData(), std::size_t(bytes.size()));
+        used_ += bytes.size();
+    }
+
     char32_t peek_unit(bool big_endian) const {
         const unsigned char* p = in_ + pos_;
         return big_endian ? (char32_t(p[0]) << 8) | p[1] : (char32_t(p[1]) << 8) | p[0];
@@ -254,7 +271,7 @@ private:
     }
 
     File_Error fault(const QString& message) const {
-        const Text_Place place = place_in_text(out_, out_.size());
+        const Text_Place place = place_in_text(out_, used_);
         return File_Error{
             .file = file_, .line = place.line, .column = place.column, .message = message};
     }
@@ -264,6 +281,7 @@ private:
     qsizetype pos_;
     const QString& file_;
     QByteArray out_;
+    qsizetype used_ = 0;
 };
 
 File_Error encoding_error(const QString& file, const QString& message) {

@@ -13,8 +13,10 @@ namespace platform {
 // (elements, attributes, texts and comments together) bound what the document costs in
 // memory, which a file of many tiny elements would otherwise multiply; the attributes of
 // one element bound the parser's check for a repeated name, whose time grows with the
-// square of their number; the characters of one value (an attribute's or an element's
-// text) bound what a window that shows it has to lay out.
+// square of their number; the characters of one value (an attribute's, or an element's
+// text: all its text and CDATA pieces) bound what a window that shows it has to lay out.
+// A value's characters are counted as read: a reference is one character, a line end
+// CR LF one.
 struct Xml_Limits {
     qint64 bytes = 0;
     qint64 nodes = 0;
@@ -43,12 +45,15 @@ struct Element_Place {
     Text_Place place;
 };
 
-// Checks a UTF-8 text before a parser sees it: every byte sequence valid UTF-8, every
-// character one that XML 1.0 allows, no document type that declares entities or default
-// attributes (which would change what the document says, and which are never read), and
-// the limits kept. `elements` receives the place of every element in document order.
-// The error names the file, the line and column, and the cause; `encoding_declared` says
-// whether the file named its encoding, for the message about bytes that are not UTF-8.
+// Checks a UTF-8 text before a parser sees it, in one pass: the text is a well-formed XML
+// 1.0 document (every byte sequence valid UTF-8, every character and character reference
+// one that XML allows, a declaration of version 1.x only at the start, one root element,
+// tags that match, no repeated attribute, no entity but the five predefined ones), with no
+// document type that declares entities or default attributes (which would change what the
+// document says, and which are never read), and the limits kept. `elements` receives the place of
+// every element in document order. The error names the file, the line and column, and the cause;
+// `encoding_declared` says whether the file named its encoding, for the message about bytes that
+// are not UTF-8.
 std::optional<File_Error> scan_xml_text(const QByteArray& utf8, const Xml_Limits& limits,
                                         const QString& file, bool encoding_declared,
                                         std::vector<Element_Place>& elements);

@@ -121,7 +121,8 @@ std::optional<File_Error> write_access_file(Access_File file, const Access_Table
         append_table(root, layout.tables[t], tables.tables[t]);
     if (auto error = platform::first_unsavable_text(document.doc(), path))
         return error;
-    return platform::save_project_file(path, [&] { return document.save_file(path); });
+    return platform::save_project_file(
+        path, [&] { return document.save_file(path, shell::Access_File_Limits); });
 }
 
 } // namespace project

@@ -635,7 +635,8 @@ std::optional<platform::File_Error> write_network(const QString& path, const Nod
     build_document(doc, nodes, converter_type);
     if (auto error = platform::first_unsavable_text(doc.doc(), path))
         return error;
-    return platform::save_project_file(path, [&] { return doc.save_private_file(path); });
+    return platform::save_project_file(
+        path, [&] { return doc.save_private_file(path, shell::MBus_File_Limits); });
 }
 
 std::optional<platform::File_Error> import_network(const QString& chosen, const QString& target,
@@ -650,7 +651,8 @@ std::optional<platform::File_Error> import_network(const QString& chosen, const 
         return std::nullopt;
     if (auto error = platform::first_unsavable_text(doc.doc(), chosen))
         return error;
-    return platform::save_project_file(target, [&] { return doc.save_private_file(target); });
+    return platform::save_project_file(
+        target, [&] { return doc.save_private_file(target, shell::MBus_File_Limits); });
 }
 
 Budget_Read read_byte_budget(const QString& pargen_path, int converter_type) {

@@ -120,7 +120,8 @@ std::optional<platform::File_Error> write_pargen(const QString& path, const ParG
     }
     if (auto error = platform::first_unsavable_text(doc.doc(), path))
         return error;
-    return platform::save_project_file(path, [&] { return doc.save_file(path); });
+    return platform::save_project_file(
+        path, [&] { return doc.save_file(path, shell::ParGen_File_Limits); });
 }
 
 std::optional<platform::File_Error> set_aside_unreadable_pargen(const QString& path) {

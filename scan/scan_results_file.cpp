@@ -214,8 +214,9 @@ Save_Result save(std::size_t meters, const TSaveConfXML& in, const Planner& plan
         write_node(start.root, i, counter);
     }
     // The file may hold the meters' keys.
-    if (auto error = platform::save_project_file(
-            in.File_Name, [&] { return start.doc.save_private_file(in.File_Name); }))
+    if (auto error = platform::save_project_file(in.File_Name, [&] {
+            return start.doc.save_private_file(in.File_Name, shell::MBus_File_Limits);
+        }))
         return {.written = false, .error = std::move(error), .notes = {}};
     return {.written = true, .error = std::nullopt, .notes = std::move(plan.notes)};
 }

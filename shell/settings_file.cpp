@@ -231,7 +231,7 @@ std::optional<platform::File_Error> Save_Setting(Program_State& state) {
     append_text_element(flags, "enable_jump_field_tables",
                         flag_text(state.Enable_Jump_Field_Tables));
     append_text_element(flags, "Double_Click_Auto_Size", flag_text(state.Double_Click_Auto_Size));
-    return doc.save_file(path);
+    return doc.save_file(path, Settings_File_Limits);
 }
 
 } // namespace shell

@@ -11,6 +11,7 @@
 #include "compiler/compile.h"
 #include "network_files.h"
 #include "platform/paths.h"
+#include "platform/xml_document.h"
 #include "project/canopen_files.h"
 #include "project/network_file.h"
 #include "project/pargen_file.h"
@@ -26,6 +27,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -94,11 +96,26 @@ QByteArray settings_at(qint64 size) {
     return head + QByteArray(size - head.size() - tail.size(), 'l') + tail;
 }
 
+// A network of the size a large installation has: 250 nodes of 27 variables, about 1.5 MB.
+QByteArray common_network() {
+    project::Node_List nodes;
+    for (int n = 0; n < 250; ++n) {
+        project::TNodo node = test_support::longest_node(QStringLiteral("Meter %1").arg(n));
+        project::TVariabile variable = test_support::longest_variable(QStringLiteral("Energy"));
+        variable.VIF_ASCII.clear();
+        variable.Type_Of_Data = 0;
+        node.Var_List.assign(27, variable);
+        nodes.push_back(std::move(node));
+    }
+    return project::network_bytes(nodes, Network_Type);
+}
+
 struct Case {
     const char* name;
     const char* file; // in the case's folder
     std::function<QByteArray()> make;
     std::function<QString(const QString& folder)> read; // the outcome
+    int runs = 1; // the best of these many readings is reported: the file is warm after one
 };
 
 QString outcome(const std::optional<platform::File_Error>& error) {
@@ -121,6 +138,12 @@ QString scan_append(const QString& folder) {
     in.Append = 1;
     in.File_Name = folder + "/M_Bus.xml";
     return outcome(scan::Save_XML_Conf_Wired({meter}, in, false).error);
+}
+
+// The XML document service alone, without a reader's model.
+QString document_load(const QString& folder) {
+    platform::Xml_Document doc;
+    return outcome(doc.load_file(folder + "/M_Bus.xml", shell::MBus_File_Limits));
 }
 
 const platform::Xml_Limits& mbus = shell::MBus_File_Limits;
@@ -158,6 +181,11 @@ const std::vector<Case>& cases() {
              return outcome(project::read_access_file(project::Access_File::SDO_Server,
                                                       folder + "/SDO_Server_CANopen.xml", tables));
          }},
+        {"M_Bus.xml, 250 x 27 network, XML document", "M_Bus.xml", common_network, document_load,
+         20},
+        {"M_Bus.xml, 250 x 27 network, editor", "M_Bus.xml", common_network, network_read, 20},
+        {"M_Bus.xml, largest network, XML document", "M_Bus.xml",
+         [] { return network_at(mbus.bytes, u'e', false); }, document_load, 5},
         {"M_Bus.xml, largest network, editor", "M_Bus.xml",
          [] { return network_at(mbus.bytes, u'e', false); }, network_read},
         {"M_Bus.xml, largest network, compile", "M_Bus.xml",
@@ -194,10 +222,16 @@ long peak_kib() {
 
 int run_one(int index, const QString& folder) {
     const Case& c = cases().at(static_cast<std::size_t>(index));
-    QElapsedTimer timer;
-    timer.start();
-    const QString result = c.read(folder);
-    std::printf("%lld %ld %s\n", static_cast<long long>(timer.elapsed()), peak_kib(),
+    QString result;
+    qint64 best = -1;
+    for (int run = 0; run < c.runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        result = c.read(folder);
+        const qint64 ns = timer.nsecsElapsed();
+        best = best < 0 ? ns : std::min(best, ns);
+    }
+    std::printf("%.2f %ld %s\n", static_cast<double>(best) / 1e6, peak_kib(),
                 result.toUtf8().constData());
     return 0;
 }

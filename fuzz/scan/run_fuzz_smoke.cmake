@@ -4,7 +4,9 @@
 #   cmake -DSOURCE_DIR=... -DBUILD_DIR=... [-DSECONDS=4] [-DTARGETS=wired_frame|...]
 #         [-DKEEP_CORPUS=ON] [-DSTEP=build|run] -P run_fuzz_smoke.cmake
 # TARGETS names the targets to build and run (wired_frame, record_block,
-# wireless_datagram, link_receive, aes_paths; all of them by default). Each starts from a
+# wireless_datagram, link_receive, aes_paths, and the file round trips settings_round_trip,
+# pargen_round_trip, network_round_trip, pdo_round_trip, sdo_client_round_trip,
+# sdo_server_round_trip; all of them by default). Each starts from a
 # fresh corpus, so that every run costs the same, unless KEEP_CORPUS is on: then a longer
 # run goes on from the last one. STEP=build only configures and builds, STEP=run only
 # runs what was built: the test build builds the targets, so the smoke test's time goes
@@ -24,7 +26,9 @@ if(NOT FUZZ_TOOLCHAIN_FOUND)
     return()
 endif()
 
-set(all_targets wired_frame record_block wireless_datagram link_receive aes_paths)
+set(all_targets wired_frame record_block wireless_datagram link_receive aes_paths
+                settings_round_trip pargen_round_trip network_round_trip pdo_round_trip
+                sdo_client_round_trip sdo_server_round_trip)
 if(NOT TARGETS)
     set(TARGETS "${all_targets}")
 endif()
@@ -85,9 +89,22 @@ foreach(target ${targets})
     if(target STREQUAL "fuzz_link_receive")
         set(extra -max_len=2051) # one answer buffer
     endif()
+    # The round trips write files for each input, so they run fewer inputs a second;
+    # their share of the smoke is kept short.
+    set(seconds ${SECONDS})
+    if(name MATCHES "_round_trip$" AND SECONDS GREATER 2)
+        set(seconds 2)
+    endif()
+    set(hand_seeds "")
+    # Files written by hand beside the target's source seed it too.
+    foreach(folder scan files)
+        if(IS_DIRECTORY ${SOURCE_DIR}/fuzz/${folder}/seeds/${name})
+            list(APPEND hand_seeds ${SOURCE_DIR}/fuzz/${folder}/seeds/${name})
+        endif()
+    endforeach()
     execute_process(
-        COMMAND ${BUILD_DIR}/bin/${target} -max_total_time=${SECONDS} -timeout=10 ${extra}
-                -rss_limit_mb=2048 -print_final_stats=1 ${corpus} ${seeds}/${name}
+        COMMAND ${BUILD_DIR}/bin/${target} -max_total_time=${seconds} -timeout=10 ${extra}
+                -rss_limit_mb=2048 -print_final_stats=1 ${corpus} ${seeds}/${name} ${hand_seeds}
         RESULT_VARIABLE rc
         OUTPUT_VARIABLE out
         ERROR_VARIABLE out)

@@ -28,11 +28,14 @@ std::optional<File_Error> read(const QString& path, PROFINET_Par& par) {
     platform::Xml_Document document;
     if (auto error = document.load_file(path, shell::ParGen_File_Limits))
         return error;
-    const pugi::xml_node root = document.root();
-    par.GSDML_Input_Len = pargen_int(root, ParGen_Element::PROFINET_NB_OUT)
-                              .value_or(pargen_missing_int(ParGen_Element::PROFINET_NB_OUT));
+    try {
+        par.GSDML_Input_Len = pargen_int(document, path, ParGen_Element::PROFINET_NB_OUT)
+                                  .value_or(pargen_missing_int(ParGen_Element::PROFINET_NB_OUT));
+    } catch (const platform::File_Failure& failure) {
+        return failure.error();
+    }
     par.GSDML_Station_Name =
-        pargen_text(root, ParGen_Element::PROFINET_NAME_STA).value_or(QString());
+        pargen_text(document.root(), ParGen_Element::PROFINET_NAME_STA).value_or(QString());
     return std::nullopt;
 }
 

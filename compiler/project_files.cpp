@@ -2,6 +2,7 @@
 
 #include "platform/file_case.h"
 #include "platform/int_parse.h"
+#include "shell/pargen_number.h"
 
 #include <cstring>
 #include <utility>
@@ -58,17 +59,16 @@ QString not_a_number_message(const std::optional<QString>& text) {
 }
 
 std::optional<std::int32_t> ParGen_Values::number(const char* name) const {
-    const std::optional<QString> t = text(name);
-    if (!t)
+    if (!file_.exists())
         return std::nullopt;
-    return platform::parse_int32(*t);
+    return shell::read_pargen_number(file_.document(), file_.path(),
+                                     platform::child_element(file_.root(), name));
 }
 
 std::int32_t ParGen_Values::required(const char* name) const {
-    const std::optional<QString> t = text(name);
-    const auto v = t ? platform::parse_int32(*t) : std::nullopt;
+    const std::optional<std::int32_t> v = number(name);
     if (!v)
-        file_.fail(QString::fromUtf8(name), {}, not_a_number_message(t));
+        file_.fail(QString::fromUtf8(name), {}, not_a_number_message(text(name)));
     return *v;
 }
 

@@ -63,19 +63,22 @@ private:
 // The message of an item that must be a number and is missing (nullopt) or is not one.
 QString not_a_number_message(const std::optional<QString>& text);
 
-// The elements of ParGen.xml, each looked up as the root's first child of that name and
-// read by the one number rule.
+// The elements of ParGen.xml, each looked up as the root's first child of that name; a
+// number is read as every reader of the file reads it (shell::read_pargen_number), so a
+// text that holds no number stops the compile with its place.
 class ParGen_Values {
 public:
     explicit ParGen_Values(const Project_File& file) : file_(file) {}
 
     bool exists() const { return file_.exists(); }
-    // nullopt when the element is missing or not a number.
+    // nullopt when the element is missing or its number is beyond 32 bits; throws
+    // platform::File_Failure when its text holds no number.
     std::optional<std::int32_t> number(const char* name) const;
     std::int32_t number_or(const char* name, std::int32_t fallback) const {
         return number(name).value_or(fallback);
     }
-    // Stops the compile, naming the element, when it is missing or not a number.
+    // Stops the compile, naming the element, when it is missing or holds no number of
+    // 32 bits.
     std::int32_t required(const char* name) const;
     std::optional<QString> text(const char* name) const;
     const Project_File& file() const { return file_; }

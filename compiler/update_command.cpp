@@ -1,8 +1,8 @@
 #include "update_command.h"
 
 #include "platform/file_case.h"
-#include "platform/int_parse.h"
 #include "platform/xml_document.h"
+#include "shell/pargen_number.h"
 #include "shell/project_file_limits.h"
 
 #include <QDir>
@@ -28,9 +28,14 @@ Hard_Type Select_Hard_Type_118(const QString& File_ParGen) {
     platform::Xml_Document doc;
     if (auto error = doc.load_file(file.path, shell::ParGen_File_Limits))
         return {0, std::move(error)};
-    const std::optional<QString> text = platform::child_text(doc.root(), "Hardware_Type");
-    const std::int32_t value = text ? platform::parse_int32(*text).value_or(0) : 0;
-    return {value == 1 ? 1 : 0, std::nullopt};
+    try {
+        const std::optional<std::int32_t> value = shell::read_pargen_number(
+            doc, file.path, platform::child_element(doc.root(), "Hardware_Type"),
+            u"; it must be the number of a model");
+        return {value == 1 ? 1 : 0, std::nullopt};
+    } catch (const platform::File_Failure& failure) {
+        return {0, failure.error()};
+    }
 }
 
 namespace {

@@ -22,13 +22,15 @@ constexpr int Option_Configuration = 2;
 QStringList Update_Options(int option, bool read_back);
 
 struct Hard_Type {
-    int variant = 0;                           // 1: the USB build, 0: the serial build
-    std::optional<platform::File_Error> error; // ParGen.xml is not well-formed
+    int variant = 0; // 1: the USB build, 0: the serial build
+    // ParGen.xml is not well-formed, or its Hardware_Type holds no number.
+    std::optional<platform::File_Error> error;
 };
 
-// The PROFIBUS model's hardware variant from ParGen.xml's Hardware_Type, read by the one
-// number rule: 1 for the number 1 ("1", "0x1", "$01" ...), 0 for any other number, a
-// text that is no number, a missing element or a missing file.
+// The PROFIBUS model's hardware variant from ParGen.xml's Hardware_Type, read as every
+// reader of the file reads a number (blanks and line ends around it removed): 1 for the
+// number 1 ("1", " 0x1 ", "$01" ...), 0 for any other number, a missing element or a
+// missing file. A text that holds no number is an error with its place.
 Hard_Type Select_Hard_Type_118(const QString& File_ParGen);
 
 // Everything the serial or USB update is built from.

@@ -183,23 +183,34 @@ std::optional<File_Error> plan_per_variable(const QString& project_folder, GSD_P
     return reader.read(network.root());
 }
 
+// The plan's values from ParGen.xml; throws platform::File_Failure for a number that is
+// no number.
+void read_plan(const platform::Xml_Document& document, const QString& pargen, GSD_Plan& plan) {
+    const auto number = [&](ParGen_Element element) {
+        return pargen_int(document, pargen, element);
+    };
+    plan.GSD_Input_Len = number(ParGen_Element::PROFI_NB_IN)
+                             .value_or(pargen_missing_int(ParGen_Element::PROFI_NB_IN));
+    plan.GSD_Enable_TX = static_cast<std::uint8_t>(number(ParGen_Element::Enable_TX).value_or(0));
+    plan.GSD_Working_Mode =
+        static_cast<std::uint8_t>(number(ParGen_Element::Working_mode).value_or(0));
+    plan.GSD_Output_Len = 0;
+    if (plan.output_enabled())
+        plan.GSD_Output_Len =
+            static_cast<std::uint8_t>(number(ParGen_Element::PROFI_NB_OUT).value_or(0));
+    plan.GSD_Per_Variable = number(ParGen_Element::PROFI_GSD).value_or(0);
+}
+
 std::optional<File_Error> calc(const QString& project_folder, const QString& pargen,
                                GSD_Plan& plan) {
     platform::Xml_Document document;
     if (auto error = document.load_file(pargen, shell::ParGen_File_Limits))
         return error;
-    const pugi::xml_node root = document.root();
-    plan.GSD_Input_Len = pargen_int(root, ParGen_Element::PROFI_NB_IN)
-                             .value_or(pargen_missing_int(ParGen_Element::PROFI_NB_IN));
-    plan.GSD_Enable_TX =
-        static_cast<std::uint8_t>(pargen_int(root, ParGen_Element::Enable_TX).value_or(0));
-    plan.GSD_Working_Mode =
-        static_cast<std::uint8_t>(pargen_int(root, ParGen_Element::Working_mode).value_or(0));
-    plan.GSD_Output_Len = 0;
-    if (plan.output_enabled())
-        plan.GSD_Output_Len =
-            static_cast<std::uint8_t>(pargen_int(root, ParGen_Element::PROFI_NB_OUT).value_or(0));
-    plan.GSD_Per_Variable = pargen_int(root, ParGen_Element::PROFI_GSD).value_or(0);
+    try {
+        read_plan(document, pargen, plan);
+    } catch (const platform::File_Failure& failure) {
+        return failure.error();
+    }
     if (plan.GSD_Output_Len > DP_Max_Bytes)
         return length_error(pargen, ParGen_Element::PROFI_NB_OUT,
                             QStringLiteral("%1 output bytes; PROFIBUS DP carries at most %2")

@@ -28,11 +28,14 @@ std::optional<File_Error> read(const QString& path, PROFINET_Par& par) {
     platform::Xml_Document document;
     if (auto error = document.load_file(path, shell::ParGen_File_Limits))
         return error;
-    const pugi::xml_node root = document.root();
-    par.GSDML_Input_Len = pargen_int(root, ParGen_Element::PROFINET_NB_OUT)
-                              .value_or(pargen_missing_int(ParGen_Element::PROFINET_NB_OUT));
+    try {
+        par.GSDML_Input_Len = pargen_int(document, path, ParGen_Element::PROFINET_NB_OUT)
+                                  .value_or(pargen_missing_int(ParGen_Element::PROFINET_NB_OUT));
+    } catch (const platform::File_Failure& failure) {
+        return failure.error();
+    }
     par.GSDML_Station_Name =
-        pargen_text(root, ParGen_Element::PROFINET_NAME_STA).value_or(QString());
+        pargen_text(document.root(), ParGen_Element::PROFINET_NAME_STA).value_or(QString());
     return std::nullopt;
 }
 
@@ -46,12 +49,10 @@ std::optional<File_Error> refusal(const QString& path, const PROFINET_Par& par) 
                                          .arg(GSDML_Min_Input_Len)
                                          .arg(GSDML_Max_Input_Len)};
     // The name goes into DNS_CompatibleName, and the converter is known by it.
-    if (const auto fault = project::station_name_fault(par.GSDML_Station_Name))
-        return File_Error{
-            .file = path,
-            .element = pargen_name(ParGen_Element::PROFINET_NAME_STA),
-            .message = QStringLiteral("the name of station \"%1\" %2. %3 No GSDML file is written.")
-                           .arg(par.GSDML_Station_Name, *fault, project::station_name_rule())};
+    if (const auto refusal = project::station_name_refusal(par.GSDML_Station_Name))
+        return File_Error{.file = path,
+                          .element = pargen_name(ParGen_Element::PROFINET_NAME_STA),
+                          .message = *refusal + QStringLiteral(" No GSDML file is written.")};
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/int_parse.h"
 #include "platform/xml_document.h"
+#include "shell/pargen_number.h"
 
 namespace descfiles {
 
@@ -9,10 +10,10 @@ std::optional<QString> pargen_text(const pugi::xml_node& root, project::ParGen_E
     return platform::child_text(root, project::element_info(element).name);
 }
 
-std::optional<std::int32_t> pargen_int(const pugi::xml_node& root,
+std::optional<std::int32_t> pargen_int(const platform::Xml_Document& doc, const QString& path,
                                        project::ParGen_Element element) {
-    const std::optional<QString> text = pargen_text(root, element);
-    return text ? platform::parse_int32(*text) : std::nullopt;
+    return shell::read_pargen_number(
+        doc, path, platform::child_element(doc.root(), project::element_info(element).name));
 }
 
 std::int32_t pargen_missing_int(project::ParGen_Element element) {

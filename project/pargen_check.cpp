@@ -313,6 +313,14 @@ QString station_name_rule() {
         .arg(Station_Name_Max_Length);
 }
 
+std::optional<QString> station_name_refusal(const QString& name) {
+    const std::optional<QString> fault = station_name_fault(name);
+    if (!fault)
+        return std::nullopt;
+    return QStringLiteral("the name of station \"%1\" %2. %3")
+        .arg(name, *fault, station_name_rule());
+}
+
 QString check_message(const ParGen_Check_Failure& failure, const shell::Lang_Table& lang) {
     return failure.text_number != 0 ? lang.text(failure.text_number) : failure.own_text;
 }

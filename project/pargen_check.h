@@ -50,4 +50,9 @@ std::optional<QString> station_name_fault(const QString& name);
 // The rule, as one sentence for messages.
 QString station_name_rule();
 
+// The refusal of a name of station stored outside the rule, in the words every step that
+// takes the name from ParGen.xml gives: "the name of station \"Plant_1\" holds \"P\"..."
+// and the rule; nullopt when the name keeps it.
+std::optional<QString> station_name_refusal(const QString& name);
+
 } // namespace project

@@ -3,15 +3,13 @@
 #include "platform/file_access.h"
 #include "platform/file_case.h"
 
-#include "platform/int_parse.h"
 #include "platform/xml_document.h"
 #include "platform/xml_text.h"
 #include "shell/converter_types.h"
+#include "shell/pargen_number.h"
 #include "shell/project_file_limits.h"
 
 #include <QFile>
-
-#include <limits>
 
 namespace project {
 namespace {
@@ -22,26 +20,15 @@ bool inside_list(const ParGen_Element_Info& info, int index) {
     return index >= 0 && index < static_cast<int>(info.items.size());
 }
 
-// A list index, read with the blanks and line ends around it removed, as a pretty-printing
-// tool may lay it out. A number outside the list reads as the element's missing value; a
-// text that holds no number is refused with its place.
+// A list index, read as every reader reads a number of the file. A number outside the
+// list reads as the element's missing value; a text that holds no number is refused with
+// its place.
 int read_index(const platform::Xml_Document& doc, const QString& path, const pugi::xml_node& node,
-               const ParGen_Element_Info& info, const QString& text) {
-    constexpr std::int64_t min = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t max = std::numeric_limits<std::int32_t>::max();
-    const platform::Int_Reading r = platform::read_int(platform::trim_blanks(text), min, max);
-    if (r.fault == platform::Int_Fault::Not_A_Number) {
-        platform::File_Error error =
-            doc.error_at(node, path,
-                         platform::int_refusal(text, r.fault, min, max) +
-                             QStringLiteral("; it must be the number of an entry of the list"));
-        error.element = QString::fromLatin1(info.name);
-        throw platform::File_Failure(std::move(error));
-    }
-    const int index = static_cast<int>(r.value);
+               const ParGen_Element_Info& info) {
+    const std::optional<std::int32_t> index = shell::read_pargen_number(
+        doc, path, node, u"; it must be the number of an entry of the list");
     // An entry outside the list would leave the list without a selection.
-    return r.fault == platform::Int_Fault::None && inside_list(info, index) ? index
-                                                                            : info.missing_index;
+    return index && inside_list(info, *index) ? *index : info.missing_index;
 }
 
 void read_element(const platform::Xml_Document& doc, const QString& path,
@@ -55,7 +42,7 @@ void read_element(const platform::Xml_Document& doc, const QString& path,
         values.*info.edit = text;
         break;
     case Value_Form::Index:
-        values.*info.index = read_index(doc, path, node, info, text);
+        values.*info.index = read_index(doc, path, node, info);
         break;
     case Value_Form::Flag:
         values.*info.flag = text == u'1';

@@ -8,6 +8,7 @@
 #include "scan/scan_icons.h"
 #include "scan/scan_results_file.h"
 #include "shell/address_edits.h"
+#include "shell/pargen_number.h"
 #include "shell/port_combo.h"
 #include "shell/project_file_limits.h"
 #include "shell/title_panel.h"
@@ -514,10 +515,21 @@ void TFScanDecode::Read_ParGen() {
     if (XML_Code_Dev != 17 && XML_Code_Dev != 10 && XML_Code_Dev != 16 && XML_Code_Dev != 19 &&
         XML_Code_Dev != 3)
         return;
+    // Each octet is read as every reader of the file reads a number; one that holds no
+    // number leaves all four as they were.
+    std::optional<std::int32_t> values[4];
+    try {
+        for (int i = 0; i < 4; ++i)
+            values[i] = shell::read_pargen_number(doc, file.path,
+                                                  platform::child_element(doc.root(), items[i]));
+    } catch (const platform::File_Failure& failure) {
+        services_.boxes.error(failure.error().text());
+        return;
+    }
     QLineEdit* octets[] = {E_IP1, E_IP2, E_IP3, E_IP4};
     for (int i = 0; i < 4; ++i)
-        if (const std::optional<QString> text = platform::child_text(doc.root(), items[i]))
-            octets[i]->setText(*text);
+        if (values[i])
+            octets[i]->setText(QString::number(*values[i]));
 }
 
 void TFScanDecode::showEvent(QShowEvent* event) {

@@ -1,5 +1,6 @@
 #include "update_path.h"
 #include "platform/file_case.h"
+#include "shell/pargen_number.h"
 #include "shell/project_file_limits.h"
 
 namespace shell {
@@ -11,8 +12,15 @@ Serial_Update_Check Check_Update_Serial_118(const Program_State& state) {
     platform::Xml_Document doc;
     if (auto error = doc.load_file(file.path, ParGen_File_Limits))
         return {false, std::move(error)};
-    const std::optional<QString> hardware = platform::child_text(doc.root(), "Hardware_Type");
-    return {hardware.has_value() && *hardware != QStringLiteral("2"), std::nullopt};
+    const pugi::xml_node hardware = platform::child_element(doc.root(), "Hardware_Type");
+    try {
+        // Any number but 2, also one beyond the list's 32 bits, is a model without Ethernet.
+        const std::optional<std::int32_t> model =
+            read_pargen_number(doc, file.path, hardware, u"; it must be the number of a model");
+        return {hardware && model != 2, std::nullopt};
+    } catch (const platform::File_Failure& failure) {
+        return {false, failure.error()};
+    }
 }
 
 Update_Path Choose_Update_Path(const Program_State& state) {

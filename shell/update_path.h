@@ -8,13 +8,15 @@
 namespace shell {
 
 struct Serial_Update_Check {
-    bool serial = false;                       // serial or USB port rather than Ethernet
-    std::optional<platform::File_Error> error; // ParGen.xml is not well-formed
+    bool serial = false; // serial or USB port rather than Ethernet
+    // ParGen.xml is not well-formed, or its Hardware_Type holds no number.
+    std::optional<platform::File_Error> error;
 };
 
 // Whether the PROFIBUS model is updated over a serial or USB port: true exactly when
-// ParGen.xml holds a Hardware_Type other than "2". A missing file or element means
-// Ethernet.
+// ParGen.xml holds a Hardware_Type whose number is not 2, read as every reader of the file
+// reads a number (blanks and line ends around it removed). A missing file or element
+// means Ethernet.
 Serial_Update_Check Check_Update_Serial_118(const Program_State& state);
 
 // The update dialog's Form_Type: 0 for a serial or USB update, 1 for one over Ethernet.

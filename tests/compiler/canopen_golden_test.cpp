@@ -280,7 +280,7 @@ const Block_Case block_cases[] = {
     {"baud_4_second",     {{"CAN_BAUD", "4"}},         4,   4, 125000},
     {"baud_7",            {{"CAN_BAUD", "7"}},         0,   4, 800000},
     {"baud_9",            {{"CAN_BAUD", "9"}},         4,   4, 1000000},
-    {"baud_text",         {{"CAN_BAUD", "fast"}},      0,   4, 1000000},
+    {"baud_missing",      {{"CAN_BAUD", Missing}},     0,   4, 1000000},
     {"node_id",           {{"CAN_ID_DEV", "0x7F"}},    404, 4, 127},
     {"set_operational",   {{"CAN_SET_OPE", "1"}},      408, 4, 1},
     {"net_operational",   {{"CAN_NET_OPE", "1"}},      408, 4, 2},

@@ -77,7 +77,7 @@ const Limit_Case limit_cases[] = {
     {"station_name_17",         5, false, merged(Line, {{"PROFINET_NAME_STA", "abcdefghijklmnopq"}}), [] { return wired_nodes(1); },
      "ParGen.xml", "PROFINET_NAME_STA", "", "16"},
     {"station_name_not_latin1", 5, false, merged(Line, {{"PROFINET_NAME_STA", "p\u0142ant"}}), [] { return wired_nodes(1); },
-     "ParGen.xml", "PROFINET_NAME_STA", "", "one byte"},
+     "ParGen.xml", "PROFINET_NAME_STA", "", "holds \"\u0142\""},
     {"vif_text_256",            1, false, Line,
      [] { return one_node_with(1, {{"Type", "21"}, {"VIF_ASCII", Text_255 + "w"}}); },
      "M_Bus.xml", "Variabile 1 of Nodo 1", "VIF_ASCII", "255"},

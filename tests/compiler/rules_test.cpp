@@ -222,7 +222,7 @@ const Gateway_Case gateway_cases[] = {
     {"two_counts_as_on",  "2",     2, true},
     {"low_byte_zero",     "256",   0, false},
     {"missing",           Missing, 0, false},
-    {"not_a_number",      "on",    0, false},
+    {"laid_out",          "\n    1\n  ", 1, true},
 };
 // clang-format on
 

@@ -66,15 +66,15 @@ const Type_Case type_cases[] = {
     {3, "X01",   "USB_58118_Update", "MASTER/sim58118-B2.sim"},
     {3, " 1",    "USB_58118_Update", "MASTER/sim58118-B2.sim"},
     {3, "001",   "USB_58118_Update", "MASTER/sim58118-B2.sim"},
+    // Without the blanks and line ends a pretty-printing tool lays around it.
+    {3, "1 ",    "USB_58118_Update", "MASTER/sim58118-B2.sim"},
+    {3, "\n    1\n  ", "USB_58118_Update", "MASTER/sim58118-B2.sim"},
+    {3, "\t0x1\r\n", "USB_58118_Update", "MASTER/sim58118-B2.sim"},
     {3, "0",     "Ser_58118_Update", "MASTER/sim58118.sim"},
     {3, "2",     "Ser_58118_Update", "MASTER/sim58118.sim"},
     {3, "3",     "Ser_58118_Update", "MASTER/sim58118.sim"},
     {3, "-1",    "Ser_58118_Update", "MASTER/sim58118.sim"},
-    {3, "x",     "Ser_58118_Update", "MASTER/sim58118.sim"},
-    {3, "0x",    "Ser_58118_Update", "MASTER/sim58118.sim"},
-    {3, "1 ",    "Ser_58118_Update", "MASTER/sim58118.sim"},
-    {3, "1x",    "Ser_58118_Update", "MASTER/sim58118.sim"},
-    {3, "",      "Ser_58118_Update", "MASTER/sim58118.sim"},
+    {3, "4294967297", "Ser_58118_Update", "MASTER/sim58118.sim"},
     {3, nullptr, "Ser_58118_Update", "MASTER/sim58118.sim"},
 };
 // clang-format on
@@ -137,6 +137,21 @@ TEST_F(Update_Command, RefusesWithoutPortImageOrBankFile) {
     EXPECT_EQ(Build_Updater_Call(inputs(1, nullptr, 2, false)).refusal,
               "The configuration image " + path("PROJECTS/P1/bin/bank.bin") + " does not exist.");
     EXPECT_TRUE(Build_Updater_Call(inputs(1, nullptr, 1, false)).call.has_value());
+}
+
+// A Hardware_Type that holds no number chooses no updater: nothing starts, and the refusal
+// names the file, the element and its place.
+TEST_F(Update_Command, HardwareTypeThatHoldsNoNumberStartsNothing) {
+    for (const char* text : {"x", "0x", "1x", "", "1 2"}) {
+        SCOPED_TRACE(text);
+        const auto result = Build_Updater_Call(inputs(3, text, 0, true));
+        EXPECT_FALSE(result.call.has_value());
+        EXPECT_EQ(result.refusal,
+                  QStringLiteral("File %1, line 1, column 10: element Hardware_Type: "
+                                 "\"%2\" is not a number; it must be the number of "
+                                 "a model")
+                      .arg(path("PROJECTS/P1/ParGen.xml"), QString::fromUtf8(text)));
+    }
 }
 
 TEST_F(Update_Command, ParGenThatIsNotWellFormedStartsNothing) {

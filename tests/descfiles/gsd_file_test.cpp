@@ -94,10 +94,19 @@ const Plan_Case plan_cases[] = {
      "Module=\"DI  (PORT1)    \" 0x42,0x3F,0x00,0x01|Module=\"DI  (PORT2)    \" 0x42,0x3F,0x00,0x02|"
      "Module=\"DI  (PORT3)    \" 0x42,0x3F,0x00,0x03|Module=\"DI  (PORT4)    \" 0x42,0x33,0x00,0x04",
      "4 244 0 244"},
-    {"InputCountNoNumberIs244", BLOCK "<PROFI_NB_IN>lots</PROFI_NB_IN>", nullptr,
-     "Module=\"DI  (PORT1)    \" 0x42,0x3F,0x00,0x01|Module=\"DI  (PORT2)    \" 0x42,0x3F,0x00,0x02|"
-     "Module=\"DI  (PORT3)    \" 0x42,0x3F,0x00,0x03|Module=\"DI  (PORT4)    \" 0x42,0x33,0x00,0x04",
-     "4 244 0 244"},
+    // Numbers as a pretty-printing tool lays them out: read without the blanks and line
+    // ends around them.
+    {"LaidOutBlockMode",
+     "\n  <PROFI_GSD>\n    0\n  </PROFI_GSD>\n  <PROFI_NB_IN> 65 </PROFI_NB_IN>\n"
+     "  <Enable_TX>\t1\t</Enable_TX>\n  <PROFI_NB_OUT>\r\n100\r\n</PROFI_NB_OUT>\n", nullptr,
+     "Module=\"DI  (PORT1)    \" 0x42,0x3F,0x00,0x01|Module=\"DI  (PORT2)    \" 0x42,0x00,0x00,0x02|"
+     "Module=\"DO  (PORT3)    \" 0x82,0x3F,0x00,0x03|Module=\"DO  (PORT4)    \" 0x82,0x23,0x00,0x04",
+     "4 65 100 165"},
+    {"LaidOutPerVariableMode",
+     "\n  <PROFI_GSD> 1 </PROFI_GSD>\n  <Working_mode>\n    0x1\n  </Working_mode>\n"
+     "  <PROFI_NB_OUT> 4</PROFI_NB_OUT>\n", NODE("", VAR("Dim=\"2\"")),
+     "Module=\"DI  (PORT1)    \" 0x11|Module=\"DI  (PORT2)    \" 0x13|Module=\"DO  (PORT3)    \" 0x82,0x03,0x00,0x03",
+     "3 6 4 10"},
     {"HexInputCount", BLOCK "<PROFI_NB_IN>0x0A</PROFI_NB_IN>", nullptr,
      "Module=\"DI  (PORT1)    \" 0x42,0x09,0x00,0x01", "1 10 0 10"},
     {"OutputLowEightBits", BLOCK "<PROFI_NB_IN>1</PROFI_NB_IN><Enable_TX>1</Enable_TX><PROFI_NB_OUT>300</PROFI_NB_OUT>", nullptr,
@@ -201,6 +210,19 @@ const Refusal_Case refusal_cases[] = {
      "M_Bus.xml", "Variabile 1 of Nodo 2", "Dim", "missing"},
     {"DimNoNumber", PER_VARIABLE, NODE("", VAR("Dim=\"two\"")),
      "M_Bus.xml", "Variabile 1 of Nodo 1", "Dim", "not a number"},
+    // A number of ParGen.xml that holds none, blanks around it or not.
+    {"InputCountNoNumber", BLOCK "<PROFI_NB_IN>lots</PROFI_NB_IN>", nullptr,
+     "ParGen.xml", "PROFI_NB_IN", "", "\"lots\" is not a number"},
+    {"InputCountEmpty", BLOCK "<PROFI_NB_IN></PROFI_NB_IN>", nullptr,
+     "ParGen.xml", "PROFI_NB_IN", "", "\"\" is not a number"},
+    {"EnableTxNoNumber", BLOCK "<PROFI_NB_IN>8</PROFI_NB_IN><Enable_TX> yes </Enable_TX>", nullptr,
+     "ParGen.xml", "Enable_TX", "", "\" yes \" is not a number"},
+    {"WorkingModeNoNumber", BLOCK "<PROFI_NB_IN>8</PROFI_NB_IN><Working_mode>1 1</Working_mode>", nullptr,
+     "ParGen.xml", "Working_mode", "", "\"1 1\" is not a number"},
+    {"OutputCountNoNumber", BLOCK "<PROFI_NB_IN>8</PROFI_NB_IN><Enable_TX>1</Enable_TX><PROFI_NB_OUT>4e2</PROFI_NB_OUT>", nullptr,
+     "ParGen.xml", "PROFI_NB_OUT", "", "\"4e2\" is not a number"},
+    {"ModuleChoiceNoNumber", "<PROFI_GSD>per variable</PROFI_GSD><PROFI_NB_IN>8</PROFI_NB_IN>", nullptr,
+     "ParGen.xml", "PROFI_GSD", "", "\"per variable\" is not a number"},
 };
 // clang-format on
 
@@ -238,6 +260,18 @@ TEST(GSD_File, UnreadableProjectFilesNameTheFileAndThePlace) {
     ASSERT_TRUE(calc.error);
     EXPECT_EQ(calc.error->file, project.file("M_Bus.xml"));
     EXPECT_EQ(calc.error->line, 3);
+}
+
+TEST(GSD_File, NumberThatIsNoNumberNamesItsLineAndColumn) {
+    Project_Folder project;
+    project.write("ParGen.xml", "<Par_Gen>\n  <PROFI_GSD>0</PROFI_GSD>\n  <PROFI_NB_IN>sixty"
+                                "</PROFI_NB_IN>\n</Par_Gen>\n");
+    const GSD_Calc calc = Calc_GSD_Modules(project.path());
+    ASSERT_TRUE(calc.error);
+    EXPECT_EQ(calc.error->text(),
+              QStringLiteral("File %1, line 3, column 4: element PROFI_NB_IN: \"sixty\" is not a "
+                             "number")
+                  .arg(project.file("ParGen.xml")));
 }
 
 TEST(GSD_File, WithoutParGenThereIsNoPlan) {

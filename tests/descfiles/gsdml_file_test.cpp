@@ -58,8 +58,11 @@ void PrintTo(const Read_Case& c, std::ostream* os) {
 const Read_Case read_cases[] = {
     {"ElementsMissing",     "", 1439, "devicename9"},
     {"HexLength",           "<PROFINET_NB_OUT>0x20</PROFINET_NB_OUT>", 32, "devicename9"},
-    {"LengthNoNumber",      "<PROFINET_NB_OUT>many</PROFINET_NB_OUT>", 1439, "devicename9"},
-    {"LengthEmpty",         "<PROFINET_NB_OUT></PROFINET_NB_OUT>", 1439, "devicename9"},
+    // As a pretty-printing tool lays the number out; the name is a text and keeps its blanks.
+    {"LengthWithBlanks",    "<PROFINET_NB_OUT> 120 </PROFINET_NB_OUT>", 120, "devicename9"},
+    {"LengthOnItsOwnLines", "\n  <PROFINET_NB_OUT>\n    0x20\n  </PROFINET_NB_OUT>\n"
+                            "  <PROFINET_NAME_STA>plant-gw1</PROFINET_NAME_STA>\n", 32, "plant-gw1"},
+    {"LengthBetweenTabs",   "<PROFINET_NB_OUT>\t7\r\n</PROFINET_NB_OUT>", 7, "devicename9"},
     {"BlankName",           "<PROFINET_NAME_STA>   </PROFINET_NAME_STA>", 1439, "devicename9"},
     {"EmptyName",           "<PROFINET_NAME_STA/>", 1439, "devicename9"},
     {"BothValues",          "<PROFINET_NAME_STA>x1</PROFINET_NAME_STA><PROFINET_NB_OUT>7</PROFINET_NB_OUT>", 7, "x1"},
@@ -83,6 +86,26 @@ TEST_P(GSDML_Reading, TakesItsOwnDefaults) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, GSDML_Reading, ::testing::ValuesIn(read_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A length that holds no number, blanks around it or not, is refused at its place: no
+// file, and no length of its own in its stead.
+TEST(GSDML_File, LengthThatHoldsNoNumberIsRefusedWithItsPlace) {
+    for (const char* text : {"many", "", " 1 2 ", "12 bytes"}) {
+        SCOPED_TRACE(text);
+        Project_Folder project;
+        project.write("ParGen.xml",
+                      QByteArray("<Par_Gen>\n  <PROFINET_NAME_STA>gw</PROFINET_NAME_STA>"
+                                 "\n  <PROFINET_NB_OUT>") +
+                          text + "</PROFINET_NB_OUT>\n</Par_Gen>\n");
+        const descfiles::Desc_Text written = PROFINET_XML_Text(project.path());
+        ASSERT_TRUE(written.error);
+        EXPECT_TRUE(written.bytes.isEmpty());
+        EXPECT_EQ(written.error->text(),
+                  QStringLiteral("File %1, line 3, column 4: element PROFINET_NB_OUT: \"%2\" is "
+                                 "not a number")
+                      .arg(project.file("ParGen.xml"), QString::fromUtf8(text)));
+    }
+}
 
 // Without communication parameters there is no converter to describe, and a module of no
 // bytes is below the schema's minimum: no file.

@@ -406,6 +406,46 @@ TEST(ScanWindow, OptionsLayoutFollowsTheRowsTable) {
     }
 }
 
+QStringList octets_of(const TFScanDecode& window) {
+    return {window.E_IP1->text(), window.E_IP2->text(), window.E_IP3->text(), window.E_IP4->text()};
+}
+
+// ParGen.xml as a pretty-printing tool lays it out: the converter's address is read as
+// numbers, without the blanks and line ends around them, from the items of each type.
+TEST(ScanWindow, AddressFromParGenIsReadWithoutTheBlanksAround) {
+    for (const auto& [type, prefix] :
+         {std::pair{2, "Eth_"}, std::pair{3, "Eth_"}, std::pair{4, "Eth_"},
+          std::pair{5, "PROFINET_"}, std::pair{6, "Eth_"}}) {
+        SCOPED_TRACE(type);
+        Scan_Window_Rig rig(type, {});
+        rig.state.File_ParGen = rig.dir.filePath(QStringLiteral("ParGen.xml"));
+        const QByteArray p(prefix);
+        ASSERT_TRUE(test_support::write_file(rig.state.File_ParGen,
+                                             "<Par_Gen>\n  <" + p + "IP1> 10 </" + p + "IP1>\n  <" +
+                                                 p + "IP2>\n    0x14\n  </" + p + "IP2>\n  <" + p +
+                                                 "IP3>\t3\t</" + p + "IP3>\n  <" + p +
+                                                 "IP4>\r\n4\r\n</" + p + "IP4>\n</Par_Gen>\n"));
+        rig.window.show();
+        EXPECT_TRUE(rig.services.boxes.shown().empty());
+        EXPECT_EQ(octets_of(rig.window), QStringList({"10", "20", "3", "4"}));
+    }
+}
+
+// An octet that holds no number is shown with its place, and no octet is taken.
+TEST(ScanWindow, AddressOctetThatHoldsNoNumberIsShownWithItsPlace) {
+    Scan_Window_Rig rig(2, {});
+    rig.state.File_ParGen = rig.dir.filePath(QStringLiteral("ParGen.xml"));
+    ASSERT_TRUE(test_support::write_file(
+        rig.state.File_ParGen, "<Par_Gen>\n  <Eth_IP1>10</Eth_IP1>\n  <Eth_IP2>0</Eth_IP2>"
+                               "\n  <Eth_IP3>three</Eth_IP3>\n</Par_Gen>\n"));
+    rig.window.show();
+    EXPECT_EQ(rig.boxes(Box_Kind::Error),
+              std::vector<QString>{QStringLiteral("File %1, line 4, column 4: element Eth_IP3: "
+                                                  "\"three\" is not a number")
+                                       .arg(rig.state.File_ParGen)});
+    EXPECT_EQ(octets_of(rig.window), QStringList({"192", "168", "2", "205"}));
+}
+
 TEST(ScanWindow, DotMovesToTheNextOctetAndIsNeverTyped) {
     Scan_Window_Rig rig(2, {});
     rig.show();

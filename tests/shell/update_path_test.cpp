@@ -27,8 +27,13 @@ const ParGen_Case pargen_cases[] = {
     {"hardware_0",               "<ParGen><Hardware_Type>0</Hardware_Type></ParGen>",  true},
     {"hardware_1",               "<ParGen><Hardware_Type>1</Hardware_Type></ParGen>",  true},
     {"hardware_2",               "<ParGen><Hardware_Type>2</Hardware_Type></ParGen>",  false},
-    {"hardware_2_with_blank",    "<ParGen><Hardware_Type> 2</Hardware_Type></ParGen>", true},
-    {"hardware_empty",           "<ParGen><Hardware_Type/></ParGen>",                  true},
+    // A number is read without the blanks and line ends around it, as a pretty-printing
+    // tool lays the file out, and by the one number rule.
+    {"hardware_2_with_blank",    "<ParGen><Hardware_Type> 2</Hardware_Type></ParGen>", false},
+    {"hardware_2_laid_out",      "<ParGen>\n  <Hardware_Type>\n    2\n  </Hardware_Type>\n</ParGen>\n", false},
+    {"hardware_1_laid_out",      "<ParGen>\n  <Hardware_Type>\t1\r\n</Hardware_Type>\n</ParGen>\n", true},
+    {"hardware_2_in_hex",        "<ParGen><Hardware_Type> 0x2 </Hardware_Type></ParGen>", false},
+    {"hardware_past_32_bits",    "<ParGen><Hardware_Type>4294967298</Hardware_Type></ParGen>", true},
     {"element_missing",          "<ParGen><Other>1</Other></ParGen>",                  false},
     {"element_deeper_not_found", "<ParGen><Group><Hardware_Type>1</Hardware_Type></Group></ParGen>", false},
     {"element_other_case",       "<ParGen><hardware_type>1</hardware_type></ParGen>",  false},
@@ -55,6 +60,46 @@ TEST_P(Serial_Update, FollowsHardwareType) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Update_Path, Serial_Update, ::testing::ValuesIn(pargen_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct No_Number_Case {
+    const char* name;
+    const char* text; // of Hardware_Type, on the file's second line
+};
+
+std::ostream& operator<<(std::ostream& out, const No_Number_Case& c) {
+    return out << c.name;
+}
+
+const No_Number_Case no_number_cases[] = {
+    {"empty", ""},
+    {"word", "two"},
+    {"number_and_word", " 2 x "},
+};
+
+class Hardware_No_Number : public ::testing::TestWithParam<No_Number_Case> {};
+
+// A Hardware_Type that holds no number chooses no path: the update stops with the place.
+TEST_P(Hardware_No_Number, StopsTheUpdateNamingItsPlace) {
+    const No_Number_Case& c = GetParam();
+    QTemporaryDir dir;
+    Program_State state(3);
+    state.File_ParGen = dir.filePath("ParGen.xml");
+    ASSERT_TRUE(
+        test_support::write_file(state.File_ParGen, QByteArray("<Par_Gen>\n  <Hardware_Type>") +
+                                                        c.text + "</Hardware_Type>\n</Par_Gen>\n"));
+    const shell::Update_Path path = shell::Choose_Update_Path(state);
+    ASSERT_TRUE(path.error.has_value());
+    EXPECT_EQ(path.error->file, state.File_ParGen);
+    EXPECT_EQ(path.error->element, QStringLiteral("Hardware_Type"));
+    EXPECT_EQ(path.error->line, 2);
+    EXPECT_EQ(path.error->column, 4);
+    EXPECT_EQ(path.error->message, QStringLiteral("\"%1\" is not a number; it must be the number "
+                                                  "of a model")
+                                       .arg(QString::fromUtf8(c.text)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Update_Path, Hardware_No_Number, ::testing::ValuesIn(no_number_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Update_Path, ParGenThatIsNotXmlStopsTheUpdate) {

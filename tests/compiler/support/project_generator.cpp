@@ -207,6 +207,30 @@ Gen_Node random_node(Random& r, int type, int variables, bool enabled_only, Test
     return n;
 }
 
+// A name of station of 0 to 16 characters that keeps the name-of-station rule: labels of
+// letters and digits with inner hyphens, joined by single dots. It begins with a letter
+// other than "p", so it never reads as an IP address nor begins with a port label.
+QString station_name(Random& r) {
+    static const QString first = QStringLiteral("abcdefghijklmnoqrstuvwxyz");
+    static const QString alnum = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
+    const auto pick = [&](const QString& from) {
+        return from[qsizetype(r.in(0, from.size() - 1))];
+    };
+    const std::int64_t length = r.in(0, 16);
+    QString name;
+    while (name.size() < length) {
+        if (name.isEmpty())
+            name += pick(first);
+        else if (name.size() == length - 1 || name.back() == u'.')
+            name += pick(alnum); // a label neither ends with a hyphen nor is empty
+        else if (name.back() == u'-')
+            name += pick(alnum + u'-');
+        else
+            name += pick(alnum + QStringLiteral("-."));
+    }
+    return name;
+}
+
 void add_pargen(Random& r, Gen_Project& p, Attributes& xml) {
     auto& values = p.pargen.emplace();
     add_elements(r, xml, values, Line_Elements);
@@ -240,10 +264,7 @@ void add_pargen(Random& r, Gen_Project& p, Attributes& xml) {
         add_elements(r, xml, values,
                      {{p.type == 4 ? "Eth_NumByte_OUT" : "PROFINET_NB_OUT", 0, 1439, false}});
         if (p.type == 5 && r.chance(85)) {
-            static const QString chars = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789-.");
-            QString name;
-            for (std::int64_t n = r.in(0, 16); n > 0; --n)
-                name.append(chars[qsizetype(r.in(0, chars.size() - 1))]);
+            const QString name = station_name(r);
             p.station_name = name;
             xml.push_back({"PROFINET_NAME_STA", name});
         }

@@ -53,4 +53,6 @@ help:
 	@echo "               build/fuzz/corpus/<target> from run to run; for example"
 	@echo "               make fuzz-run FUZZ_SECONDS=600 FUZZ_TARGETS=wireless_datagram"
 	@echo "               targets: wired_frame record_block wireless_datagram link_receive aes_paths"
+	@echo "               settings_round_trip pargen_round_trip network_round_trip pdo_round_trip"
+	@echo "               sdo_client_round_trip sdo_server_round_trip"
 	@echo "make clean     remove build/"

@@ -6,6 +6,7 @@
 #include "platform/xml_document.h"
 #include "platform/xml_text.h"
 #include "shell/converter_types.h"
+#include "shell/pargen_number.h"
 #include "shell/project_file_limits.h"
 
 #include <QFileInfo>
@@ -596,10 +597,11 @@ constexpr Budget_Elements budget_elements[] = {
 };
 // clang-format on
 
-void read_budget_number(const pugi::xml_node& root, const char* name, std::int32_t& value) {
-    // A pretty-printing tool may put blanks and line ends around the number.
-    if (const std::optional<QString> text = platform::child_text(root, name))
-        value = platform::parse_int32(platform::trim_blanks(*text)).value_or(value);
+void read_budget_number(const platform::Xml_Document& doc, const QString& file, const char* name,
+                        std::int32_t& value) {
+    if (const std::optional<std::int32_t> number =
+            shell::read_pargen_number(doc, file, doc.root().child(name)))
+        value = *number;
 }
 
 } // namespace
@@ -671,10 +673,18 @@ Budget_Read read_byte_budget(const QString& pargen_path, int converter_type) {
         return out;
     }
     const pugi::xml_node root = doc.root();
-    if (elements.budget)
-        read_budget_number(root, elements.budget, out.budget.Num_Byte_Par_Gen);
-    if (elements.working_mode)
-        read_budget_number(root, "Working_mode", out.budget.Working_Mode);
+    try {
+        if (elements.budget)
+            read_budget_number(doc, file.path, elements.budget, out.budget.Num_Byte_Par_Gen);
+        if (elements.working_mode)
+            read_budget_number(doc, file.path, "Working_mode", out.budget.Working_Mode);
+    } catch (const platform::File_Failure& failure) {
+        // Refused whole, as the communication parameters editor refuses such a file.
+        Budget_Read refused;
+        refused.budget.Num_Byte_Par_Gen = elements.default_budget;
+        refused.error = failure.error();
+        return refused;
+    }
     if (elements.auto_count)
         out.budget.Auto_Calc_Num_Byte =
             platform::child_text(root, "PROFINET_AUTO_CALC_BYTE") == QStringLiteral("1");

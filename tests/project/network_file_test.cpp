@@ -899,11 +899,9 @@ TEST(Byte_Budget_File, ReadsTheBudgetOfEachType) {
                        "  <PROFINET_NB_OUT>\r\n$190\r\n</PROFINET_NB_OUT>\n"
                        "  <Working_mode> 1 </Working_mode>\n"
                        "  <PROFINET_AUTO_CALC_BYTE>1</PROFINET_AUTO_CALC_BYTE>\n</Par_Gen>\n");
-    const QString unreadable = dir.filePath("unreadable.xml");
-    write_file(unreadable, "<Other><DN_NB_IN>x</DN_NB_IN><Eth_NumByte_OUT>1 2</Eth_NumByte_OUT>"
-                           "<PROFI_NB_IN/><PROFINET_NB_OUT>4e2</PROFINET_NB_OUT>"
-                           "<Working_mode>one</Working_mode>"
-                           "<PROFINET_AUTO_CALC_BYTE>true</PROFINET_AUTO_CALC_BYTE></Other>");
+    const QString other = dir.filePath("other.xml");
+    write_file(other, "<Other><Working_mode>3</Working_mode>"
+                      "<PROFINET_AUTO_CALC_BYTE>true</PROFINET_AUTO_CALC_BYTE></Other>");
     const QString mode_2 = dir.filePath("mode2.xml");
     write_file(mode_2, "<Par_Gen><Working_mode>2</Working_mode></Par_Gen>");
     const QString missing = dir.filePath("missing.xml");
@@ -925,14 +923,44 @@ TEST(Byte_Budget_File, ReadsTheBudgetOfEachType) {
             EXPECT_FALSE(read.error.has_value());
             EXPECT_EQ(read.budget, c.all) << "type " << c.type << " " << path.toStdString();
         }
-        for (const QString& path : {unreadable, missing}) {
-            const project::Budget_Read read = project::read_byte_budget(path, c.type);
-            EXPECT_FALSE(read.error.has_value());
-            EXPECT_EQ(read.budget, c.defaults) << "type " << c.type << " " << path.toStdString();
-        }
+        const project::Budget_Read read = project::read_byte_budget(missing, c.type);
+        EXPECT_FALSE(read.error.has_value());
+        EXPECT_EQ(read.budget, c.defaults) << "type " << c.type;
+        // The root's name is not looked at; a flag other than "1" is off.
+        const Byte_Budget others{c.type == 6 ? 0 : 3, c.defaults.Num_Byte_Par_Gen, false};
+        EXPECT_EQ(project::read_byte_budget(other, c.type).budget, others) << "type " << c.type;
         // A working mode outside the editor's list is kept as it is.
         const int expected_mode = c.type == 6 ? 0 : 2;
         EXPECT_EQ(project::read_byte_budget(mode_2, c.type).budget.Working_Mode, expected_mode);
+    }
+}
+
+// A budget or working mode that holds no number refuses the file, with its place, as the
+// communication parameters editor refuses it; every default stays.
+TEST(Byte_Budget_File, NumberThatIsNoNumberGivesTheDefaultsAndItsPlace) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ParGen.xml");
+    // clang-format off
+    const struct { int type; const char* file; const char* element; int line; int column; const char* text; } cases[] = {
+        {1, "<Par_Gen>\n <DN_NB_IN>x</DN_NB_IN></Par_Gen>",                 "DN_NB_IN",        2, 3, "\"x\" is not a number"},
+        {2, "<Par_Gen><Eth_NumByte_OUT>1 2</Eth_NumByte_OUT></Par_Gen>",     "Eth_NumByte_OUT", 1, 11, "\"1 2\" is not a number"},
+        {3, "<Par_Gen><PROFI_NB_IN/></Par_Gen>",                            "PROFI_NB_IN",     1, 11, "\"\" is not a number"},
+        {5, "<Par_Gen><PROFINET_NB_OUT>4e2</PROFINET_NB_OUT></Par_Gen>",     "PROFINET_NB_OUT", 1, 11, "\"4e2\" is not a number"},
+        {5, "<Par_Gen><Working_mode> one </Working_mode></Par_Gen>",         "Working_mode",    1, 11, "\" one \" is not a number"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        write_file(path, c.file);
+        const project::Budget_Read read = project::read_byte_budget(path, c.type);
+        ASSERT_TRUE(read.error.has_value()) << c.file;
+        EXPECT_EQ(read.error->file, path);
+        EXPECT_EQ(read.error->element, QString::fromLatin1(c.element));
+        EXPECT_EQ(read.error->line, c.line) << c.file;
+        EXPECT_EQ(read.error->column, c.column) << c.file;
+        EXPECT_TRUE(read.error->message.startsWith(QString::fromLatin1(c.text)))
+            << read.error->message.toStdString();
+        const project::Budget_Read defaults = project::read_byte_budget(path + ".none", c.type);
+        EXPECT_EQ(read.budget, defaults.budget) << c.file;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -575,9 +576,16 @@ private:
         if (attribute.length >= 8) {
             std::memcpy(&head, name, 8);
             std::memcpy(&tail, name + attribute.length - 8, 8);
+        } else if (size_ - attribute.name >= 8) {
+            // The eight bytes from the name on, those past it masked off: no loop to
+            // mispredict at each name's end.
+            std::memcpy(&head, name, 8);
+            if constexpr (std::endian::native == std::endian::big)
+                head = __builtin_bswap64(head);
+            head &= (std::uint64_t(1) << (8 * attribute.length)) - 1;
         } else {
             for (qsizetype i = 0; i < attribute.length; ++i)
-                head = (head << 8) | name[i];
+                head |= std::uint64_t(name[i]) << (8 * i); // as the masked load packs them
         }
         const std::uint64_t hash =
             ((head ^ (tail * 0xC2B2AE3D27D4EB4FULL) ^ std::uint64_t(attribute.length)) *

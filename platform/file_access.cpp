@@ -225,7 +225,11 @@ std::optional<File_Error> read_regular_file(const QString& path, qint64 max_byte
     // Read straight into the text: a part read apart would be fresh pages and a copy.
     while (bytes.size() <= max_bytes) {
         const qsizetype filled = bytes.size();
-        const qint64 step = std::min<qint64>(read_step_bytes, max_bytes + 1 - filled);
+        // What the room holds first, so that a file that kept its size is read without
+        // moving the text to a larger block.
+        const qint64 room = bytes.capacity() - filled;
+        const qint64 step =
+            std::min<qint64>(room > 0 ? room : read_step_bytes, max_bytes + 1 - filled);
         bytes.resize(filled + step);
         const qint64 got = file.read(bytes.data() + filled, step);
         bytes.resize(filled + std::max<qint64>(got, 0));

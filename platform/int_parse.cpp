@@ -87,6 +87,12 @@ template <typename Int, typename Text> std::optional<Int> parse_as(Text text) {
 // Up to 18 plain decimal digits, the usual number in a file, read without measuring the
 // text first; nullopt for any other text.
 std::optional<std::int64_t> plain_decimal(const char* utf8) {
+    // One digit, as most numbers in a file are, without the loop.
+    const auto first = static_cast<unsigned char>(utf8[0] - '0');
+    if (first > 9)
+        return std::nullopt;
+    if (utf8[1] == '\0')
+        return first;
     std::int64_t value = 0;
     const char* p = utf8;
     for (; *p >= '0' && *p <= '9' && p - utf8 < 18; ++p)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -115,6 +116,17 @@ constexpr std::array<bool, 256> ascii_name_bytes = [] {
     return out;
 }();
 constexpr std::array<bool, 128> name_char_table = ascii_name_chars(false);
+
+// The bytes of the usual name: ASCII, without a colon.
+constexpr std::array<bool, 256> plain_name_bytes(bool start) {
+    std::array<bool, 256> out{};
+    for (char32_t c = 0; c < 128; ++c)
+        out[c] = c != ':' && (start ? is_name_start(c) : is_name_char(c));
+    return out;
+}
+
+constexpr std::array<bool, 256> plain_name_start = plain_name_bytes(true);
+constexpr std::array<bool, 256> plain_name_rest = plain_name_bytes(false);
 
 // A fault of the text: where it is and what.
 struct Fault {
@@ -300,7 +312,25 @@ private:
         return pos_ - start;
     }
 
+    // Takes the usual name, ASCII without a colon, and returns its length; 0, taking
+    // nothing, for any other, which the full rules then read.
+    qsizetype take_plain_name() {
+        const unsigned char* const start = data_ + pos_;
+        const unsigned char* const end = data_ + size_;
+        if (start == end || !plain_name_start[*start])
+            return 0;
+        const unsigned char* p = start + 1;
+        while (p < end && plain_name_rest[*p])
+            ++p;
+        if (p < end && (*p >= 0x80 || *p == ':'))
+            return 0;
+        pos_ += p - start;
+        return p - start;
+    }
+
     qsizetype expect_name(const char* where) {
+        if (const qsizetype length = take_plain_name())
+            return length;
         const qsizetype length = take_name();
         if (length == 0) {
             const qsizetype here = pos_;
@@ -314,6 +344,8 @@ private:
     // Namespaces in XML 1.0: a name holds at most one colon, and neither starts nor ends
     // with it, as every XML reader that knows namespaces asks.
     qsizetype expect_qualified_name(const char* where) {
+        if (const qsizetype length = take_plain_name())
+            return length;
         const qsizetype name = pos_;
         const qsizetype length = expect_name(where);
         // Names are short: a loop of their own costs less than a call.
@@ -544,9 +576,16 @@ private:
         if (attribute.length >= 8) {
             std::memcpy(&head, name, 8);
             std::memcpy(&tail, name + attribute.length - 8, 8);
+        } else if (size_ - attribute.name >= 8) {
+            // The eight bytes from the name on, those past it masked off: no loop to
+            // mispredict at each name's end.
+            std::memcpy(&head, name, 8);
+            if constexpr (std::endian::native == std::endian::big)
+                head = __builtin_bswap64(head);
+            head &= (std::uint64_t(1) << (8 * attribute.length)) - 1;
         } else {
             for (qsizetype i = 0; i < attribute.length; ++i)
-                head = (head << 8) | name[i];
+                head |= std::uint64_t(name[i]) << (8 * i); // as the masked load packs them
         }
         const std::uint64_t hash =
             ((head ^ (tail * 0xC2B2AE3D27D4EB4FULL) ^ std::uint64_t(attribute.length)) *

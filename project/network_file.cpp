@@ -146,10 +146,15 @@ public:
     Attribute_Reader(const Place& place, const Source& source, std::span<const char* const> names)
         : element_(place.element), names_(names), source_(source), place_(place) {
         Attribute next = 0;
-        for (pugi::xml_attribute a = element_.first_attribute(); a; a = a.next_attribute()) {
+        // The empty attribute past the last has an empty name, which no attribute of a
+        // parsed element has: one call less per attribute than asking whether it is empty.
+        for (pugi::xml_attribute a = element_.first_attribute();; a = a.next_attribute()) {
+            const char* name = a.name();
+            if (*name == '\0')
+                break;
             Attribute k = next;
-            if (k >= names_.size() || !same_name(a.name(), names_[k]))
-                k = index_of(a.name());
+            if (k >= names_.size() || !same_name(name, names_[k]))
+                k = index_of(name);
             if (k == names_.size())
                 continue; // an attribute the editor does not know
             values_[k] = a.value();

@@ -2,6 +2,7 @@
 // bytes and writing it back, for 250 meters with 7 to 80 variables each (28 is a usual
 // heat meter's full answer). The time per variable should stay the same as the network
 // grows: the reported complexity is O(N) in the number of variables.
+#include "platform/xml_document.h"
 #include "project/network_file.h"
 #include "project/network_model.h"
 #include "shell/project_file_limits.h"
@@ -113,6 +114,24 @@ void BM_Read_Document(benchmark::State& state) {
     finish(state);
 }
 
+// The XML service's part alone: the file read, checked and parsed, without the model.
+void BM_Load(benchmark::State& state) {
+    const Network_File file(static_cast<int>(state.range(0)));
+    if (file.failed()) {
+        state.SkipWithError("the network was not written");
+        return;
+    }
+    for (auto _ : state) {
+        platform::Xml_Document doc;
+        if (doc.load_file(file.path(), shell::MBus_File_Limits)) {
+            state.SkipWithError("the network did not load");
+            break;
+        }
+        benchmark::DoNotOptimize(doc.root().first_child());
+    }
+    finish(state);
+}
+
 void BM_Count(benchmark::State& state) {
     const project::Node_List nodes = network(static_cast<int>(state.range(0)));
     for (auto _ : state)
@@ -156,6 +175,7 @@ void variables_per_node(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Read)->Apply(variables_per_node);
 BENCHMARK(BM_Read_Document)->Apply(variables_per_node);
+BENCHMARK(BM_Load)->Apply(variables_per_node);
 BENCHMARK(BM_Count)->Apply(variables_per_node);
 BENCHMARK(BM_Write)->Apply(variables_per_node);
 BENCHMARK(BM_Read_Count_Write)->Apply(variables_per_node);

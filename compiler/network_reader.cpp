@@ -1,6 +1,7 @@
 #include "network_reader.h"
 
 #include "platform/int_parse.h"
+#include "project/network_check.h"
 
 namespace compiler {
 namespace {
@@ -72,19 +73,11 @@ TNodo wireless_record(const project::TNodo& node, Key_Entry& key, int file_index
     return n;
 }
 
-// The VIF text as the image holds it: one byte per character, its count in one byte.
+// The VIF text as the image holds it: one byte per character, its count in one byte, by
+// the rule the network editor holds a typed text to.
 QByteArray vif_text(const QString& text, const Project_File& mbus, const Variable_Place& place) {
-    if (text.size() > 255)
-        mbus.fail(place.text(), QStringLiteral("VIF_ASCII"),
-                  QStringLiteral("the text has %1 characters; the image holds at most 255")
-                      .arg(text.size()));
-    for (const QChar c : text) {
-        if (c.unicode() > 0xFF)
-            mbus.fail(place.text(), QStringLiteral("VIF_ASCII"),
-                      QStringLiteral("the character U+%1 does not fit in the image's one byte "
-                                     "per character (U+0000 to U+00FF)")
-                          .arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0')));
-    }
+    if (const std::optional<QString> reason = project::vif_text_reason(text))
+        mbus.fail(place.text(), QStringLiteral("VIF_ASCII"), QStringLiteral("the text ") + *reason);
     return text.toLatin1();
 }
 

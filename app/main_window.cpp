@@ -167,7 +167,7 @@ void TFKombraeFirmWare::FormCreate(const QString& program_folder) {
     // 5, 6. The settings of the last run, or their defaults.
     state_.Name_Project.clear();
     if (const auto error = Read_Settings(state_))
-        services_.boxes.error(error->text());
+        services_.boxes.error(state_.text(*error));
     // 7.
     Set_Update_Timer();
     // 8. The caption and product texts of the converter type.
@@ -350,7 +350,7 @@ void TFKombraeFirmWare::Update_Device() {
     // The path first: the serial updaters take a smaller bank.bin.
     const Update_Path path = Choose_Update_Path(state_);
     if (path.error) {
-        services_.boxes.error(path.error->text());
+        services_.boxes.error(state_.text(*path.error));
         return;
     }
     if (!steps_.Compile_Bin(path.Form_Type == Boot_Form_Serial))
@@ -369,7 +369,7 @@ void TFKombraeFirmWare::Scan_Decode() {
 
 void TFKombraeFirmWare::Options_Accepted() {
     if (const auto error = Save_Setting(state_))
-        services_.boxes.error(error->text());
+        services_.boxes.error(state_.text(*error));
     Set_Update_Timer();
 }
 
@@ -441,7 +441,7 @@ void TFKombraeFirmWare::FormClose() {
         return;
     closed_ = true;
     if (const auto error = Save_Setting(state_))
-        services_.boxes.error(error->text());
+        services_.boxes.error(state_.text(*error));
 }
 
 } // namespace app

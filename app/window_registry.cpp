@@ -144,7 +144,7 @@ bool Window_Registry::Compile_Bin(bool serial_update) {
     const auto error =
         compiler::Compile_Bin(state_.Converter_Type, state_.Path_Project, serial_update);
     if (error)
-        services_.boxes.error(error->text());
+        services_.boxes.error(state_.text(*error));
     return !error;
 }
 

@@ -29,10 +29,9 @@ std::optional<platform::File_Error> Check_Serial_Image(const Images& images,
         return std::nullopt;
     return platform::File_Error{
         .file = platform::join_path({project_folder, MBus_File_Name}),
-        .message = QStringLiteral("the network needs a bank.bin of %1 bytes; the converter's "
-                                  "project range for the serial update holds %2 bytes")
-                       .arg(images.bank->size())
-                       .arg(Serial_Project_Range)};
+        .message = platform::Message(u"the network needs a bank.bin of %1 bytes; the converter's "
+                                     u"project range for the serial update holds %2 bytes",
+                                     images.bank->size(), Serial_Project_Range)};
 }
 
 std::optional<platform::File_Error> Compile_Bin(int converter_type, const QString& project_folder,

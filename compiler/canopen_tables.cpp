@@ -33,7 +33,7 @@ public:
 
 private:
     [[noreturn]] void fail(const char* name) {
-        file_.fail(QStringLiteral("%1 / row %2").arg(QString::fromLatin1(group_)).arg(row_),
+        file_.fail(platform::Message(u"%1 / row %2", QString::fromLatin1(group_), row_),
                    QString::fromLatin1(name), not_a_number_message(attributes_.text(name)));
     }
     const Project_File& file_;
@@ -63,18 +63,19 @@ void fill_table(CANopen_Tables& tables, TPar_App& block, std::size_t table,
         return;
     const pugi::xml_node g = file.root().child(group);
     if (!g)
-        file.fail(QString::fromLatin1(group), {},
-                  QStringLiteral("the group is missing from the access file"));
+        file.fail(platform::Message::verbatim(QString::fromLatin1(group)), {},
+                  platform::Message(u"the group is missing from the access file"));
     const CANopen_Table_Place& place = CANopen_Table_Places[table];
     int count = 0;
     for (const pugi::xml_node& e : g.children()) {
         if (e.type() != pugi::node_element)
             continue;
         if (count == place.entries)
-            file.fail(QString::fromLatin1(group), {},
-                      QStringLiteral("the group has more than %1 rows; the converter's table "
-                                     "holds %1 entries")
-                          .arg(place.entries));
+            file.fail(
+                platform::Message::verbatim(QString::fromLatin1(group)), {},
+                platform::Message(
+                    u"the group has more than %1 rows; the converter's table holds %1 entries",
+                    place.entries));
         Row_Reader r(file, group, count + 1, e);
         tables[table][std::size_t(count)] = read(r);
         ++count;

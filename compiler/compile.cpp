@@ -8,7 +8,7 @@
 namespace compiler {
 namespace {
 
-platform::File_Error folder_error(const QString& folder, const QString& message) {
+platform::File_Error folder_error(const QString& folder, const platform::Message& message) {
     return platform::File_Error{.file = folder, .message = message};
 }
 
@@ -64,7 +64,7 @@ Compile_Result compile(int converter_type, const QString& project_folder) {
     if (converter_type < 1 || converter_type > 6)
         return {std::nullopt,
                 folder_error(project_folder,
-                             QStringLiteral("there is no converter type %1").arg(converter_type))};
+                             platform::Message(u"there is no converter type %1", converter_type))};
     try {
         const Project_File pargen(platform::join_path({project_folder, ParGen_File_Name}),
                                   shell::ParGen_File_Limits);

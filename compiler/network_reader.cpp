@@ -10,7 +10,7 @@ namespace {
 struct Variable_Place {
     int node;
     int variable;
-    QString text() const { return variable_place(node, variable); }
+    platform::Message text() const { return variable_place(node, variable); }
 };
 
 // A value kept in a field narrower than the model's keeps its low bits, and the rules
@@ -76,8 +76,9 @@ TNodo wireless_record(const project::TNodo& node, Key_Entry& key, int file_index
 // The VIF text as the image holds it: one byte per character, its count in one byte, by
 // the rule the network editor holds a typed text to.
 QByteArray vif_text(const QString& text, const Project_File& mbus, const Variable_Place& place) {
-    if (const std::optional<QString> reason = project::vif_text_reason(text))
-        mbus.fail(place.text(), QStringLiteral("VIF_ASCII"), QStringLiteral("the text ") + *reason);
+    if (const std::optional<platform::Message> reason = project::vif_text_reason(text))
+        mbus.fail(place.text(), QStringLiteral("VIF_ASCII"),
+                  platform::Message(u"the text %1", *reason));
     return text.toLatin1();
 }
 
@@ -138,9 +139,9 @@ void add_variables(const project::TNodo& node, const Project_File& mbus, const N
 }
 
 void refuse_past(std::size_t count, std::size_t most, const Project_File& mbus, int node_index,
-                 const QString& message) {
+                 const platform::Message& message) {
     if (count == most)
-        mbus.fail(node_place(node_index), {}, message.arg(most));
+        mbus.fail(node_place(node_index), {}, message);
 }
 
 } // namespace
@@ -173,15 +174,19 @@ Network Read_Network(const project::Node_List& model, const Project_File& mbus,
         if (n.Vars.empty())
             continue;
         if (is_wireless) {
-            refuse_past(wireless.size(), Max_Wireless_Nodes, mbus, node_index,
-                        QStringLiteral("more than %1 wireless meters have enabled variables; "
-                                       "the key table holds %1"));
+            refuse_past(
+                wireless.size(), Max_Wireless_Nodes, mbus, node_index,
+                platform::Message(u"more than %1 wireless meters have enabled variables; the key "
+                                  u"table holds %1",
+                                  Max_Wireless_Nodes));
             wireless.push_back(std::move(n));
             net.keys.push_back(key);
         } else {
-            refuse_past(net.nodes.size(), Max_Node_Records, mbus, node_index,
-                        QStringLiteral("more than %1 meters have enabled variables; the image "
-                                       "counts them in one byte"));
+            refuse_past(
+                net.nodes.size(), Max_Node_Records, mbus, node_index,
+                platform::Message(u"more than %1 meters have enabled variables; the image counts "
+                                  u"them in one byte",
+                                  Max_Node_Records));
             net.nodes.push_back(std::move(n));
         }
     }

@@ -21,8 +21,8 @@ Project_File::Project_File(QString path, const platform::Xml_Limits& limits) {
         throw platform::File_Failure(std::move(*error));
 }
 
-void Project_File::fail(const QString& element, const QString& attribute,
-                        const QString& message) const {
+void Project_File::fail(const platform::Message& element, const QString& attribute,
+                        const platform::Message& message) const {
     throw platform::File_Failure(platform::File_Error{
         .file = path_, .element = element, .attribute = attribute, .message = message});
 }
@@ -52,10 +52,10 @@ std::optional<QString> Attribute_Reader::text(const char* name) {
     return QString::fromUtf8(a.value());
 }
 
-QString not_a_number_message(const std::optional<QString>& text) {
+platform::Message not_a_number_message(const std::optional<QString>& text) {
     if (!text)
-        return QStringLiteral("missing; it must be a whole number");
-    return QStringLiteral("\"%1\" is not a whole number").arg(*text);
+        return platform::Message(u"missing; it must be a whole number");
+    return platform::Message(u"\"%1\" is not a whole number", *text);
 }
 
 std::optional<std::int32_t> ParGen_Values::number(const char* name) const {
@@ -68,7 +68,8 @@ std::optional<std::int32_t> ParGen_Values::number(const char* name) const {
 std::int32_t ParGen_Values::required(const char* name) const {
     const std::optional<std::int32_t> v = number(name);
     if (!v)
-        file_.fail(QString::fromUtf8(name), {}, not_a_number_message(text(name)));
+        file_.fail(platform::Message::verbatim(QString::fromUtf8(name)), {},
+                   not_a_number_message(text(name)));
     return *v;
 }
 

@@ -28,8 +28,8 @@ public:
     const platform::Xml_Document& document() const { return doc_; }
 
     // Stops the compile with an error that names this file and the place in it.
-    [[noreturn]] void fail(const QString& element, const QString& attribute,
-                           const QString& message) const;
+    [[noreturn]] void fail(const platform::Message& element, const QString& attribute,
+                           const platform::Message& message) const;
 
 private:
     QString path_;
@@ -61,7 +61,7 @@ private:
 };
 
 // The message of an item that must be a number and is missing (nullopt) or is not one.
-QString not_a_number_message(const std::optional<QString>& text);
+platform::Message not_a_number_message(const std::optional<QString>& text);
 
 // The elements of ParGen.xml, each looked up as the root's first child of that name; a
 // number is read as every reader of the file reads it (shell::read_pargen_number), so a

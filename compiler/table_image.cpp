@@ -139,9 +139,9 @@ void Assign_Addresses(std::vector<TNodo>& nodes, std::vector<TAdd_Nodo>& adds,
             // Every earlier address of the node is below this one.
             if (v.Scale_Address > Max_Image_Address)
                 mbus.fail(variable_place(n.file_index, v.file_index), {},
-                          QStringLiteral("the process-image address %1 is above the image's "
-                                         "highest address 65535 (0xFFFF)")
-                              .arg(v.Scale_Address));
+                          platform::Message(u"the process-image address %1 is above the image's "
+                                            u"highest address 65535 (0xFFFF)",
+                                            v.Scale_Address));
         }
         running = a;
     }
@@ -166,11 +166,11 @@ std::uint32_t Lay_Out_Tables(std::vector<TNodo>& nodes, std::uint32_t node_table
 
 void Check_Image_Size(qint64 bytes, const Project_File& mbus) {
     if (bytes > Image_Capacity)
-        mbus.fail({}, {},
-                  QStringLiteral("the network needs an image of at least %1 bytes; an image "
-                                 "holds at most %2 bytes")
-                      .arg(bytes)
-                      .arg(Image_Capacity));
+        mbus.fail(
+            {}, {},
+            platform::Message(
+                u"the network needs an image of at least %1 bytes; an image holds at most %2 bytes",
+                bytes, Image_Capacity));
 }
 
 void Write_Tables(QByteArray& image, const std::vector<TNodo>& nodes,
@@ -199,12 +199,15 @@ std::uint32_t Append_Tables(QByteArray& image, std::vector<TNodo>& nodes, const 
     return trailer;
 }
 
-QString node_place(int node_index) {
-    return QStringLiteral("Nodo %1").arg(node_index);
+platform::Message node_place(int node_index) {
+    return platform::Message::verbatim(QStringLiteral("Nodo %1").arg(node_index));
 }
 
-QString variable_place(int node_index, int variable_index) {
-    return QStringLiteral("Variabile %1 of %2").arg(variable_index).arg(node_place(node_index));
+platform::Message variable_place(int node_index, int variable_index) {
+    return platform::Message(
+        u"%1 of %2",
+        platform::Message::verbatim(QStringLiteral("Variabile %1").arg(variable_index)),
+        node_place(node_index));
 }
 
 } // namespace compiler

@@ -121,7 +121,7 @@ std::uint32_t Append_Tables(QByteArray& image, std::vector<TNodo>& nodes, const 
 
 // How a node or variable is named in an error: by its place in the file, from 1, as the
 // network editor names them ("Nodo 3", "Variabile 2 of Nodo 3").
-QString node_place(int node_index);
-QString variable_place(int node_index, int variable_index);
+platform::Message node_place(int node_index);
+platform::Message variable_place(int node_index, int variable_index);
 
 } // namespace compiler

@@ -31,7 +31,7 @@ Hard_Type Select_Hard_Type_118(const QString& File_ParGen) {
     try {
         const std::optional<std::int32_t> value = shell::read_pargen_number(
             doc, file.path, platform::child_element(doc.root(), "Hardware_Type"),
-            u"; it must be the number of a model");
+            platform::Message(u"; it must be the number of a model"));
         return {value == 1 ? 1 : 0, std::nullopt};
     } catch (const platform::File_Failure& failure) {
         return {0, failure.error()};
@@ -71,25 +71,25 @@ std::optional<Serial_Program> serial_program(const Serial_Update_Inputs& inputs,
 Updater_Call_Result Build_Updater_Call(const Serial_Update_Inputs& inputs) {
     const QStringList options = Update_Options(inputs.option, inputs.read_back);
     if (options.isEmpty())
-        return {std::nullopt, QStringLiteral("Nothing to write: no update option is chosen.")};
+        return {std::nullopt, platform::Message(u"Nothing to write: no update option is chosen.")};
     std::optional<platform::File_Error> error;
     const std::optional<Serial_Program> program = serial_program(inputs, error);
     if (error)
-        return {std::nullopt, error->text()};
+        return {std::nullopt, error->as_message()};
     if (!program)
         return {};
     if (inputs.port.isEmpty())
-        return {std::nullopt, QStringLiteral("No COM port is chosen for the update.")};
+        return {std::nullopt, platform::Message(u"No COM port is chosen for the update.")};
 
     const QString firmware = QDir(inputs.Path_Master).filePath(program->firmware);
     const QString bin_folder = QDir(inputs.Path_Project).filePath(QStringLiteral("bin")) + '/';
     const QString bank = bin_folder + QStringLiteral("bank.bin");
     if (options[0] == QStringLiteral("FW") && !QFileInfo(firmware).isFile())
         return {std::nullopt,
-                QStringLiteral("The firmware image %1 does not exist.").arg(firmware)};
+                platform::Message(u"The firmware image %1 does not exist.", firmware)};
     if (options[2] == QStringLiteral("PW") && !QFileInfo(bank).isFile())
         return {std::nullopt,
-                QStringLiteral("The configuration image %1 does not exist.").arg(bank)};
+                platform::Message(u"The configuration image %1 does not exist.", bank)};
 
     QStringList arguments{inputs.port};
     arguments += options;
@@ -133,7 +133,7 @@ Echo_Check Send_Ping(platform::Echo_Pinger& pinger, const QString& address, std:
         if (clock::now() - start > Echo_Window)
             break;
     }
-    check.found = check.ping_res == 1 && check.socket_error.isEmpty();
+    check.found = check.ping_res == 1 && !check.socket_error;
     return check;
 }
 

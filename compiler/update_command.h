@@ -52,8 +52,8 @@ struct Updater_Call {
 };
 
 struct Updater_Call_Result {
-    std::optional<Updater_Call> call; // none for a type without a serial update
-    std::optional<QString> refusal;   // why nothing may be started
+    std::optional<Updater_Call> call;         // none for a type without a serial update
+    std::optional<platform::Message> refusal; // why nothing may be started
 };
 
 // Builds the updater call of the converter type and checks, before anything starts,
@@ -67,9 +67,10 @@ std::optional<QString> Normalise_IP_Address(const std::array<QString, 4>& octets
 
 // The echo check before an update over Ethernet.
 struct Echo_Check {
-    bool found = false;   // the last reply carried data
-    int ping_res = 0;     // 0 no try yet, 1 a reply with data, 2 no reply or an empty one
-    QString socket_error; // set when no echo request could be sent: nothing was checked
+    bool found = false; // the last reply carried data
+    int ping_res = 0;   // 0 no try yet, 1 a reply with data, 2 no reply or an empty one
+    // Set when no echo request could be sent: nothing was checked.
+    std::optional<platform::Message> socket_error;
 };
 
 constexpr std::chrono::milliseconds Echo_Try_Time{400};

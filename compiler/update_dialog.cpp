@@ -234,7 +234,7 @@ void TFBoot::update_serial() {
     inputs.File_ParGen = state_.File_ParGen;
     const Updater_Call_Result result = Build_Updater_Call(inputs);
     if (result.refusal) {
-        services_.boxes.error(*result.refusal);
+        services_.boxes.error(state_.text(*result.refusal));
         return;
     }
     if (!result.call)
@@ -276,9 +276,9 @@ void TFBoot::echo_checked(std::uint64_t id, const QString& address, const Echo_C
         return;
     echo_id_ = 0;
     ping_res = check.ping_res;
-    if (!check.socket_error.isEmpty()) {
-        services_.boxes.error(QStringLiteral("No echo request can be sent to %1: %2")
-                                  .arg(address, check.socket_error));
+    if (check.socket_error) {
+        services_.boxes.error(state_.text(platform::Message(
+            u"No echo request can be sent to %1: %2", address, *check.socket_error)));
     } else if (!check.found) {
         services_.boxes.warning(state_.text(636), platform::Box_Buttons::Ok);
     } else {
@@ -290,7 +290,7 @@ void TFBoot::echo_checked(std::uint64_t id, const QString& address, const Echo_C
                              state_.Path_Master,    state_.Path_Project};
         if (const auto error =
                 Write_Job_File(job, platform::join_path({state_.Path_Exe, Job_File_Name})))
-            services_.boxes.error(error->text());
+            services_.boxes.error(state_.text(*error));
         else
             shell::Start_Program(state_, services_.programs, services_.boxes, Netload_Program, {});
     }

@@ -32,16 +32,16 @@ Fieldbus_Names fieldbus_names(int type) {
 // refuses it: the converter would not be found by it. The rule's characters are ASCII.
 void set_station_name(Compile_State& s, const ParGen_Values& pargen) {
     const QString name = pargen.text("PROFINET_NAME_STA").value_or(QStringLiteral("devicename1"));
-    const auto fail = [&](const QString& message) {
-        s.pargen.fail(QStringLiteral("PROFINET_NAME_STA"), {}, message);
+    const auto fail = [&](const platform::Message& message) {
+        s.pargen.fail(platform::Message::verbatim(QStringLiteral("PROFINET_NAME_STA")), {},
+                      message);
     };
-    if (const std::optional<QString> refusal = project::station_name_refusal(name))
+    if (const std::optional<platform::Message> refusal = project::station_name_refusal(name))
         fail(*refusal);
     if (name.size() > qsizetype(App::Station_Name_Size))
-        fail(QStringLiteral("the name of station \"%1\" has %2 characters; the converter holds %3")
-                 .arg(name)
-                 .arg(name.size())
-                 .arg(App::Station_Name_Size));
+        fail(platform::Message(
+            u"the name of station \"%1\" has %2 characters; the converter holds %3", name,
+            name.size(), App::Station_Name_Size));
     for (qsizetype i = 0; i < name.size(); ++i)
         s.Par_App.set8(App::Station_Name + std::size_t(i), name[i].unicode());
 }

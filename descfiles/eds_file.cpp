@@ -15,6 +15,7 @@ namespace descfiles {
 namespace {
 
 using platform::File_Error;
+using platform::Message;
 using project::Access_File;
 using project::Access_Tables;
 using project::table_cell;
@@ -30,18 +31,17 @@ constexpr int transmit_data = 0x7050;
 constexpr std::array<int, 11> fixed_objects = {0x1000, 0x1001, 0x1005, 0x1006, 0x1008, 0x1014,
                                                0x1016, 0x1017, 0x1018, 0x1029, 0x1280};
 
-QString no_file_written() {
-    return QStringLiteral("; no EDS file is written");
+Message no_file_written() {
+    return Message(u"; no EDS file is written");
 }
 
 File_Error row_error(const QString& path, const project::Table_Layout& layout, std::size_t row,
-                     const char* attribute, const QString& message) {
-    return File_Error{
-        .file = path,
-        .element =
-            QStringLiteral("row %1 in %2").arg(row + 1).arg(QString::fromLatin1(layout.group)),
-        .attribute = attribute ? QString::fromLatin1(attribute) : QString(),
-        .message = message + no_file_written()};
+                     const char* attribute, const Message& message) {
+    return File_Error{.file = path,
+                      .element =
+                          Message(u"row %1 in %2", row + 1, QString::fromLatin1(layout.group)),
+                      .attribute = attribute ? QString::fromLatin1(attribute) : QString(),
+                      .message = message + no_file_written()};
 }
 
 std::optional<File_Error> read_pdos(const QString& path, EDS_Objects& objects) {
@@ -60,13 +60,12 @@ std::optional<File_Error> read_pdos(const QString& path, EDS_Objects& objects) {
             const std::int64_t cob_id = platform::parse_int64(table_cell(rows[r], 1)).value_or(0);
             if (cob_id < 0 || cob_id > 0xFFFFFFFFLL)
                 return row_error(path, layout.tables[t], r, "COB-ID",
-                                 QStringLiteral("%1 is outside 0 to 0xFFFFFFFF").arg(cob_id));
+                                 Message(u"%1 is outside 0 to 0xFFFFFFFF", cob_id));
             pdo.COB_ID = static_cast<std::uint32_t>(cob_id);
             pdo.Dimension = platform::parse_int32(table_cell(rows[r], 2)).value_or(8);
             if (pdo.Dimension < 1 || pdo.Dimension > 8)
-                return row_error(
-                    path, layout.tables[t], r, "Dimension",
-                    QStringLiteral("%1 bytes; a PDO carries 1 to 8").arg(pdo.Dimension));
+                return row_error(path, layout.tables[t], r, "Dimension",
+                                 Message(u"%1 bytes; a PDO carries 1 to 8", pdo.Dimension));
             pdos.push_back(pdo);
         }
     }
@@ -124,28 +123,24 @@ private:
             const std::optional<std::int32_t> value =
                 platform::parse_int32(table_cell(row, field.column));
             if (!value)
-                return row_error(path_, layout, r, field.attribute, QStringLiteral("not a number"));
+                return row_error(path_, layout, r, field.attribute, Message(u"not a number"));
             if (*value < 0 || *value > field.max)
-                return row_error(
-                    path_, layout, r, field.attribute,
-                    QStringLiteral("%1 is outside 0 to %2").arg(*value).arg(field.max));
+                return row_error(path_, layout, r, field.attribute,
+                                 Message(u"%1 is outside 0 to %2", *value, field.max));
             values[f] = *value;
         }
         const int index = values[0];
         const int sub = values[1];
-        const QString here =
-            QStringLiteral("row %1 in %2").arg(r + 1).arg(QString::fromLatin1(layout.group));
+        const Message here(u"row %1 in %2", r + 1, QString::fromLatin1(layout.group));
         if (described_.count(index))
             return row_error(path_, layout, r, "Index",
-                             QStringLiteral("object 0x%1 is one the EDS file describes already")
-                                 .arg(hex(static_cast<unsigned>(index), 4)));
+                             Message(u"object 0x%1 is one the EDS file describes already",
+                                     hex(static_cast<unsigned>(index), 4)));
         const auto [first, inserted] = seen_.emplace(index * 0x100 + sub, here);
         if (!inserted)
             return row_error(path_, layout, r, nullptr,
-                             QStringLiteral("index 0x%1 sub-index %2 is named in %3 already")
-                                 .arg(hex(static_cast<unsigned>(index), 4))
-                                 .arg(sub)
-                                 .arg(first->second));
+                             Message(u"index 0x%1 sub-index %2 is named in %3 already",
+                                     hex(static_cast<unsigned>(index), 4), sub, first->second));
         auto record = std::find_if(objects_.SDO_Index_List.begin(), objects_.SDO_Index_List.end(),
                                    [&](const SDO_Index& i) { return i.Index == index; });
         if (record == objects_.SDO_Index_List.end()) {
@@ -162,7 +157,7 @@ private:
     QString path_;
     EDS_Objects& objects_;
     std::set<int> described_;
-    std::map<int, QString> seen_; // index and sub-index -> the row that named them first
+    std::map<int, Message> seen_; // index and sub-index -> the row that named them first
 };
 
 // The byte names of the PDO data objects, one per PDO.

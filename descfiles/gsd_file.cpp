@@ -17,6 +17,7 @@ namespace descfiles {
 namespace {
 
 using platform::File_Error;
+using platform::Message;
 using project::ParGen_Element;
 
 constexpr int block_bytes = 64;
@@ -56,7 +57,7 @@ public:
             // Only "1", a missing attribute or one that is no number enable a node.
             if (attribute_int(node, "Enable_Node").value_or(1) != 1)
                 continue;
-            const QString where = place(node, node_number);
+            const Message where = Message::verbatim(place(node, node_number));
             if (attribute_int(node, "Node_State").value_or(0) > 0)
                 if (auto error = add(1, where))
                     return error;
@@ -71,17 +72,16 @@ public:
 
     // Adds an input module of `size` bytes, refused when no identifier byte holds it or
     // the inputs grow beyond DP's.
-    std::optional<File_Error> add(int size, const QString& where) {
+    std::optional<File_Error> add(int size, const Message& where) {
         if (size < 1 || size > Max_Module_Bytes)
-            return error(where, QStringLiteral("a module of %1 bytes; a module per variable holds "
-                                               "1 to %2 bytes")
-                                    .arg(size)
-                                    .arg(Max_Module_Bytes));
+            return error(where,
+                         Message(u"a module of %1 bytes; a module per variable holds 1 to %2 bytes",
+                                 size, Max_Module_Bytes));
         if (plan_.GSD_Input_Len + size > DP_Max_Bytes)
-            return error(where, QStringLiteral("the modules reach %1 input bytes here; PROFIBUS "
-                                               "DP carries at most %2")
-                                    .arg(plan_.GSD_Input_Len + size)
-                                    .arg(DP_Max_Bytes));
+            return error(
+                where,
+                Message(u"the modules reach %1 input bytes here; PROFIBUS DP carries at most %2",
+                        plan_.GSD_Input_Len + size, DP_Max_Bytes));
         plan_.GSD_Module_Sizes.push_back(size);
         ++plan_.GSD_Input_Modules;
         plan_.GSD_Input_Len += size;
@@ -90,7 +90,7 @@ public:
 
 private:
     std::optional<File_Error> read_variables(const pugi::xml_node& node,
-                                             const QString& node_place) {
+                                             const Message& node_place) {
         int number = 0;
         for (const pugi::xml_node& variable : node.children()) {
             if (variable.type() != pugi::node_element)
@@ -98,7 +98,7 @@ private:
             ++number;
             if (attribute_int(variable, "Enable").value_or(1) != 1)
                 continue;
-            const QString where = place(variable, number) + QStringLiteral(" of ") + node_place;
+            const Message where(u"%1 of %2", place(variable, number), node_place);
             const pugi::xml_attribute dim = variable.attribute("Dim");
             const std::optional<std::int32_t> dimension =
                 dim ? platform::parse_int32(QString::fromUtf8(dim.value())) : std::nullopt;
@@ -106,8 +106,8 @@ private:
                 return File_Error{.file = path_,
                                   .element = where,
                                   .attribute = QStringLiteral("Dim"),
-                                  .message = dim ? QStringLiteral("not a number")
-                                                 : QStringLiteral("the attribute is missing")};
+                                  .message = dim ? Message(u"not a number")
+                                                 : Message(u"the attribute is missing")};
             if (auto error = add(variable_bytes(variable, *dimension), where))
                 return error;
         }
@@ -126,10 +126,10 @@ private:
         return size + (attribute_is_one(variable, "Scale") ? 1 : 0);
     }
 
-    File_Error error(const QString& where, const QString& message) const {
+    File_Error error(const Message& where, const Message& message) const {
         return File_Error{.file = path_,
                           .element = where,
-                          .message = message + QStringLiteral("; no GSD file is written")};
+                          .message = message + Message(u"; no GSD file is written")};
     }
 
     QString path_;
@@ -140,24 +140,22 @@ int blocks(int bytes) {
     return (bytes + block_bytes - 1) / block_bytes;
 }
 
-File_Error length_error(const QString& path, ParGen_Element element, const QString& message) {
+File_Error length_error(const QString& path, ParGen_Element element, const Message& message) {
     return File_Error{.file = path,
-                      .element = pargen_name(element),
-                      .message = message + QStringLiteral("; no GSD file is written")};
+                      .element = Message::verbatim(pargen_name(element)),
+                      .message = message + Message(u"; no GSD file is written")};
 }
 
 // Block mode: the input bytes from ParGen.xml, in 64-byte modules.
 std::optional<File_Error> plan_blocks(const QString& path, GSD_Plan& plan) {
     if (plan.GSD_Input_Len <= 0)
         return length_error(path, ParGen_Element::PROFI_NB_IN,
-                            QStringLiteral("%1 input bytes; a module block needs 1 to %2")
-                                .arg(plan.GSD_Input_Len)
-                                .arg(DP_Max_Bytes));
+                            Message(u"%1 input bytes; a module block needs 1 to %2",
+                                    plan.GSD_Input_Len, DP_Max_Bytes));
     if (plan.GSD_Input_Len > DP_Max_Bytes)
         return length_error(path, ParGen_Element::PROFI_NB_IN,
-                            QStringLiteral("%1 input bytes; PROFIBUS DP carries at most %2")
-                                .arg(plan.GSD_Input_Len)
-                                .arg(DP_Max_Bytes));
+                            Message(u"%1 input bytes; PROFIBUS DP carries at most %2",
+                                    plan.GSD_Input_Len, DP_Max_Bytes));
     plan.GSD_Input_Modules = blocks(plan.GSD_Input_Len);
     return std::nullopt;
 }
@@ -173,7 +171,7 @@ std::optional<File_Error> plan_per_variable(const QString& project_folder, GSD_P
         return file.error;
     Network_Reader reader(file.path, plan);
     if (plan.output_enabled())
-        if (auto error = reader.add(2, QStringLiteral("the output status module")))
+        if (auto error = reader.add(2, Message(u"the output status module")))
             return error;
     if (!file.exists)
         return std::nullopt;
@@ -213,9 +211,8 @@ std::optional<File_Error> calc(const QString& project_folder, const QString& par
     }
     if (plan.GSD_Output_Len > DP_Max_Bytes)
         return length_error(pargen, ParGen_Element::PROFI_NB_OUT,
-                            QStringLiteral("%1 output bytes; PROFIBUS DP carries at most %2")
-                                .arg(plan.GSD_Output_Len)
-                                .arg(DP_Max_Bytes));
+                            Message(u"%1 output bytes; PROFIBUS DP carries at most %2",
+                                    plan.GSD_Output_Len, DP_Max_Bytes));
     plan.GSD_Output_Modules = plan.output_enabled() ? blocks(plan.GSD_Output_Len) : 0;
     return plan.per_variable() ? plan_per_variable(project_folder, plan)
                                : plan_blocks(pargen, plan);

@@ -20,6 +20,7 @@ namespace descfiles {
 namespace {
 
 using platform::File_Error;
+using platform::Message;
 using project::ParGen_Element;
 
 const QString default_station_name = QStringLiteral("devicename9");
@@ -41,18 +42,18 @@ std::optional<File_Error> read(const QString& path, PROFINET_Par& par) {
 
 std::optional<File_Error> refusal(const QString& path, const PROFINET_Par& par) {
     if (par.GSDML_Input_Len < GSDML_Min_Input_Len || par.GSDML_Input_Len > GSDML_Max_Input_Len)
-        return File_Error{.file = path,
-                          .element = pargen_name(ParGen_Element::PROFINET_NB_OUT),
-                          .message = QStringLiteral("%1 input bytes; the module carries %2 to %3; "
-                                                    "no GSDML file is written")
-                                         .arg(par.GSDML_Input_Len)
-                                         .arg(GSDML_Min_Input_Len)
-                                         .arg(GSDML_Max_Input_Len)};
+        return File_Error{
+            .file = path,
+            .element = Message::verbatim(pargen_name(ParGen_Element::PROFINET_NB_OUT)),
+            .message =
+                Message(u"%1 input bytes; the module carries %2 to %3; no GSDML file is written",
+                        par.GSDML_Input_Len, GSDML_Min_Input_Len, GSDML_Max_Input_Len)};
     // The name goes into DNS_CompatibleName, and the converter is known by it.
     if (const auto refusal = project::station_name_refusal(par.GSDML_Station_Name))
         return File_Error{.file = path,
-                          .element = pargen_name(ParGen_Element::PROFINET_NAME_STA),
-                          .message = *refusal + QStringLiteral(" No GSDML file is written.")};
+                          .element =
+                              Message::verbatim(pargen_name(ParGen_Element::PROFINET_NAME_STA)),
+                          .message = Message(u"%1 No GSDML file is written.", *refusal)};
     return std::nullopt;
 }
 
@@ -430,8 +431,8 @@ Desc_Text PROFINET_XML_Text(const QString& project_folder) {
         return Desc_Text{
             .error = File_Error{
                 .file = platform::join_path({project_folder, QStringLiteral("ParGen.xml")}),
-                .message = QStringLiteral("the communication parameters are not set; "
-                                          "no GSDML file is written")}};
+                .message = Message(
+                    u"the communication parameters are not set; no GSDML file is written")}};
     return Desc_Text{.bytes = GSDML_Text(read.par)};
 }
 

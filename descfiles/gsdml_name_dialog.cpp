@@ -69,8 +69,9 @@ void TFProfinetFileName::Btn_OKClick() {
     const std::optional<QString> name =
         GSDML_File_Name(L_XML_Fix1->text(), E_XML_User->text(), L_XML_Fix2->text());
     if (!name) {
-        boxes_.error(QStringLiteral("The user part of the file name cannot hold a path "
-                                    "separator, a control character or any of < > : \" | ? *."));
+        boxes_.error(state_.text(
+            platform::Message(u"The user part of the file name cannot hold a path separator, a "
+                              u"control character or any of < > : \" | ? *.")));
         return;
     }
     Name_File_XML = *name;

@@ -19,7 +19,7 @@ constexpr int text_overwrite_gsdml = 1511;
 bool project_open(const Save_Services& services) {
     if (!services.project_folder.isEmpty())
         return true;
-    services.boxes.error(QStringLiteral("No project is open."));
+    services.boxes.error(platform::Message(u"No project is open.").text(services.texts));
     return false;
 }
 
@@ -31,7 +31,7 @@ std::optional<QString> save(const Save_Services& services, const QString& path,
         services.boxes.confirm(services.texts.text(question)) != platform::Box_Answer::Yes)
         return std::nullopt;
     if (auto error = platform::save_whole_file(path, bytes)) {
-        services.boxes.error(error->text());
+        services.boxes.error(error->text(services.texts));
         return std::nullopt;
     }
     return path;
@@ -39,7 +39,7 @@ std::optional<QString> save(const Save_Services& services, const QString& path,
 
 std::optional<QByteArray> shown_or_bytes(const Save_Services& services, const Desc_Text& text) {
     if (text.error) {
-        services.boxes.error(text.error->text());
+        services.boxes.error(text.error->text(services.texts));
         return std::nullopt;
     }
     return text.bytes;
@@ -71,14 +71,15 @@ std::optional<QString> Save_PROFINET_XML(const Save_Services& services,
     if (!project_open(services))
         return std::nullopt;
     if (!platform::is_valid_file_name(Name_File_XML)) {
-        services.boxes.error(QStringLiteral("The file name %1 cannot be used.").arg(Name_File_XML));
+        services.boxes.error(platform::Message(u"The file name %1 cannot be used.", Name_File_XML)
+                                 .text(services.texts));
         return std::nullopt;
     }
     // As the GSD step: without communication parameters the file would describe a module
     // of no bytes, which no GSDML file may carry, and a converter not yet set up.
     const PROFINET_Par_Read read = Read_PROFINET_Par(services.project_folder);
     if (read.error) {
-        services.boxes.error(read.error->text());
+        services.boxes.error(read.error->text(services.texts));
         return std::nullopt;
     }
     if (!read.pargen_found) {

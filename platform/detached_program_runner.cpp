@@ -17,14 +17,14 @@ namespace platform {
 namespace {
 
 // Why the file cannot be run; empty when it looks runnable.
-QString refusal(const QString& program) {
+Message refusal(const QString& program) {
     const QFileInfo info(program);
     if (!info.isAbsolute())
-        return QStringLiteral("The program path is not absolute.");
+        return Message(u"The program path is not absolute.");
     if (!info.exists())
-        return QStringLiteral("The program file does not exist.");
+        return Message(u"The program file does not exist.");
     if (!info.isFile() || !info.isExecutable())
-        return QStringLiteral("The program file is not executable.");
+        return Message(u"The program file is not executable.");
     return {};
 }
 
@@ -96,7 +96,7 @@ Run_Result Detached_Program_Runner::start_and_wait(const QString& program,
     process.setArguments(arguments);
     qint64 pid = 0;
     if (!process.startDetached(&pid) || pid <= 0) {
-        result.error = process.errorString();
+        result.error = Message::verbatim(process.errorString());
         return result;
     }
     result.pid = pid;

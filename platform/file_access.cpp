@@ -1,5 +1,7 @@
 #include "file_access.h"
 
+#include "platform/system_cause.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -17,14 +19,14 @@ namespace {
 // error rather than a long loop.
 constexpr int max_set_aside_copies = 1000;
 
-QString size_text(qint64 bytes) {
+Message size_text(qint64 bytes) {
     constexpr qint64 kib = 1024;
     constexpr qint64 mib = kib * kib;
     if (bytes >= mib && bytes % mib == 0)
-        return QStringLiteral("%1 MiB (%2 bytes)").arg(bytes / mib).arg(bytes);
+        return Message(u"%1 MiB (%2 bytes)", bytes / mib, bytes);
     if (bytes >= kib && bytes % kib == 0)
-        return QStringLiteral("%1 KiB (%2 bytes)").arg(bytes / kib).arg(bytes);
-    return QStringLiteral("%1 bytes").arg(bytes);
+        return Message(u"%1 KiB (%2 bytes)", bytes / kib, bytes);
+    return Message(u"%1 bytes", bytes);
 }
 
 // Opens without waiting for a writer (a pipe) or a carrier (a line), then keeps the
@@ -43,7 +45,7 @@ int open_regular(const QString& path, std::optional<File_Error>& error) {
         return -1;
     }
     if (!S_ISREG(info.st_mode)) {
-        error = File_Error{.file = path, .message = QStringLiteral("not a regular file")};
+        error = File_Error{.file = path, .message = Message(u"not a regular file")};
         ::close(fd);
         return -1;
     }
@@ -142,7 +144,7 @@ int fill_new_file(int fd, const QByteArray& bytes, std::optional<mode_t> mode) {
 } // namespace
 
 File_Error system_file_error(const QString& path, int error_number) {
-    return File_Error{.file = path, .message = qt_error_string(error_number)};
+    return File_Error{.file = path, .message = system_cause(error_number)};
 }
 
 std::optional<File_Error> check_replaceable(const QString& path, std::optional<struct stat>& old) {
@@ -156,7 +158,7 @@ std::optional<File_Error> check_replaceable(const QString& path, std::optional<s
     if (S_ISDIR(info.st_mode))
         return system_file_error(path, EISDIR);
     if (!S_ISREG(info.st_mode))
-        return File_Error{.file = path, .message = QStringLiteral("not a regular file")};
+        return File_Error{.file = path, .message = Message(u"not a regular file")};
     if (const int refusal = write_refusal(AT_FDCWD, name.constData(), info.st_mode))
         return system_file_error(path, refusal);
     return std::nullopt;
@@ -188,9 +190,8 @@ std::optional<File_Error> write_new_file_at(int folder, const QByteArray& name,
 
 File_Error file_too_large(const QString& path, qint64 max_bytes) {
     return File_Error{.file = path,
-                      .message = QStringLiteral("the file is larger than %1, the most that is "
-                                                "read of it")
-                                     .arg(size_text(max_bytes))};
+                      .message = Message(u"the file is larger than %1, the most that is read of it",
+                                         size_text(max_bytes))};
 }
 
 bool is_regular_file(const QString& path) {
@@ -204,7 +205,7 @@ std::optional<File_Error> open_regular_file(const QString& path, QFile& file) {
         return error;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return File_Error{.file = path, .message = file.errorString()};
+        return File_Error{.file = path, .message = Message::verbatim(file.errorString())};
     }
     return std::nullopt;
 }
@@ -238,7 +239,7 @@ std::optional<File_Error> read_regular_file(const QString& path, qint64 max_byte
     }
     if (file.error() != QFileDevice::NoError) {
         bytes.clear();
-        return File_Error{.file = path, .message = file.errorString()};
+        return File_Error{.file = path, .message = Message::verbatim(file.errorString())};
     }
     if (bytes.size() > max_bytes) {
         bytes.clear();
@@ -291,12 +292,13 @@ std::optional<File_Error> set_aside_file(const QString& path, QString* kept_as) 
         if (name_taken(candidate))
             continue;
         return File_Error{.file = path,
-                          .message = QStringLiteral("cannot rename it to %1: %2")
-                                         .arg(QFileInfo(candidate).fileName(), file.errorString())};
+                          .message = Message(u"cannot rename it to %1: %2",
+                                             QFileInfo(candidate).fileName(),
+                                             Message::verbatim(file.errorString()))};
     }
     return File_Error{.file = path,
-                      .message = QStringLiteral("%1 copies set aside before; remove some of them")
-                                     .arg(max_set_aside_copies)};
+                      .message = Message(u"%1 copies set aside before; remove some of them",
+                                         max_set_aside_copies)};
 }
 
 } // namespace platform

@@ -24,6 +24,14 @@ bool same_file(const QString& a, const QString& b) {
            sa.st_ino == sb.st_ino;
 }
 
+// "A and B and C".
+Message names_joined(const QStringList& names) {
+    Message joined = Message::verbatim(names.front());
+    for (qsizetype i = 1; i < names.size(); ++i)
+        joined = Message(u"%1 and %2", joined, names[i]);
+    return joined;
+}
+
 } // namespace
 
 bool same_ignoring_ascii_case(QStringView a, QStringView b) {
@@ -55,10 +63,9 @@ Found_File find_project_file(const QString& path) {
     others.sort();
     return {.path = path,
             .error = File_Error{.file = path,
-                                .message = QStringLiteral("the project holds %1, whose names "
-                                                          "differ from it only in letter case; "
-                                                          "keep one of them")
-                                               .arg(others.join(QStringLiteral(" and ")))}};
+                                .message = Message(u"the project holds %1, whose names differ from "
+                                                   u"it only in letter case; keep one of them",
+                                                   names_joined(others))}};
 }
 
 std::optional<File_Error>

@@ -4,27 +4,31 @@
 
 namespace platform {
 
-QString File_Error::text() const {
-    QString where = QStringLiteral("File %1").arg(file);
+Message File_Error::as_message() const {
+    const Message separator = Message::verbatim(QStringLiteral(": "));
+    Message out(u"File %1", file);
     if (line > 0) {
-        where += QStringLiteral(", line %1").arg(line);
+        out += Message(u", line %1", line);
         if (column > 0)
-            where += QStringLiteral(", column %1").arg(column);
+            out += Message(u", column %1", column);
     }
-    QString what;
     if (!element.isEmpty())
-        what += QStringLiteral("element %1").arg(element);
-    if (!attribute.isEmpty()) {
-        if (!what.isEmpty())
-            what += QStringLiteral(", ");
-        what += QStringLiteral("attribute %1").arg(attribute);
-    }
-    if (!what.isEmpty())
-        where += QStringLiteral(": ") + what;
-    return where + QStringLiteral(": ") + message;
+        out += separator + Message(u"element %1", element);
+    if (!attribute.isEmpty())
+        out += (element.isEmpty() ? separator : Message::verbatim(QStringLiteral(", "))) +
+               Message(u"attribute %1", attribute);
+    return out + separator + message;
+}
+
+QString File_Error::text(const Texts& texts) const {
+    return as_message().text(texts);
+}
+
+QString File_Error::english_text() const {
+    return text(English_Texts{});
 }
 
 File_Failure::File_Failure(File_Error error)
-    : error_(std::move(error)), what_(error_.text().toStdString()) {}
+    : error_(std::move(error)), what_(error_.english_text().toStdString()) {}
 
 } // namespace platform

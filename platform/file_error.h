@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/message.h"
+
 #include <QString>
 #include <exception>
 #include <optional>
@@ -12,13 +14,17 @@ struct File_Error {
     QString file;
     int line = 0;      // 1-based; 0 when the error has no place in the file
     int column = 0;    // 1-based; 0 when unknown
-    QString element;   // the element (or record) concerned, when there is one
+    Message element;   // the element (or record) concerned, when there is one
     QString attribute; // the attribute concerned, when there is one
-    QString message;
+    Message message;
 
-    // The text a message box shows, for example
+    // What a message box shows, for example
     // "File /p/M_Bus.xml, line 4, column 7: element Nodo, attribute Dim: not a number".
-    QString text() const;
+    Message as_message() const;
+    // The same in the words of `texts`.
+    QString text(const Texts& texts) const;
+    // The same in the built-in English: for a program without a language table.
+    QString english_text() const;
 };
 
 // Thrown deep inside a reader and caught once, where the error is shown or returned.

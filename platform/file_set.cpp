@@ -129,9 +129,9 @@ std::optional<File_Error> carry_folder(int from, int to, const QString& shown,
 std::optional<File_Error> carry_subfolder(int from, int to, const char* name, const QString& shown,
                                           mode_t mode, int depth) {
     if (depth >= max_carried_depth)
-        return File_Error{
-            .file = shown,
-            .message = QStringLiteral("folders nested more than %1 deep").arg(max_carried_depth)};
+        return File_Error{.file = shown,
+                          .message =
+                              Message(u"folders nested more than %1 deep", max_carried_depth)};
     // Writable by us until everything is in it, whatever mode it keeps.
     if (::mkdirat(to, name, S_IRWXU) != 0)
         return system_file_error(shown, errno);
@@ -176,8 +176,8 @@ std::optional<File_Error> carry_folder(int from, int to, const QString& shown,
             error = carry_subfolder(from, to, name.constData(), path, info.st_mode, depth);
         else
             error = File_Error{.file = path,
-                               .message = QStringLiteral("neither a file, a folder nor a link; it "
-                                                         "cannot be carried into the new folder")};
+                               .message = Message(u"neither a file, a folder nor a link; it cannot "
+                                                  u"be carried into the new folder")};
         if (error)
             return error;
         step("carried");

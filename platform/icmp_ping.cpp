@@ -1,6 +1,9 @@
 #include "icmp_ping.h"
 
 #include "platform/descriptor.h"
+#include "platform/system_cause.h"
+
+#include <QCoreApplication>
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -35,9 +38,23 @@ quint16 checksum(const QByteArray& bytes) {
     return quint16(~sum);
 }
 
-QString system_error(const char* what, int error) {
-    return QStringLiteral("%1: %2").arg(QLatin1StringView(what),
-                                        QString::fromLocal8Bit(strerror(error)));
+bool is_permission_error(int error) {
+    return error == EACCES || error == EPERM;
+}
+
+// Neither socket: the system's causes and, when it lacks a permission, how to give it.
+Message sockets_refused(int datagram_error, int raw_error) {
+    if (!is_permission_error(datagram_error) || !is_permission_error(raw_error))
+        return Message(u"no ICMP socket can be opened (ping socket: %1; raw socket: %2)",
+                       system_cause(datagram_error), system_cause(raw_error));
+    const QString program = QCoreApplication::applicationFilePath();
+    return Message(u"no ICMP socket can be opened (ping socket: %1; raw socket: %2). To allow "
+                   u"echo requests, put the user's group (%3) in the range of the kernel setting "
+                   u"net.ipv4.ping_group_range, or give the program the capability CAP_NET_RAW: "
+                   u"sudo setcap cap_net_raw=ep %4",
+                   system_cause(datagram_error), system_cause(raw_error),
+                   static_cast<qint64>(::getgid()),
+                   program.isEmpty() ? QStringLiteral("<program>") : program);
 }
 
 quint16 next_identifier() {
@@ -52,10 +69,9 @@ Ping_Result Icmp_Ping::echo(const QString& address, const QByteArray& payload, q
     sockaddr_in target{};
     target.sin_family = AF_INET;
     if (::inet_pton(AF_INET, address.toLatin1().constData(), &target.sin_addr) != 1)
-        return {Ping_Outcome::Socket_Error, 0,
-                QStringLiteral("not an IPv4 address: %1").arg(address)};
+        return {Ping_Outcome::Socket_Error, 0, Message(u"not an IPv4 address: %1", address)};
     if (payload.size() > Max_Payload)
-        return {Ping_Outcome::Socket_Error, 0, QStringLiteral("echo payload too long")};
+        return {Ping_Outcome::Socket_Error, 0, Message(u"echo payload too long")};
 
     bool raw = false;
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
@@ -63,10 +79,7 @@ Ping_Result Icmp_Ping::echo(const QString& address, const QByteArray& payload, q
         const int datagram_error = errno;
         fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
         if (fd < 0)
-            return {Ping_Outcome::Socket_Error, 0,
-                    QStringLiteral("no ICMP socket can be opened (%1; %2)")
-                        .arg(system_error("ping socket", datagram_error),
-                             system_error("raw socket", errno))};
+            return {Ping_Outcome::Socket_Error, 0, sockets_refused(datagram_error, errno)};
         raw = true;
     }
     const Socket socket(fd);
@@ -94,7 +107,8 @@ Ping_Result Icmp_Ping::echo(const QString& address, const QByteArray& payload, q
     request[3] = char(sum & 0xFF);
     if (::sendto(fd, request.constData(), size_t(request.size()), 0,
                  reinterpret_cast<const sockaddr*>(&target), sizeof target) < 0)
-        return {Ping_Outcome::Socket_Error, 0, system_error("echo request not sent", errno)};
+        return {Ping_Outcome::Socket_Error, 0,
+                Message(u"echo request not sent: %1", system_cause(errno))};
 
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + timeout;

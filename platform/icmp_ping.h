@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/message.h"
+
 #include <QByteArray>
 #include <QString>
 #include <chrono>
@@ -15,7 +17,7 @@ enum class Ping_Outcome {
 struct Ping_Result {
     Ping_Outcome outcome = Ping_Outcome::No_Reply;
     int bytes = 0; // payload bytes of the reply
-    QString error; // with Socket_Error: why
+    Message error; // with Socket_Error: why
 };
 
 // One ICMP echo request and the wait for its reply.
@@ -29,7 +31,8 @@ public:
 
 // ICMP echo over a datagram ping socket, or a raw ICMP socket when the system refuses
 // the ping socket (net.ipv4.ping_group_range). Blocks the calling thread for at most
-// the time-out.
+// the time-out. When the system refuses both for want of a permission, the error says
+// how to allow them.
 class Icmp_Ping final : public Echo_Pinger {
 public:
     Ping_Result echo(const QString& address, const QByteArray& payload, quint16 sequence,

@@ -130,25 +130,34 @@ std::optional<std::int64_t> parse_int64(const char* utf8) {
     return parse_as<std::int64_t>(std::string_view(utf8));
 }
 
-QString int_fault_words(Int_Fault fault, std::int64_t min, std::int64_t max) {
+Message int_fault_words(Int_Fault fault, std::int64_t min, std::int64_t max) {
     switch (fault) {
     case Int_Fault::None:
         break;
     case Int_Fault::Not_A_Number:
-        return QStringLiteral("is not a number");
+        return Message(u"is not a number");
     case Int_Fault::Below_Range:
     case Int_Fault::Above_Range:
-        return QStringLiteral("is outside %1 to %2").arg(min).arg(max);
+        return Message(u"is outside %1 to %2", min, max);
     }
     return {};
 }
 
-QString int_refusal(QStringView text, Int_Fault fault, std::int64_t min, std::int64_t max) {
+Message int_refusal(QStringView text, Int_Fault fault, std::int64_t min, std::int64_t max) {
     constexpr qsizetype longest = 40;
     const QString shown = text.size() > longest
                               ? text.left(longest).toString() + QStringLiteral("...")
                               : text.toString();
-    return u'"' + shown + QStringLiteral("\" ") + int_fault_words(fault, min, max);
+    switch (fault) {
+    case Int_Fault::None:
+        break;
+    case Int_Fault::Not_A_Number:
+        return Message(u"\"%1\" is not a number", shown);
+    case Int_Fault::Below_Range:
+    case Int_Fault::Above_Range:
+        return Message(u"\"%1\" is outside %2 to %3", shown, min, max);
+    }
+    return {};
 }
 
 QString trim_blanks(QStringView text) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/message.h"
+
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -31,10 +33,10 @@ Int_Reading read_int(QStringView text, std::int64_t min, std::int64_t max);
 
 // The words of a refusal that follow the quoted text: "is not a number", or "is outside
 // 0 to 255" for a number outside min..max. Empty for Int_Fault::None.
-QString int_fault_words(Int_Fault fault, std::int64_t min, std::int64_t max);
+Message int_fault_words(Int_Fault fault, std::int64_t min, std::int64_t max);
 // The whole refusal: the text in quotes, cut short after 40 characters so that a long one
 // cannot flood a message, then the words: "\"abc\" is not a number".
-QString int_refusal(QStringView text, Int_Fault fault, std::int64_t min, std::int64_t max);
+Message int_refusal(QStringView text, Int_Fault fault, std::int64_t min, std::int64_t max);
 
 // Strips every character up to U+0020 (blanks and control characters) at both ends.
 QString trim_blanks(QStringView text);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/message.h"
+
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -15,7 +17,7 @@ enum class Run_Outcome {
 struct Run_Result {
     Run_Outcome outcome = Run_Outcome::Not_Started;
     qint64 pid = 0; // of the started program; 0 when it was not started
-    QString error;
+    Message error;
 };
 
 // Starts another program and waits for its end. The started program is never ended

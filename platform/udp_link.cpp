@@ -1,5 +1,7 @@
 #include "platform/udp_link.h"
 
+#include "platform/system_cause.h"
+
 #include <QStringList>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -15,8 +17,8 @@ namespace platform {
 
 namespace {
 
-QString system_reason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+Socket_Failure system_reason(int error) {
+    return {error, system_cause(error)};
 }
 
 } // namespace
@@ -49,7 +51,8 @@ Udp_Link::~Udp_Link() {
     stop();
 }
 
-std::optional<QString> Udp_Link::start(const QString& local_address, std::uint16_t local_port) {
+std::optional<Socket_Failure> Udp_Link::start(const QString& local_address,
+                                              std::uint16_t local_port) {
     std::lock_guard control(control_);
     stop_listener(); // a rebind: the old socket goes first
 
@@ -60,7 +63,7 @@ std::optional<QString> Udp_Link::start(const QString& local_address, std::uint16
     if (!local_address.isEmpty()) {
         const auto address = parse_ipv4(local_address);
         if (!address)
-            return QStringLiteral("%1 is not an IPv4 address").arg(local_address);
+            return Socket_Failure{0, Message(u"%1 is not an IPv4 address", local_address)};
         local.sin_addr.s_addr = *address;
     }
     const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);

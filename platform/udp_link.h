@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/message.h"
+
 #include <QString>
 #include <atomic>
 #include <cstddef>
@@ -19,6 +21,13 @@ struct Udp_Counts {
     std::uint64_t read = 0;     // datagrams taken from the socket, handed on or dropped
     std::uint64_t oversize = 0; // dropped: longer than the link's limit
     std::uint64_t foreign = 0;  // dropped: not from the peer's address
+};
+
+// Why a socket could not be had: the system's error number (0 when the cause is not the
+// system's) and the words the user is shown.
+struct Socket_Failure {
+    int error_number = 0;
+    Message message;
 };
 
 // An IPv4 address as four decimal parts 0 to 255 ("192.168.2.205"; leading zeros are
@@ -41,7 +50,7 @@ public:
     // Binds local_address (dotted IPv4; empty for every interface) and local_port (0:
     // the system picks one) and starts the listener; a running listener is stopped
     // first. On failure the link is inactive and the platform's reason is returned.
-    std::optional<QString> start(const QString& local_address, std::uint16_t local_port);
+    std::optional<Socket_Failure> start(const QString& local_address, std::uint16_t local_port);
     // Wakes the listener, joins it and closes the socket. Harmless when inactive.
     void stop();
     bool active() const { return active_.load(); }

@@ -47,13 +47,15 @@ std::optional<File_Error> Xml_Document::load_text(QByteArray bytes, const QStrin
     // The scan took the text as well-formed, so the parser has no cause to refuse it.
     clear();
     return File_Error{.file = name,
-                      .message = QStringLiteral("the XML parser refused the file: %1")
-                                     .arg(QString::fromUtf8(result.description()))};
+                      .message = Message(u"the XML parser refused the file: %1",
+                                         QString::fromUtf8(result.description()))};
 }
 
 File_Error Xml_Document::error_at(const pugi::xml_node& node, const QString& file,
-                                  const QString& message) const {
-    File_Error error{.file = file, .element = QString::fromUtf8(node.name()), .message = message};
+                                  const Message& message) const {
+    File_Error error{.file = file,
+                     .element = Message::verbatim(QString::fromUtf8(node.name())),
+                     .message = message};
     const std::ptrdiff_t offset = node.offset_debug();
     // The element at the node or, for another kind of node, the last one before it.
     const auto after = std::upper_bound(

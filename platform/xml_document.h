@@ -30,7 +30,7 @@ public:
     // An error about `node` of the loaded document: names the element and its line and
     // column in the file.
     File_Error error_at(const pugi::xml_node& node, const QString& file,
-                        const QString& message) const;
+                        const Message& message) const;
     // Saves a file that this program reads back: what its reader would refuse by `limits`
     // (xml_writer.h) is not written, and the error names the cause.
     std::optional<File_Error> save_file(const QString& path, const Xml_Limits& limits) const;

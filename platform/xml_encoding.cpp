@@ -171,23 +171,23 @@ public:
         while (size_ - pos_ >= 2) {
             const char32_t unit = code_unit(big_endian);
             if (unit >= 0xDC00 && unit <= 0xDFFF)
-                return fault(QStringLiteral("the UTF-16 code unit %1 is the second half of a "
-                                            "pair whose first half is missing")
-                                 .arg(hex(unit, 4)));
+                return fault(Message(u"the UTF-16 code unit %1 is the second half of a pair whose "
+                                     u"first half is missing",
+                                     hex(unit, 4)));
             if (unit < 0xD800 || unit > 0xDBFF) {
                 append_utf8(unit);
                 continue;
             }
             const char32_t low = size_ - pos_ >= 2 ? peek_unit(big_endian) : 0;
             if (low < 0xDC00 || low > 0xDFFF)
-                return fault(QStringLiteral("the UTF-16 code unit %1 is the first half of a "
-                                            "pair whose second half is missing")
-                                 .arg(hex(unit, 4)));
+                return fault(Message(u"the UTF-16 code unit %1 is the first half of a pair whose "
+                                     u"second half is missing",
+                                     hex(unit, 4)));
             pos_ += 2;
             append_utf8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
         }
         if (pos_ != size_)
-            return fault(QStringLiteral("the file ends inside a UTF-16 character"));
+            return fault(Message(u"the file ends inside a UTF-16 character"));
         return std::nullopt;
     }
 
@@ -199,13 +199,12 @@ public:
                                           : (char32_t(p[3]) << 24) | (char32_t(p[2]) << 16) |
                                                 (char32_t(p[1]) << 8) | p[0];
             if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-                return fault(
-                    QStringLiteral("the UTF-32 value %1 is not a character").arg(hex(c, 8)));
+                return fault(Message(u"the UTF-32 value %1 is not a character", hex(c, 8)));
             pos_ += 4;
             append_utf8(c);
         }
         if (pos_ != size_)
-            return fault(QStringLiteral("the file ends inside a UTF-32 character"));
+            return fault(Message(u"the file ends inside a UTF-32 character"));
         return std::nullopt;
     }
 
@@ -213,9 +212,8 @@ public:
         for (; pos_ < size_; ++pos_) {
             const unsigned char b = in_[pos_];
             if (b >= 0x80 && encoding == Named::Ascii)
-                return fault(QStringLiteral("the byte %1 is not US-ASCII, the encoding the file "
-                                            "declares")
-                                 .arg(hex(b, 2)));
+                return fault(Message(u"the byte %1 is not US-ASCII, the encoding the file declares",
+                                     hex(b, 2)));
             append_utf8(encoding == Named::Cp1252 ? cp1252_char(b) : char32_t(b));
         }
         return std::nullopt;
@@ -230,15 +228,14 @@ public:
                 reinterpret_cast<const char*>(in_ + pos_), std::min(part, size_ - pos_)));
             append_bytes(text.toUtf8());
             if (decoder.hasError())
-                return fault(QStringLiteral("bytes that are not valid %1, the encoding the file "
-                                            "declares")
-                                 .arg(QString::fromLatin1(name)));
+                return fault(Message(u"bytes that are not valid %1, the encoding the file declares",
+                                     QString::fromLatin1(name)));
         }
         append_bytes(QString(decoder.decode(QByteArrayView())).toUtf8());
         if (decoder.hasError())
-            return fault(QStringLiteral("the file ends inside a character of %1, the encoding "
-                                        "the file declares")
-                             .arg(QString::fromLatin1(name)));
+            return fault(
+                Message(u"the file ends inside a character of %1, the encoding the file declares",
+                        QString::fromLatin1(name)));
         return std::nullopt;
     }
 
@@ -270,7 +267,7 @@ private:
         return unit;
     }
 
-    File_Error fault(const QString& message) const {
+    File_Error fault(const Message& message) const {
         const Text_Place place = place_in_text(out_, used_);
         return File_Error{
             .file = file_, .line = place.line, .column = place.column, .message = message};
@@ -284,7 +281,7 @@ private:
     qsizetype used_ = 0;
 };
 
-File_Error encoding_error(const QString& file, const QString& message) {
+File_Error encoding_error(const QString& file, const Message& message) {
     return File_Error{.file = file, .line = 1, .column = 1, .message = message};
 }
 
@@ -322,9 +319,8 @@ Xml_Encoding_Read wide(QByteArray& bytes, const Detected& detected, const QStrin
     if (named(declared) != wanted)
         return {.declared = true,
                 .error = encoding_error(
-                    file, QStringLiteral("the file is written in %1 but "
-                                         "declares the encoding %2")
-                              .arg(family_name(detected.family), QString::fromLatin1(declared)))};
+                    file, Message(u"the file is written in %1 but declares the encoding %2",
+                                  family_name(detected.family), QString::fromLatin1(declared)))};
     name_utf8(bytes);
     return {.declared = true, .error = std::nullopt};
 }
@@ -340,26 +336,28 @@ Xml_Encoding_Read narrow(QByteArray& bytes, const Detected& detected, const QStr
     if (encoding == Named::Utf8)
         return {.declared = true, .error = std::nullopt};
     if (detected.mark > 0)
-        return {.declared = true,
-                .error = encoding_error(file, QStringLiteral("the file starts with the UTF-8 "
-                                                             "byte-order mark but declares the "
-                                                             "encoding %1")
-                                                  .arg(declared_text))};
+        return {
+            .declared = true,
+            .error = encoding_error(
+                file,
+                Message(
+                    u"the file starts with the UTF-8 byte-order mark but declares the encoding %1",
+                    declared_text))};
     if (encoding == Named::Utf16 || encoding == Named::Utf32)
         return {.declared = true,
                 .error = encoding_error(
-                    file, QStringLiteral("the file declares the encoding %1 but is not written "
-                                         "in it (its first bytes are one byte per character)")
-                              .arg(declared_text))};
+                    file, Message(u"the file declares the encoding %1 but is not written in it "
+                                  u"(its first bytes are one byte per character)",
+                                  declared_text))};
     std::optional<File_Error> fault;
     QByteArray text;
     if (encoding == Named::Other) {
         QStringDecoder decoder(declared.constData());
         if (!decoder.isValid())
             return {.declared = true,
-                    .error = encoding_error(file, QStringLiteral("the encoding %1 that the file "
-                                                                 "declares is not known")
-                                                      .arg(declared_text))};
+                    .error = encoding_error(
+                        file, Message(u"the encoding %1 that the file declares is not known",
+                                      declared_text))};
         Converter converter(bytes, 0, 4, file);
         fault = converter.by_name(decoder, declared);
         text = converter.take();

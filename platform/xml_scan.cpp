@@ -1,5 +1,7 @@
 #include "xml_scan.h"
 
+#include "platform/message.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -131,7 +133,7 @@ constexpr std::array<bool, 256> plain_name_rest = plain_name_bytes(false);
 // A fault of the text: where it is and what.
 struct Fault {
     qsizetype offset;
-    QString message;
+    Message message;
 };
 
 // The place of the character at `offset`, walking the text from its start (a byte-order
@@ -188,7 +190,7 @@ private:
         std::uint32_t hash = 0;
     };
 
-    [[noreturn]] void fail(qsizetype offset, QString message) const {
+    [[noreturn]] void fail(qsizetype offset, Message message) const {
         throw Fault{offset, std::move(message)};
     }
 
@@ -209,8 +211,7 @@ private:
                 fail(pos_, not_utf8_message());
         }
         if (!is_xml_char(c))
-            fail(pos_,
-                 QStringLiteral("the character U+%1 is not allowed in XML").arg(hex_digits(c, 4)));
+            fail(pos_, Message(u"the character U+%1 is not allowed in XML", hex_digits(c, 4)));
         pos_ += length;
         continuations_ += length - 1;
         if (c == '\r' || c == '\n')
@@ -262,10 +263,10 @@ private:
         return pos_ > start;
     }
 
-    void expect(char c, const char* what) {
+    void expect(char c, Own_Text what) {
         if (at_end() || data_[pos_] != static_cast<unsigned char>(c))
-            fail(pos_, at_end() ? QStringLiteral("the file ends where %1 is expected").arg(what)
-                                : QStringLiteral("%1 is expected here").arg(what));
+            fail(pos_, at_end() ? Message(u"the file ends where %1 is expected", what)
+                                : Message(u"%1 is expected here", what));
         ++pos_;
     }
 
@@ -328,7 +329,7 @@ private:
         return p - start;
     }
 
-    qsizetype expect_name(const char* where) {
+    qsizetype expect_name(Own_Text where) {
         if (const qsizetype length = take_plain_name())
             return length;
         const qsizetype length = take_name();
@@ -336,14 +337,14 @@ private:
             const qsizetype here = pos_;
             if (!at_end())
                 take_char(); // a character XML refuses is named as such
-            fail(here, QStringLiteral("a name is expected %1").arg(where));
+            fail(here, Message(u"a name is expected %1", where));
         }
         return length;
     }
 
     // Namespaces in XML 1.0: a name holds at most one colon, and neither starts nor ends
     // with it, as every XML reader that knows namespaces asks.
-    qsizetype expect_qualified_name(const char* where) {
+    qsizetype expect_qualified_name(Own_Text where) {
         if (const qsizetype length = take_plain_name())
             return length;
         const qsizetype name = pos_;
@@ -353,8 +354,8 @@ private:
         for (qsizetype i = name; i < name + length; ++i)
             colons += data_[i] == ':' ? 1 : 0;
         if (colons > 1 || (colons == 1 && (data_[name] == ':' || data_[name + length - 1] == ':')))
-            fail(name, QStringLiteral("the name %1 has a colon where no prefix ends")
-                           .arg(text_at(name, length)));
+            fail(name,
+                 Message(u"the name %1 has a colon where no prefix ends", text_at(name, length)));
         return length;
     }
 
@@ -367,36 +368,35 @@ private:
         pos_ += 5;
         const bool blank = take_blanks();
         if (!at("version") || !blank)
-            fail(pos_, QStringLiteral("the XML declaration must name the version first, after "
-                                      "a blank"));
+            fail(pos_, Message(u"the XML declaration must name the version first, after a blank"));
         const auto [version, version_length] = pseudo_attribute("version");
         const QString value = text_at(version, version_length);
         bool digits = version_length > 2;
         for (qsizetype i = version + 2; i < version + version_length; ++i)
             digits = digits && data_[i] >= '0' && data_[i] <= '9';
         if (!value.startsWith(QStringLiteral("1.")) || !digits)
-            fail(version, QStringLiteral("the XML version %1 is not read: only 1.0 and the "
-                                         "later 1.x versions, which read as 1.0")
-                              .arg(value));
+            fail(version, Message(u"the XML version %1 is not read: only 1.0 and the later 1.x "
+                                  u"versions, which read as 1.0",
+                                  value));
         bool blank_before = take_blanks();
         for (const char* name : {"encoding", "standalone"}) {
             if (!at(name))
                 continue;
             if (!blank_before)
-                fail(pos_, QStringLiteral("the XML declaration needs a blank before %1")
-                               .arg(QString::fromLatin1(name)));
+                fail(pos_, Message(u"the XML declaration needs a blank before %1",
+                                   QString::fromLatin1(name)));
             const auto [value_at, length] = pseudo_attribute(name);
             const QString text = text_at(value_at, length);
             if (std::strcmp(name, "encoding") == 0 ? !encoding_name(value_at, length)
                                                    : text != "yes" && text != "no")
-                fail(value_at, QStringLiteral("\"%1\" is no value of %2 in the XML declaration")
-                                   .arg(text, QString::fromLatin1(name)));
+                fail(value_at, Message(u"\"%1\" is no value of %2 in the XML declaration", text,
+                                       QString::fromLatin1(name)));
             blank_before = take_blanks();
         }
         if (!at("?>"))
-            fail(pos_, at_end() ? QStringLiteral("the file ends inside the XML declaration")
-                                : QStringLiteral("the XML declaration holds something it may "
-                                                 "not hold here"));
+            fail(pos_, at_end()
+                           ? Message(u"the file ends inside the XML declaration")
+                           : Message(u"the XML declaration holds something it may not hold here"));
         pos_ += 2;
     }
 
@@ -418,21 +418,21 @@ private:
     std::pair<qsizetype, qsizetype> pseudo_attribute(const char* name) {
         pos_ += static_cast<qsizetype>(std::strlen(name));
         take_blanks();
-        expect('=', "'='");
+        expect('=', u"'='");
         take_blanks();
         if (at_end() || (data_[pos_] != '"' && data_[pos_] != '\''))
-            fail(pos_, QStringLiteral("the value of %1 in the XML declaration must be quoted")
-                           .arg(QString::fromLatin1(name)));
+            fail(pos_, Message(u"the value of %1 in the XML declaration must be quoted",
+                               QString::fromLatin1(name)));
         const unsigned char quote = data_[pos_++];
         const qsizetype start = pos_;
         while (!at_end() && data_[pos_] != quote) {
             if (data_[pos_] == '>' || data_[pos_] == '?')
-                fail(pos_, QStringLiteral("the value of %1 in the XML declaration is not closed")
-                               .arg(QString::fromLatin1(name)));
+                fail(pos_, Message(u"the value of %1 in the XML declaration is not closed",
+                                   QString::fromLatin1(name)));
             take_char();
         }
         if (at_end())
-            fail(pos_, QStringLiteral("the file ends inside the XML declaration"));
+            fail(pos_, Message(u"the file ends inside the XML declaration"));
         ++pos_;
         return {start, pos_ - 1 - start};
     }
@@ -443,20 +443,20 @@ private:
         for (;;) {
             take_blanks();
             if (at_end())
-                fail(pos_, QStringLiteral("the file holds no root element"));
+                fail(pos_, Message(u"the file holds no root element"));
             if (at("<!--")) {
                 comment();
             } else if (at("<?")) {
                 instruction();
             } else if (at("<!DOCTYPE")) {
                 if (doctype_seen)
-                    fail(pos_, QStringLiteral("the file declares a second document type"));
+                    fail(pos_, Message(u"the file declares a second document type"));
                 doctype_seen = true;
                 doctype();
             } else if (data_[pos_] == '<' && !at("<!")) {
                 return;
             } else {
-                misplaced(QStringLiteral("before"));
+                misplaced(false);
             }
         }
     }
@@ -472,23 +472,24 @@ private:
             else if (at("<?"))
                 instruction();
             else
-                misplaced(QStringLiteral("after"));
+                misplaced(true);
         }
     }
 
-    [[noreturn]] void misplaced(const QString& where) {
+    // Something at pos_ that is not allowed before the root element or, `after`, after it.
+    [[noreturn]] void misplaced(bool after) {
         const qsizetype start = pos_;
         if (at("<!DOCTYPE"))
-            fail(start, QStringLiteral("a document type is allowed only before the root element"));
+            fail(start, Message(u"a document type is allowed only before the root element"));
         if (at("</"))
-            fail(start, QStringLiteral("an end tag %1 the root element").arg(where));
+            fail(start, after ? Message(u"an end tag after the root element")
+                              : Message(u"an end tag before the root element"));
         if (data_[pos_] == '<')
-            fail(start,
-                 where == "after"
-                     ? QStringLiteral("the file holds a second root element")
-                     : QStringLiteral("markup that is not allowed %1 the root element").arg(where));
+            fail(start, after ? Message(u"the file holds a second root element")
+                              : Message(u"markup that is not allowed before the root element"));
         take_char(); // a character XML refuses is named as such
-        fail(start, QStringLiteral("text is not allowed %1 the root element").arg(where));
+        fail(start, after ? Message(u"text is not allowed after the root element")
+                          : Message(u"text is not allowed before the root element"));
     }
 
     // The root element and everything in it.
@@ -497,8 +498,8 @@ private:
         while (!open_.empty()) {
             text();
             if (at_end())
-                fail(pos_, QStringLiteral("the file ends before the end tag of %1")
-                               .arg(text_at(open_.back().name, open_.back().length)));
+                fail(pos_, Message(u"the file ends before the end tag of %1",
+                                   text_at(open_.back().name, open_.back().length)));
             if (at("</"))
                 end_tag();
             else if (at("<!--"))
@@ -508,7 +509,7 @@ private:
             else if (at("<?"))
                 instruction();
             else if (at("<!"))
-                fail(pos_, QStringLiteral("markup that is not allowed inside an element"));
+                fail(pos_, Message(u"markup that is not allowed inside an element"));
             else
                 start_tag();
         }
@@ -517,7 +518,7 @@ private:
     void start_tag() {
         ++pos_;
         const qsizetype name = pos_;
-        const qsizetype length = expect_qualified_name("after '<'");
+        const qsizetype length = expect_qualified_name(u"after '<'");
         elements_.push_back(
             {name, {line_, static_cast<int>(name - line_start_ - continuations_) + 1}});
         count_node();
@@ -526,8 +527,8 @@ private:
         for (;;) {
             const bool blank = take_blanks();
             if (at_end())
-                fail(pos_, QStringLiteral("the file ends inside the start tag of %1")
-                               .arg(text_at(name, length)));
+                fail(pos_,
+                     Message(u"the file ends inside the start tag of %1", text_at(name, length)));
             if (data_[pos_] == '>') {
                 ++pos_;
                 open_.push_back({name, length, 0});
@@ -538,29 +539,30 @@ private:
                 return;
             }
             if (!blank)
-                fail(pos_, QStringLiteral("a blank must come before each attribute of %1")
-                               .arg(text_at(name, length)));
+                fail(pos_, Message(u"a blank must come before each attribute of %1",
+                                   text_at(name, length)));
             attribute();
         }
     }
 
     void attribute() {
         const qsizetype name = pos_;
-        const qsizetype length = expect_qualified_name("for an attribute");
+        const qsizetype length = expect_qualified_name(u"for an attribute");
         if (static_cast<qint64>(attributes_.size()) >= limits_.attributes_per_element)
-            fail(name, QStringLiteral("the element has more than %1 attributes, the most that "
-                                      "is read in this file")
-                           .arg(limits_.attributes_per_element));
+            fail(name,
+                 Message(
+                     u"the element has more than %1 attributes, the most that is read in this file",
+                     limits_.attributes_per_element));
         if (!remember_attribute({name, length}))
-            fail(name, QStringLiteral("the attribute %1 is repeated in one element")
-                           .arg(text_at(name, length)));
+            fail(name,
+                 Message(u"the attribute %1 is repeated in one element", text_at(name, length)));
         count_node();
         take_blanks();
-        expect('=', "'=' after an attribute name");
+        expect('=', u"'=' after an attribute name");
         take_blanks();
         if (at_end() || (data_[pos_] != '"' && data_[pos_] != '\''))
-            fail(pos_, QStringLiteral("the value of the attribute %1 must be quoted")
-                           .arg(text_at(name, length)));
+            fail(pos_,
+                 Message(u"the value of the attribute %1 must be quoted", text_at(name, length)));
         attribute_value();
     }
 
@@ -613,14 +615,14 @@ private:
             const qsizetype start = pos_;
             count_value(characters, take_plain(table), start);
             if (at_end())
-                fail(pos_, QStringLiteral("the file ends inside an attribute value"));
+                fail(pos_, Message(u"the file ends inside an attribute value"));
             const unsigned char b = data_[pos_];
             if (b == quote) {
                 ++pos_;
                 return;
             }
             if (b == '<')
-                fail(pos_, QStringLiteral("'<' is not allowed in an attribute value"));
+                fail(pos_, Message(u"'<' is not allowed in an attribute value"));
             const qsizetype here = pos_;
             if (b == '&')
                 reference();
@@ -650,7 +652,7 @@ private:
                 keep_text(element, kept, blanks, 1, here);
             } else if (b == ']') {
                 if (at("]]>"))
-                    fail(pos_, QStringLiteral("\"]]>\" is not allowed in text"));
+                    fail(pos_, Message(u"\"]]>\" is not allowed in text"));
                 ++pos_;
                 keep_text(element, kept, blanks, 1, here);
             } else {
@@ -680,14 +682,14 @@ private:
         const qsizetype start = pos_;
         pos_ += 2;
         const qsizetype name = pos_;
-        const qsizetype length = expect_name("after '</'");
+        const qsizetype length = expect_name(u"after '</'");
         const Open_Element& open = open_.back();
         if (length != open.length ||
             std::memcmp(data_ + name, data_ + open.name, std::size_t(length)) != 0)
-            fail(start, QStringLiteral("the end tag %1 does not match the start tag %2")
-                            .arg(text_at(name, length), text_at(open.name, open.length)));
+            fail(start, Message(u"the end tag %1 does not match the start tag %2",
+                                text_at(name, length), text_at(open.name, open.length)));
         take_blanks();
-        expect('>', "'>' to end the end tag");
+        expect('>', u"'>' to end the end tag");
         open_.pop_back();
     }
 
@@ -714,20 +716,18 @@ private:
                 value = std::min<char32_t>(value * (hex ? 16 : 10) + char32_t(digit), 0x110000);
             }
             if (pos_ == digits || at_end() || data_[pos_] != ';')
-                fail(start, QStringLiteral("a character reference must be &#digits; or "
-                                           "&#xhex-digits;"));
+                fail(start, Message(u"a character reference must be &#digits; or &#xhex-digits;"));
             ++pos_;
             if (!is_xml_char(value))
-                fail(start, QStringLiteral("the reference %1 names a character that XML does "
-                                           "not allow")
-                                .arg(text_at(start, pos_ - start)));
+                fail(start, Message(u"the reference %1 names a character that XML does not allow",
+                                    text_at(start, pos_ - start)));
             return;
         }
         const qsizetype name = pos_;
         const qsizetype length = take_name();
         if (length == 0 || at_end() || data_[pos_] != ';')
-            fail(start, QStringLiteral("'&' must start a reference (the character itself is "
-                                       "written &amp;)"));
+            fail(start,
+                 Message(u"'&' must start a reference (the character itself is written &amp;)"));
         ++pos_;
         static constexpr const char* predefined[] = {"lt", "gt", "amp", "apos", "quot"};
         for (const char* entity : predefined) {
@@ -735,7 +735,7 @@ private:
                 std::memcmp(data_ + name, entity, std::size_t(length)) == 0)
                 return;
         }
-        fail(start, QStringLiteral("the entity &%1; is not declared").arg(text_at(name, length)));
+        fail(start, Message(u"the entity &%1; is not declared", text_at(name, length)));
     }
 
     // 2.5: no "--" inside, and no '-' just before the end.
@@ -746,10 +746,10 @@ private:
         for (;;) {
             take_plain(comment_stops);
             if (at_end())
-                fail(start, QStringLiteral("the comment is not closed"));
+                fail(start, Message(u"the comment is not closed"));
             if (at("--")) {
                 if (!at("-->"))
-                    fail(pos_, QStringLiteral("\"--\" is not allowed inside a comment"));
+                    fail(pos_, Message(u"\"--\" is not allowed inside a comment"));
                 pos_ += 3;
                 return;
             }
@@ -762,24 +762,24 @@ private:
         const qsizetype start = pos_;
         pos_ += 2;
         const qsizetype name = pos_;
-        const qsizetype length = expect_name("after '<?'");
+        const qsizetype length = expect_name(u"after '<?'");
         if (length == 3 &&
             text_at(name, 3).compare(QStringLiteral("xml"), Qt::CaseInsensitive) == 0)
-            fail(start, QStringLiteral("an XML declaration is allowed only at the very start "
-                                       "of the file"));
+            fail(start,
+                 Message(u"an XML declaration is allowed only at the very start of the file"));
         // Namespaces in XML 1.0, 7: no colon in an instruction's name.
         if (std::memchr(data_ + name, ':', std::size_t(length)) != nullptr)
-            fail(start, QStringLiteral("the name of a processing instruction may not hold ':'"));
+            fail(start, Message(u"the name of a processing instruction may not hold ':'"));
         if (!take_blanks() && !at("?>")) {
             if (!at_end())
                 take_char();
-            fail(name + length, QStringLiteral("a blank must follow the name of a processing "
-                                               "instruction"));
+            fail(name + length,
+                 Message(u"a blank must follow the name of a processing instruction"));
         }
         for (;;) {
             take_plain(instruction_stops);
             if (at_end())
-                fail(start, QStringLiteral("the processing instruction is not closed"));
+                fail(start, Message(u"the processing instruction is not closed"));
             if (at("?>")) {
                 pos_ += 2;
                 return;
@@ -796,7 +796,7 @@ private:
             const qsizetype from = pos_;
             count_value(open_.back().text_characters, take_plain(cdata_stops), from);
             if (at_end())
-                fail(start, QStringLiteral("the CDATA section is not closed"));
+                fail(start, Message(u"the CDATA section is not closed"));
             if (at("]]>")) {
                 pos_ += 3;
                 return;
@@ -814,8 +814,8 @@ private:
     void doctype() {
         pos_ += 9;
         if (!take_blanks())
-            fail(pos_, QStringLiteral("a blank must follow <!DOCTYPE"));
-        expect_qualified_name("for the document type");
+            fail(pos_, Message(u"a blank must follow <!DOCTYPE"));
+        expect_qualified_name(u"for the document type");
         const bool blank = take_blanks();
         if (blank && (at("SYSTEM") || at("PUBLIC"))) {
             external_id(false);
@@ -826,7 +826,7 @@ private:
             internal_subset();
             take_blanks();
         }
-        expect('>', "'>' to end the document type");
+        expect('>', u"'>' to end the document type");
     }
 
     // 4.2.2: SYSTEM and a system literal, or PUBLIC, a public identifier and, unless
@@ -835,7 +835,7 @@ private:
         const bool pub = at("PUBLIC");
         pos_ += 6;
         if (!take_blanks())
-            fail(pos_, QStringLiteral("a blank must follow SYSTEM or PUBLIC"));
+            fail(pos_, Message(u"a blank must follow SYSTEM or PUBLIC"));
         literal(pub);
         if (!pub)
             return;
@@ -846,14 +846,14 @@ private:
             return;
         }
         if (!blank)
-            fail(pos_, QStringLiteral("a blank must come before the system identifier"));
+            fail(pos_, Message(u"a blank must come before the system identifier"));
         literal(false);
     }
 
     // A quoted literal; a public identifier holds only the characters 2.3 allows it.
     void literal(bool public_id) {
         if (at_end() || (data_[pos_] != '"' && data_[pos_] != '\''))
-            fail(pos_, QStringLiteral("a quoted identifier is expected"));
+            fail(pos_, Message(u"a quoted identifier is expected"));
         const unsigned char quote = data_[pos_++];
         while (!at_end() && data_[pos_] != quote) {
             const unsigned char b = data_[pos_];
@@ -861,14 +861,14 @@ private:
                                (b >= '0' && b <= '9') || is_blank(b) ||
                                std::strchr("-'()+,./:=?;!*#@$_%", b) != nullptr;
             if (public_id && (!pubid || b == '\t' || b == 0))
-                fail(pos_, QStringLiteral("a public identifier may not hold this character"));
+                fail(pos_, Message(u"a public identifier may not hold this character"));
             // A system identifier is a URI reference, which never holds '<'.
             if (b == '<')
-                fail(pos_, QStringLiteral("an identifier may not hold '<'"));
+                fail(pos_, Message(u"an identifier may not hold '<'"));
             take_char();
         }
         if (at_end())
-            fail(pos_, QStringLiteral("the file ends inside the document type"));
+            fail(pos_, Message(u"the file ends inside the document type"));
         ++pos_;
     }
 
@@ -876,17 +876,17 @@ private:
         for (;;) {
             take_blanks();
             if (at_end())
-                fail(pos_, QStringLiteral("the file ends inside the document type"));
+                fail(pos_, Message(u"the file ends inside the document type"));
             if (data_[pos_] == ']') {
                 ++pos_;
                 return;
             }
             if (at("<!ENTITY"))
-                fail(pos_, QStringLiteral("the document type declares an entity, which this "
-                                          "program does not expand"));
+                fail(pos_, Message(u"the document type declares an entity, which this program does "
+                                   u"not expand"));
             if (at("<!ATTLIST"))
-                fail(pos_, QStringLiteral("the document type declares attributes, whose "
-                                          "defaults this program does not apply"));
+                fail(pos_, Message(u"the document type declares attributes, whose defaults this "
+                                   u"program does not apply"));
             if (at("<!--")) {
                 comment();
             } else if (at("<?")) {
@@ -896,12 +896,12 @@ private:
             } else if (at("<!NOTATION")) {
                 notation_declaration();
             } else if (data_[pos_] == '%') {
-                fail(pos_, QStringLiteral("the document type refers to a parameter entity, "
-                                          "which this program does not read"));
+                fail(pos_, Message(u"the document type refers to a parameter entity, which this "
+                                   u"program does not read"));
             } else {
                 take_char();
-                fail(pos_ - 1, QStringLiteral("the document type holds something that is no "
-                                              "declaration"));
+                fail(pos_ - 1,
+                     Message(u"the document type holds something that is no declaration"));
             }
         }
     }
@@ -910,22 +910,22 @@ private:
     void element_declaration() {
         pos_ += 9;
         if (!take_blanks())
-            fail(pos_, QStringLiteral("a blank must follow <!ELEMENT"));
-        expect_qualified_name("for the declared element");
+            fail(pos_, Message(u"a blank must follow <!ELEMENT"));
+        expect_qualified_name(u"for the declared element");
         if (!take_blanks())
-            fail(pos_, QStringLiteral("a blank must follow the declared element's name"));
+            fail(pos_, Message(u"a blank must follow the declared element's name"));
         if (at("EMPTY") || at("ANY"))
             pos_ += at("ANY") ? 3 : 5;
         else
             content_model();
         take_blanks();
-        expect('>', "'>' to end the element declaration");
+        expect('>', u"'>' to end the element declaration");
     }
 
     // 3.2.1 and 3.2.2, with the groups on a stack of their own rather than the call stack:
     // each group's separator, '|' or ',', once it has one.
     void content_model() {
-        expect('(', "'(', EMPTY or ANY");
+        expect('(', u"'(', EMPTY or ANY");
         take_blanks();
         if (at("#PCDATA")) {
             pos_ += 7;
@@ -933,12 +933,12 @@ private:
             for (take_blanks(); !at_end() && data_[pos_] == '|'; take_blanks()) {
                 ++pos_;
                 take_blanks();
-                expect_qualified_name("in the mixed content");
+                expect_qualified_name(u"in the mixed content");
                 names = true;
             }
-            expect(')', "')' to end the mixed content");
+            expect(')', u"')' to end the mixed content");
             if (names)
-                expect('*', "'*' after mixed content with names");
+                expect('*', u"'*' after mixed content with names");
             else if (!at_end() && data_[pos_] == '*')
                 ++pos_;
             return;
@@ -951,21 +951,21 @@ private:
                 groups.push_back(0);
                 continue;
             }
-            expect_qualified_name("in the content model");
+            expect_qualified_name(u"in the content model");
             take_occurrence();
             for (;;) { // after a particle: a separator, or the end of groups
                 take_blanks();
                 if (at_end())
-                    fail(pos_, QStringLiteral("the file ends inside the document type"));
+                    fail(pos_, Message(u"the file ends inside the document type"));
                 const unsigned char b = data_[pos_];
                 if (b == '|' || b == ',') {
                     if (groups.back() != 0 && groups.back() != b)
-                        fail(pos_, QStringLiteral("a content model group mixes '|' and ','"));
+                        fail(pos_, Message(u"a content model group mixes '|' and ','"));
                     groups.back() = b;
                     ++pos_;
                     break;
                 }
-                expect(')', "')', '|' or ',' in the content model");
+                expect(')', u"')', '|' or ',' in the content model");
                 groups.pop_back();
                 take_occurrence();
                 if (groups.empty())
@@ -983,16 +983,16 @@ private:
     void notation_declaration() {
         pos_ += 10;
         if (!take_blanks())
-            fail(pos_, QStringLiteral("a blank must follow <!NOTATION"));
+            fail(pos_, Message(u"a blank must follow <!NOTATION"));
         const qsizetype name = pos_;
-        const qsizetype length = expect_name("for the notation");
+        const qsizetype length = expect_name(u"for the notation");
         if (std::memchr(data_ + name, ':', std::size_t(length)) != nullptr)
-            fail(name, QStringLiteral("the name of a notation may not hold ':'"));
+            fail(name, Message(u"the name of a notation may not hold ':'"));
         if (!take_blanks() || !(at("SYSTEM") || at("PUBLIC")))
-            fail(pos_, QStringLiteral("a notation needs SYSTEM or PUBLIC after a blank"));
+            fail(pos_, Message(u"a notation needs SYSTEM or PUBLIC after a blank"));
         external_id(true);
         take_blanks();
-        expect('>', "'>' to end the notation declaration");
+        expect('>', u"'>' to end the notation declaration");
     }
 
     // More characters of one value; past the limit, refused at the first one over.
@@ -1002,27 +1002,23 @@ private:
         count += more;
         if (count > limits_.value_characters)
             fail(at + std::max<qint64>(0, limits_.value_characters - before),
-                 QStringLiteral("a value of more than %1 characters, the most that is read "
-                                "in this file")
-                     .arg(limits_.value_characters));
+                 Message(u"a value of more than %1 characters, the most that is read in this file",
+                         limits_.value_characters));
     }
 
     void count_node() {
         if (++nodes_ > limits_.nodes)
-            fail(pos_, QStringLiteral("the file holds more than %1 elements, attributes, texts "
-                                      "and comments, the most that is read of it")
-                           .arg(limits_.nodes));
+            fail(pos_, Message(u"the file holds more than %1 elements, attributes, texts and "
+                               u"comments, the most that is read of it",
+                               limits_.nodes));
     }
 
-    QString not_utf8_message() const {
+    Message not_utf8_message() const {
         const QString byte = hex_digits(data_[pos_], 2);
         if (encoding_declared_)
-            return QStringLiteral("the byte %1 is not valid UTF-8, the encoding the file "
-                                  "declares")
-                .arg(byte);
-        return QStringLiteral("the byte %1 is not valid UTF-8, the encoding of a file that "
-                              "declares none")
-            .arg(byte);
+            return Message(u"the byte %1 is not valid UTF-8, the encoding the file declares", byte);
+        return Message(u"the byte %1 is not valid UTF-8, the encoding of a file that declares none",
+                       byte);
     }
 
     const unsigned char* data_;

@@ -8,26 +8,26 @@ namespace {
 struct Unsavable {
     QString element;
     QString attribute;
-    QString message;
+    Message message;
 };
 
 // Why a value read from a document cannot be saved, or nullopt.
-std::optional<QString> value_fault(const char* value) {
+std::optional<Message> value_fault(const char* value) {
     QStringDecoder utf8(QStringConverter::Utf8);
     const QString text = utf8(QByteArrayView(value));
     if (utf8.hasError())
-        return QStringLiteral("the text is not UTF-8");
+        return Message(u"the text is not UTF-8");
     if (auto reason = non_xml_text_reason(text))
-        return QStringLiteral("the text ") + *reason;
+        return Message(u"the text %1", *reason);
     return std::nullopt;
 }
 
-std::optional<QString> comment_fault(const char* value) {
+std::optional<Message> comment_fault(const char* value) {
     if (auto fault = value_fault(value))
         return fault;
     const std::string_view text(value);
     if (text.find("--") != std::string_view::npos || (!text.empty() && text.back() == '-'))
-        return QStringLiteral("a comment may not hold \"--\" or end in \"-\"");
+        return Message(u"a comment may not hold \"--\" or end in \"-\"");
     return std::nullopt;
 }
 
@@ -57,7 +57,7 @@ public:
     std::optional<Unsavable> found;
 
 private:
-    bool keep_going(const pugi::xml_node& node, std::optional<QString> fault) {
+    bool keep_going(const pugi::xml_node& node, std::optional<Message> fault) {
         if (!fault)
             return true;
         found = Unsavable{QString::fromUtf8(node.parent().name()), QString(), *fault};
@@ -95,12 +95,12 @@ QString character_name(char32_t code) {
            QStringLiteral("%1").arg(static_cast<uint>(code), 4, 16, QLatin1Char('0')).toUpper();
 }
 
-std::optional<QString> non_xml_text_reason(QStringView text) {
+std::optional<Message> non_xml_text_reason(QStringView text) {
     const std::optional<Non_Xml_Char> bad = first_non_xml_char(text);
     if (!bad)
         return std::nullopt;
-    return QStringLiteral("holds %1, a character that an XML file cannot carry")
-        .arg(character_name(bad->code));
+    return Message(u"holds %1, a character that an XML file cannot carry",
+                   character_name(bad->code));
 }
 
 std::optional<File_Error> first_unsavable_text(const pugi::xml_node& document,
@@ -113,7 +113,7 @@ std::optional<File_Error> first_unsavable_text(const pugi::xml_node& document,
     if (!walker.found)
         return std::nullopt;
     return File_Error{.file = file,
-                      .element = walker.found->element,
+                      .element = Message::verbatim(walker.found->element),
                       .attribute = walker.found->attribute,
                       .message = walker.found->message};
 }

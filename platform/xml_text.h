@@ -33,7 +33,7 @@ QString character_name(char32_t code);
 
 // Why a text cannot be saved in an XML file, in words that follow a field's name:
 // "holds U+0001, a character that an XML file cannot carry"; nullopt when it can.
-std::optional<QString> non_xml_text_reason(QStringView text);
+std::optional<Message> non_xml_text_reason(QStringView text);
 
 // The first place of a document about to be saved that a strict XML 1.0 reader would
 // refuse: an attribute value, a text or a comment that is not UTF-8 or holds a character

@@ -171,9 +171,9 @@ private:
             ++attributes;
             if (limits_ && attributes > limits_->attributes_per_element)
                 return fault(node, {},
-                             QStringLiteral("the element has more than %1 attributes, the most "
-                                            "that the file's reader takes")
-                                 .arg(limits_->attributes_per_element));
+                             Message(u"the element has more than %1 attributes, the most that the "
+                                     u"file's reader takes",
+                                     limits_->attributes_per_element));
             if (auto error = count_node(node))
                 return error;
             if (auto error = check_value(node, QString::fromUtf8(a.name()), a.value()))
@@ -196,7 +196,10 @@ private:
                     text += characters_of(child.value());
             }
             if (text > limits_->value_characters)
-                return fault(node, {}, too_long(QStringLiteral("text"), text));
+                return fault(node, {},
+                             Message(u"the text has %1 characters, more than the %2 that the "
+                                     u"file's reader takes",
+                                     text, limits_->value_characters));
         }
         return std::nullopt;
     }
@@ -220,16 +223,12 @@ private:
             return std::nullopt;
         const qint64 characters = characters_of(value);
         if (characters > limits_->value_characters)
-            return fault(element, attribute, too_long(QStringLiteral("value"), characters));
+            return fault(
+                element, attribute,
+                Message(
+                    u"the value has %1 characters, more than the %2 that the file's reader takes",
+                    characters, limits_->value_characters));
         return std::nullopt;
-    }
-
-    QString too_long(const QString& what, qint64 characters) const {
-        return QStringLiteral("the %1 has %2 characters, more than the %3 that the file's "
-                              "reader takes")
-            .arg(what)
-            .arg(characters)
-            .arg(limits_->value_characters);
     }
 
     std::optional<File_Error> count_node(const pugi::xml_node& node) {
@@ -237,15 +236,15 @@ private:
             return std::nullopt;
         const pugi::xml_node element = node.type() == pugi::node_element ? node : node.parent();
         return fault(element, {},
-                     QStringLiteral("the document has more than %1 elements, attributes, texts "
-                                    "and comments, the most that the file's reader takes")
-                         .arg(limits_->nodes));
+                     Message(u"the document has more than %1 elements, attributes, texts and "
+                             u"comments, the most that the file's reader takes",
+                             limits_->nodes));
     }
 
     File_Error fault(const pugi::xml_node& element, const QString& attribute,
-                     const QString& message) const {
+                     const Message& message) const {
         return File_Error{.file = file_,
-                          .element = QString::fromUtf8(element.name()),
+                          .element = Message::verbatim(QString::fromUtf8(element.name())),
                           .attribute = attribute,
                           .message = message};
     }
@@ -270,10 +269,9 @@ std::optional<File_Error> write_xml_text(const pugi::xml_node& document, const X
         return error;
     if (out.size() > limits.bytes)
         return File_Error{.file = file,
-                          .message = QStringLiteral("the file would be %1 bytes, more than the "
-                                                    "%2 that its reader takes")
-                                         .arg(out.size())
-                                         .arg(limits.bytes)};
+                          .message = Message(
+                              u"the file would be %1 bytes, more than the %2 that its reader takes",
+                              out.size(), limits.bytes)};
     return std::nullopt;
 }
 

@@ -141,12 +141,13 @@ bool passes(const Field_Check& check, const Table_Row& row) {
     return false;
 }
 
-Check_Failure own_failure(const Table_Layout& layout, int table, int row, const QString& words,
-                          int column = 1) {
+Check_Failure own_failure(const Table_Layout& layout, int table, int row,
+                          const platform::Message& words, int column = 1) {
     return {.table = table,
             .row = row,
             .column = column,
-            .own_text = QStringLiteral("!! [%1] %2").arg(QString::fromUtf8(layout.title), words)};
+            .own_text =
+                platform::Message(u"!! [%1] %2", shell::table_text(layout.title_text), words)};
 }
 
 // Every cell of a written row is stored as typed, so none may hold a character that no XML
@@ -157,9 +158,10 @@ std::optional<Check_Failure> unsavable_cell(const Table_Layout& layout, int tabl
         const auto reason = platform::non_xml_text_reason(table_cell(row, column));
         if (!reason)
             continue;
-        const QString attribute =
-            QString::fromUtf8(layout.attributes[static_cast<std::size_t>(column - 1)]);
-        return own_failure(layout, table, r + 1, attribute + u' ' + *reason, column);
+        return own_failure(
+            layout, table, r + 1,
+            platform::Message(u"%1 %2", shell::table_text(layout.header_text + column), *reason),
+            column);
     }
     return std::nullopt;
 }
@@ -206,7 +208,7 @@ std::optional<Check_Failure> Controllo_dati(Access_File file, const Access_Table
 QString check_message(Access_File file, const Check_Failure& failure,
                       const shell::Lang_Table& lang) {
     QString text = lang.text(file_checks(file).error_row_text) + QString::number(failure.row);
-    text += failure.text != 0 ? lang.text(failure.text) : failure.own_text;
+    text += failure.text != 0 ? lang.text(failure.text) : failure.own_text.text(lang);
     if (failure.limit)
         text += QString::number(*failure.limit);
     return text;

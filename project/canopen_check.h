@@ -22,7 +22,7 @@ struct Check_Failure {
     // number, whose words are in own_text.
     int text = 0;
     std::optional<int> limit; // written after the text: the highest byte address
-    QString own_text;
+    platform::Message own_text;
 
     bool operator==(const Check_Failure&) const = default;
 };

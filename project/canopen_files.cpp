@@ -15,23 +15,26 @@ using platform::File_Error;
 // software version.
 constexpr int canopen_converter_type = 6;
 
-File_Error group_error(const QString& path, const Table_Layout& layout, const QString& message) {
-    return File_Error{.file = path, .element = QString::fromUtf8(layout.group), .message = message};
+using platform::Message;
+
+File_Error group_error(const QString& path, const Table_Layout& layout, const Message& message) {
+    return File_Error{.file = path,
+                      .element = Message::verbatim(QString::fromUtf8(layout.group)),
+                      .message = message};
 }
 
 std::optional<File_Error> read_table(const pugi::xml_node& root, const Table_Layout& layout,
                                      const QString& path, Table_Rows& rows) {
     const pugi::xml_node group = platform::child_element(root, layout.group);
     if (!group)
-        return group_error(path, layout, QStringLiteral("the group is missing"));
+        return group_error(path, layout, Message(u"the group is missing"));
     const auto elements = group.children();
     int count = 0;
     for (const pugi::xml_node& node : elements)
         count += node.type() == pugi::node_element ? 1 : 0;
     if (count > layout.capacity)
-        return group_error(
-            path, layout,
-            QStringLiteral("%1 rows, but %2").arg(count).arg(capacity_refusal(layout)));
+        return group_error(path, layout,
+                           Message(u"%1 rows, but %2", count, capacity_refusal(layout)));
     rows.reserve(static_cast<std::size_t>(count));
     for (const pugi::xml_node& node : elements) {
         if (node.type() != pugi::node_element)
@@ -42,12 +45,11 @@ std::optional<File_Error> read_table(const pugi::xml_node& root, const Table_Lay
             const pugi::xml_attribute attribute = node.attribute(name);
             if (!attribute)
                 return File_Error{.file = path,
-                                  .element = QStringLiteral("%1 %2 in %3")
-                                                 .arg(QString::fromUtf8(node.name()))
-                                                 .arg(rows.size() + 1)
-                                                 .arg(QString::fromUtf8(layout.group)),
+                                  .element =
+                                      Message(u"%1 %2 in %3", QString::fromUtf8(node.name()),
+                                              rows.size() + 1, QString::fromUtf8(layout.group)),
                                   .attribute = QString::fromUtf8(name),
-                                  .message = QStringLiteral("the attribute is missing")};
+                                  .message = Message(u"the attribute is missing")};
             row.push_back(QString::fromUtf8(attribute.value()));
         }
         rows.push_back(std::move(row));
@@ -56,19 +58,17 @@ std::optional<File_Error> read_table(const pugi::xml_node& root, const Table_Lay
 }
 
 // Why a table cannot be written whole; nullopt when it can.
-std::optional<QString> unwritable(const Table_Layout& layout, const Table_Rows& rows) {
+std::optional<Message> unwritable(const Table_Layout& layout, const Table_Rows& rows) {
     for (std::size_t r = 0; r < rows.size(); ++r) {
         if (static_cast<int>(rows[r].size()) != layout.columns())
-            return QStringLiteral("row %1 has %2 cells, but the table has %3 columns")
-                .arg(r + 1)
-                .arg(rows[r].size())
-                .arg(layout.columns());
+            return Message(u"row %1 has %2 cells, but the table has %3 columns", r + 1,
+                           rows[r].size(), layout.columns());
     }
     const Table_Extent extent = table_extent(layout, rows);
     if (extent.rows > layout.capacity)
         return capacity_refusal(layout);
     if (extent.stray_row >= 0)
-        return QStringLiteral("row %1: %2").arg(extent.rows + 1).arg(end_refusal(extent.stray_row));
+        return Message(u"row %1: %2", extent.rows + 1, end_refusal(extent.stray_row));
     return std::nullopt;
 }
 
@@ -109,7 +109,7 @@ std::optional<File_Error> write_access_file(Access_File file, const Access_Table
     const Access_File_Layout& layout = access_file_layout(file);
     for (std::size_t t = 0; t < tables.tables.size(); ++t) {
         if (auto why = unwritable(layout.tables[t], tables.tables[t]))
-            return group_error(path, layout.tables[t], *why + QStringLiteral("; nothing written"));
+            return group_error(path, layout.tables[t], *why + Message(u"; nothing written"));
     }
     platform::Xml_Document document;
     pugi::xml_node root = platform::append_element(document.doc(), layout.root);

@@ -29,17 +29,17 @@ constexpr const char* server_table[] = {
 // In the order of Access_File.
 const std::array<Access_File_Layout, 3> layouts{{
     {"DeviceNet_Master_to_PDO", {{
-        //  group            title             attributes     rows  box  hidden
-        {"Receive_PDO",  "Receive PDO",  receive_pdo,  30,   0,  true},
-        {"Transmit_PDO", "Transmit PDO", transmit_pdo, 30,  12,  false},
+        //  group          texts       attributes     rows  box  hidden
+        {"Receive_PDO",  1808, 1810, receive_pdo,  30,   0,  true},
+        {"Transmit_PDO", 1809, 1823, transmit_pdo, 30,  12,  false},
     }}},
     {"DeviceNet_Master_to_SDO_CANopen", {{
-        {"SDO_Read",     "SDO Read",     client_read,  256,  0,  true},
-        {"SDO_Write",    "SDO Write",    client_write, 256,  6,  false},
+        {"SDO_Read",     1708, 1710, client_read,  256,  0,  true},
+        {"SDO_Write",    1709, 1721, client_write, 256,  6,  false},
     }}},
     {"DeviceNet_Master_to_SDO_CANopen", {{
-        {"SDO_Read",     "SDO in Read",  server_table, 500,  0,  false},
-        {"SDO_Write",    "SDO in Write", server_table, 500,  0,  true},
+        {"SDO_Read",     1606, 1608, server_table, 500,  0,  false},
+        {"SDO_Write",    1607, 1617, server_table, 500,  0,  true},
     }}},
 }};
 // clang-format on
@@ -82,14 +82,14 @@ Table_Extent table_extent(const Table_Layout& layout, const Table_Rows& rows) {
     return extent;
 }
 
-QString capacity_refusal(const Table_Layout& layout) {
-    return QStringLiteral("the table holds at most %1 rows").arg(layout.capacity);
+platform::Message capacity_refusal(const Table_Layout& layout) {
+    return platform::Message(u"the table holds at most %1 rows", layout.capacity);
 }
 
-QString end_refusal(int stray_row) {
-    return QStringLiteral("the first cell is blank, which ends the table, but row %1 still "
-                          "holds values")
-        .arg(stray_row + 1);
+platform::Message end_refusal(int stray_row) {
+    return platform::Message(
+        u"the first cell is blank, which ends the table, but row %1 still holds values",
+        stray_row + 1);
 }
 
 } // namespace project

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/message.h"
+
 #include <QString>
 #include <array>
 #include <span>
@@ -24,8 +26,9 @@ struct Access_Tables {
 };
 
 struct Table_Layout {
-    const char* group;                       // group element, for example "Receive_PDO"
-    const char* title;                       // the table's name in messages: "Receive PDO"
+    const char* group; // group element, for example "Receive_PDO"
+    int title_text;    // the label of the table's page ("Receive PDO"), which messages name it by
+    int header_text;   // the title of the grid's column 0; column c's is header_text + c
     std::span<const char* const> attributes; // row attributes in grid column order, from 1
     int capacity;                            // data rows of the editor table
     int check_box_column;                    // the On_Change column; 0 when there is none
@@ -57,7 +60,7 @@ Table_Extent table_extent(const Table_Layout& layout, const Table_Rows& rows);
 
 // The words of the two refusals that keep a table from losing rows, for the file errors
 // and the field check alike.
-QString capacity_refusal(const Table_Layout& layout); // "the table holds at most 30 rows"
-QString end_refusal(int stray_row); // the blank first cell would drop row stray_row + 1
+platform::Message capacity_refusal(const Table_Layout& layout); // "the table holds at most 30 rows"
+platform::Message end_refusal(int stray_row); // the blank first cell would drop row stray_row + 1
 
 } // namespace project

@@ -45,6 +45,8 @@ struct Access_Editor_Form {
 
 namespace {
 
+using platform::Message;
+
 using platform::Data_Grid;
 
 constexpr int client_width = 798;
@@ -115,14 +117,6 @@ const Access_Editor_Form sdo_server_form{
     1600, {1602, 1603, 1604, 1605, 1666, 1667}, 1606, {1608, 1617}, 1626, {1632, 1640}, 1665,
     true};
 // clang-format on
-
-// The words of the two boxes about a file that could not be read.
-const QString unreadable_note =
-    QStringLiteral("\n\nNone of its rows are shown. OK asks before it replaces the file, and "
-                   "keeps the old one beside it as a .bad file.");
-const QString replace_question = QStringLiteral(
-    "The file %1 could not be read. Replace it with these tables? The old file is kept beside "
-    "it as a .bad file.");
 
 QPushButton* make_button(QWidget* parent, const char* name, int index) {
     auto* button = new QPushButton(parent);
@@ -292,7 +286,10 @@ void Access_Table_Editor::FormShow() {
     fill_grids(tables);
     copy_flags_ = {};
     if (error)
-        boxes_.error(error->text() + unreadable_note);
+        boxes_.error(state_.text(*error) + QStringLiteral("\n\n") +
+                     state_.text(Message(u"None of its rows are shown. OK asks before it replaces "
+                                         u"the file, and keeps the old one beside it as a .bad "
+                                         u"file.")));
 }
 
 void Access_Table_Editor::fill_grids(const Access_Tables& tables) {
@@ -346,10 +343,13 @@ void Access_Table_Editor::show_failed_cell(const Check_Failure& failure) {
 bool Access_Table_Editor::replace_unreadable_file() {
     if (!file_unreadable_)
         return true;
-    if (boxes_.confirm(replace_question.arg(file_path_)) != platform::Box_Answer::Yes)
+    if (boxes_.confirm(state_.text(Message(u"The file %1 could not be read. Replace it with these "
+                                           u"tables? The old file is kept beside it as a .bad "
+                                           u"file.",
+                                           file_path_))) != platform::Box_Answer::Yes)
         return false;
     if (const auto error = platform::set_aside_project_file(file_path_)) {
-        boxes_.error(error->text());
+        boxes_.error(state_.text(*error));
         return false;
     }
     file_unreadable_ = false;
@@ -360,7 +360,7 @@ void Access_Table_Editor::Btn_OKClick() {
     if (!Controllo_dati() || !replace_unreadable_file())
         return;
     if (const auto error = write_access_file(form_.file, grid_tables(), file_path_)) {
-        boxes_.error(error->text());
+        boxes_.error(state_.text(*error));
         return;
     }
     accept();

@@ -12,6 +12,8 @@
 namespace project {
 namespace {
 
+using platform::Message;
+
 enum class Width { Bits32, Bits64 };
 
 // One edit held to an inclusive range; a text that is no number in the width counts -1.
@@ -72,46 +74,53 @@ constexpr Var_Step var_steps[] = {
 
 constexpr int budget_exceeded = 560;
 
-// A field kept as typed and the name its refusals give it.
+// A field kept as typed, and the number of the label the window shows beside it, which
+// its refusals name it by.
 template <typename Form, typename Field> struct Text_Field {
     Field field;
     QString Form::*edit;
-    const char* name;
+    int label;
 };
+
+constexpr int node_description_label = 509;
 
 constexpr Text_Field<Node_Form, Node_Field> wireless_texts[] = {
-    {Node_Field::wMBus_ManID, &Node_Form::wMBus_ManID, "Manufacturer ID"},
-    {Node_Field::wMBus_Add, &Node_Form::wMBus_Add, "Address"},
-    {Node_Field::wMBus_Ver, &Node_Form::wMBus_Ver, "Version"},
-    {Node_Field::wMBus_DevType, &Node_Form::wMBus_DevType, "Device Type"},
+    {Node_Field::wMBus_ManID, &Node_Form::wMBus_ManID, 561},
+    {Node_Field::wMBus_Add, &Node_Form::wMBus_Add, 562},
+    {Node_Field::wMBus_Ver, &Node_Form::wMBus_Ver, 563},
+    {Node_Field::wMBus_DevType, &Node_Form::wMBus_DevType, 564},
 };
 
-constexpr const char* vif_text_name = "VIF ASCII String";
+constexpr int vif_text_label = 526;
 
 constexpr Text_Field<Var_Form, Var_Field> var_texts[] = {
-    {Var_Field::New_Var_Desc, &Var_Form::New_Var_Desc, "Description"},
-    {Var_Field::VIF_ASCII, &Var_Form::VIF_ASCII, vif_text_name},
+    {Var_Field::New_Var_Desc, &Var_Form::New_Var_Desc, 524},
+    {Var_Field::VIF_ASCII, &Var_Form::VIF_ASCII, vif_text_label},
 };
 
+// The labels of the address choices, in the editor and in the new node ID dialog.
+constexpr int editor_address_labels[] = {510, 511};
+constexpr int dialog_address_labels[] = {1105, 1106};
+
 // "Error!! Description holds U+0001, ...": the refusal of a text no XML file can carry.
-std::optional<QString> unsavable(const QString& text, const QString& name) {
-    const std::optional<QString> reason = platform::non_xml_text_reason(text);
+std::optional<Message> unsavable(const QString& text, const Message& name) {
+    const std::optional<Message> reason = platform::non_xml_text_reason(text);
     if (!reason)
         return std::nullopt;
-    return QStringLiteral("Error!! ") + name + u' ' + *reason;
+    return Message(u"Error!! %1 %2", name, *reason);
 }
 
 std::optional<Node_Check_Failure> unsavable_node_text(const Node_Form& form, int converter_type) {
-    if (auto words = unsavable(form.New_Node_Desc, QStringLiteral("Description")))
+    if (auto words = unsavable(form.New_Node_Desc, shell::table_text(node_description_label)))
         return Node_Check_Failure{0, Node_Field::New_Node_Desc, 0, *words};
     if (!has_wireless_meters(converter_type))
         return std::nullopt;
     for (const auto& text : wireless_texts) {
-        if (auto words = unsavable(form.*text.edit, QLatin1String(text.name)))
+        if (auto words = unsavable(form.*text.edit, shell::table_text(text.label)))
             return Node_Check_Failure{0, text.field, 0, *words};
     }
     for (int i = 0; i < wMBus_Key_Bytes; ++i) {
-        const QString name = QStringLiteral("Key (Byte %1)").arg(i + 1);
+        const Message name(u"Key (Byte %1)", i + 1);
         if (auto words = unsavable(form.wMBus_K[static_cast<std::size_t>(i)], name))
             return Node_Check_Failure{0, Node_Field::wMBus_K, i + 1, *words};
     }
@@ -120,20 +129,20 @@ std::optional<Node_Check_Failure> unsavable_node_text(const Node_Form& form, int
 
 // The refusal of an address edit that holds no 32-bit number: 'Error!! Secondary ID Node
 // "x" is not a number' or '... is outside -2147483648 to 2147483647', the text cut short
-// so a long one cannot flood the box.
-std::optional<QString> not_a_number(const QString& text, const char* name) {
+// so a long one cannot flood the box. `label` names the edit.
+std::optional<Message> not_a_number(const QString& text, int label) {
     constexpr std::int64_t min = std::numeric_limits<std::int32_t>::min();
     constexpr std::int64_t max = std::numeric_limits<std::int32_t>::max();
     const platform::Int_Fault fault = platform::read_int(text, min, max).fault;
     if (fault == platform::Int_Fault::None)
         return std::nullopt;
-    return QStringLiteral("Error!! %1 ").arg(QLatin1String(name)) +
-           platform::int_refusal(text, fault, min, max);
+    return Message(u"Error!! %1 %2", shell::table_text(label),
+                   platform::int_refusal(text, fault, min, max));
 }
 
 template <typename Failure>
 QString message_of(const Failure& failure, const shell::Lang_Table& lang) {
-    return failure.text_number != 0 ? lang.text(failure.text_number) : failure.own_text;
+    return failure.text_number != 0 ? lang.text(failure.text_number) : failure.own_text.text(lang);
 }
 
 std::optional<Node_Check_Failure> check_wireless(const Node_Form& form) {
@@ -201,19 +210,18 @@ std::optional<Node_Check_Failure> Controllo_Dati_New_Nodo(const Node_Form& form,
 }
 
 std::optional<Node_Check_Failure> unconverted_address(const Node_Form& form) {
-    if (auto words = not_a_number(form.New_Node_ID_Pri, "Primary ID Node"))
+    if (auto words = not_a_number(form.New_Node_ID_Pri, editor_address_labels[0]))
         return Node_Check_Failure{0, Node_Field::New_Node_ID_Pri, 0, *words};
-    if (auto words = not_a_number(form.New_Node_ID_Sec, "Secondary ID Node"))
+    if (auto words = not_a_number(form.New_Node_ID_Sec, editor_address_labels[1]))
         return Node_Check_Failure{0, Node_Field::New_Node_ID_Sec, 0, *words};
     return std::nullopt;
 }
 
-std::optional<QString> vif_text_reason(QStringView text) {
+std::optional<Message> vif_text_reason(QStringView text) {
     constexpr qsizetype image_bytes = 255;
     if (text.size() > image_bytes)
-        return QStringLiteral("has %1 characters; the converter keeps at most %2")
-            .arg(text.size())
-            .arg(image_bytes);
+        return Message(u"has %1 characters; the converter keeps at most %2", text.size(),
+                       image_bytes);
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i].unicode() <= 0xFF)
             continue;
@@ -221,16 +229,16 @@ std::optional<QString> vif_text_reason(QStringView text) {
             text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
         const char32_t code =
             pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : char32_t{text[i].unicode()};
-        return QStringLiteral("holds %1, a character the converter cannot keep: it keeps one "
-                              "byte per character, U+0000 to U+00FF")
-            .arg(platform::character_name(code));
+        return Message(u"holds %1, a character the converter cannot keep: it keeps one byte per "
+                       u"character, U+0000 to U+00FF",
+                       platform::character_name(code));
     }
     return std::nullopt;
 }
 
 std::optional<Var_Check_Failure> Controllo_Dati_New_Var(const Var_Form& form) {
     for (const auto& text : var_texts) {
-        if (auto words = unsavable(form.*text.edit, QLatin1String(text.name)))
+        if (auto words = unsavable(form.*text.edit, shell::table_text(text.label)))
             return Var_Check_Failure{0, text.field, *words};
     }
     // The compile reads the VIF text only for this type of data.
@@ -238,7 +246,7 @@ std::optional<Var_Check_Failure> Controllo_Dati_New_Var(const Var_Form& form) {
         if (auto reason = vif_text_reason(form.VIF_ASCII))
             return Var_Check_Failure{
                 0, Var_Field::VIF_ASCII,
-                QStringLiteral("Error!! %1 %2").arg(QLatin1String(vif_text_name), *reason)};
+                Message(u"Error!! %1 %2", shell::table_text(vif_text_label), *reason)};
     }
     for (const Var_Step& step : var_steps) {
         if (step.variable_length_only && form.Var_Dim != Dimension_Variable_Length)
@@ -272,9 +280,9 @@ std::optional<New_Node_ID_Failure> check_new_node_id(const New_Node_ID_Form& dia
 }
 
 std::optional<New_Node_ID_Failure> unconverted_address(const New_Node_ID_Form& dialog) {
-    if (auto words = not_a_number(dialog.New_Node_ID_Pri, "Primary ID Node"))
+    if (auto words = not_a_number(dialog.New_Node_ID_Pri, dialog_address_labels[0]))
         return New_Node_ID_Failure{0, New_Node_ID_Field::New_Node_ID_Pri, *words};
-    if (auto words = not_a_number(dialog.New_Node_ID_Sec, "Secondary ID Node"))
+    if (auto words = not_a_number(dialog.New_Node_ID_Sec, dialog_address_labels[1]))
         return New_Node_ID_Failure{0, New_Node_ID_Field::New_Node_ID_Sec, *words};
     return std::nullopt;
 }
@@ -291,23 +299,20 @@ QString check_message(const New_Node_ID_Failure& failure, const shell::Lang_Tabl
     return message_of(failure, lang);
 }
 
-std::optional<QString> network_limit_refusal(const Node_List& network, std::size_t nodes,
+std::optional<Message> network_limit_refusal(const Node_List& network, std::size_t nodes,
                                              std::size_t variables) {
     const std::size_t max_nodes = max_network_nodes;
     if (network.size() + nodes > max_nodes)
-        return QStringLiteral("Error!! A network holds at most %1 nodes, and this one has %2")
-            .arg(max_nodes)
-            .arg(network.size());
+        return Message(u"Error!! A network holds at most %1 nodes, and this one has %2", max_nodes,
+                       network.size());
     const std::size_t held = std::accumulate(
         network.begin(), network.end(), std::size_t{0},
         [](std::size_t sum, const TNodo& node) { return sum + node.Var_List.size(); });
     const std::size_t max_variables = max_network_variables;
     if (held + variables > max_variables)
-        return QStringLiteral("Error!! A network holds at most %1 variables; this one has %2, and "
-                              "%3 more would not fit")
-            .arg(max_variables)
-            .arg(held)
-            .arg(variables);
+        return Message(u"Error!! A network holds at most %1 variables; this one has %2, and %3 "
+                       u"more would not fit",
+                       max_variables, held, variables);
     return std::nullopt;
 }
 

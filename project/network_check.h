@@ -35,7 +35,7 @@ struct Node_Check_Failure {
     int text_number;
     Node_Field field;
     int key_byte = 0; // 1 to 16 for wMBus_K
-    QString own_text;
+    platform::Message own_text;
 
     bool operator==(const Node_Check_Failure&) const = default;
 };
@@ -74,7 +74,7 @@ enum class Var_Field { Sto_Num, Tariff, Length, Position, New_Var_Desc, VIF_ASCI
 struct Var_Check_Failure {
     int text_number;
     Var_Field field;
-    QString own_text; // the words of a refusal with text number 0
+    platform::Message own_text; // the words of a refusal with text number 0
 
     bool operator==(const Var_Check_Failure&) const = default;
 };
@@ -89,14 +89,14 @@ std::optional<Var_Check_Failure> Controllo_Dati_New_Var(const Var_Form& form);
 // The converter's image keeps a VIF text in at most 255 bytes, one per character, so the
 // compile takes only texts of at most 255 characters from U+0000 to U+00FF. Why a text is
 // not one, in words that follow the field's name ("has 300 characters; ..."), or nullopt.
-std::optional<QString> vif_text_reason(QStringView text);
+std::optional<platform::Message> vif_text_reason(QStringView text);
 
 enum class New_Node_ID_Field { New_Node_ID_Pri, New_Node_ID_Sec, wMBus_Add };
 
 struct New_Node_ID_Failure {
     int text_number;
     New_Node_ID_Field field;
-    QString own_text; // the words of a refusal with text number 0
+    platform::Message own_text; // the words of a refusal with text number 0
 
     bool operator==(const New_Node_ID_Failure&) const = default;
 };
@@ -118,8 +118,8 @@ QString check_message(const New_Node_ID_Failure& failure, const shell::Lang_Tabl
 // The editor holds a network to the limits every network file is read with
 // (max_network_nodes, max_network_variables): the refusal of adding `nodes` nodes with
 // `variables` variables in all, or nullopt when they fit.
-std::optional<QString> network_limit_refusal(const Node_List& network, std::size_t nodes,
-                                             std::size_t variables);
+std::optional<platform::Message> network_limit_refusal(const Node_List& network, std::size_t nodes,
+                                                       std::size_t variables);
 
 // Whether OK compares the byte count with the budget: always for types 1, 2, 4 and 6;
 // for type 3 in working mode 0; for type 5 in working mode 1, or in working mode 0 when

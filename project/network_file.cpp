@@ -23,6 +23,7 @@ namespace {
 using platform::File_Error;
 using platform::File_Failure;
 using platform::Int_Fault;
+using platform::Message;
 
 const QString version_comment = QStringLiteral("SW_VERSION = ");
 
@@ -110,10 +111,10 @@ struct Place {
     int index; // from 1
     const Place* parent = nullptr;
 
-    QString text() const {
-        const QString own =
-            QStringLiteral("%1 %2").arg(QString::fromUtf8(element.name())).arg(index);
-        return parent ? own + QStringLiteral(" of ") + parent->text() : own;
+    Message text() const {
+        const Message own = Message::verbatim(
+            QStringLiteral("%1 %2").arg(QString::fromUtf8(element.name())).arg(index));
+        return parent ? Message(u"%1 of %2", own, parent->text()) : own;
     }
 };
 
@@ -123,8 +124,8 @@ struct Source {
     const platform::Xml_Document& doc;
     const QString& file;
 
-    [[noreturn]] void fail(const pugi::xml_node& node, const QString& element,
-                           const QString& attribute, const QString& message) const {
+    [[noreturn]] void fail(const pugi::xml_node& node, const Message& element,
+                           const QString& attribute, const Message& message) const {
         File_Error error = doc.error_at(node, file, message);
         error.element = element;
         error.attribute = attribute;
@@ -242,7 +243,7 @@ public:
         return r.value;
     }
 
-    [[noreturn]] void fail(Attribute attribute, const QString& message) const {
+    [[noreturn]] void fail(Attribute attribute, const Message& message) const {
         source_.fail(element_, place_.text(), QString::fromLatin1(names_[attribute]), message);
     }
 
@@ -254,7 +255,7 @@ private:
     const char* required(Attribute name) const {
         const char* value = raw(name);
         if (!value)
-            fail(name, QStringLiteral("the attribute is missing"));
+            fail(name, Message(u"the attribute is missing"));
         return value;
     }
 
@@ -291,7 +292,7 @@ void check_key_bytes(const TNodo& node, const Attribute_Reader& reader) {
         const std::optional<std::int64_t> value = platform::parse_int64(text);
         if (!value || *value < 0 || *value > 255)
             reader.fail(N::wMBus_Key_1 + static_cast<Attribute>(i),
-                        quoted(text) + QStringLiteral(" is not a key byte from 0 to 255"));
+                        Message(u"%1 is not a key byte from 0 to 255", quoted(text)));
     }
 }
 
@@ -456,10 +457,9 @@ int element_count(const pugi::xml_node& parent) {
 Node_List read_nodes(const pugi::xml_node& root, const Source& source, int converter_type) {
     const int nodes = element_count(root);
     if (nodes > max_network_nodes)
-        source.fail(root, QString::fromUtf8(root.name()), {},
-                    QStringLiteral("%1 nodes, more than the %2 a network may hold")
-                        .arg(nodes)
-                        .arg(max_network_nodes));
+        source.fail(
+            root, Message::verbatim(QString::fromUtf8(root.name())), {},
+            Message(u"%1 nodes, more than the %2 a network may hold", nodes, max_network_nodes));
     Node_List out;
     out.reserve(static_cast<std::size_t>(nodes));
     int variables = 0;
@@ -478,8 +478,8 @@ Node_List read_nodes(const pugi::xml_node& root, const Source& source, int conve
                                        &node_place};
             if (++variables > max_network_variables)
                 source.fail(child, variable_place.text(), {},
-                            QStringLiteral("more than the %1 variables a network may hold")
-                                .arg(max_network_variables));
+                            Message(u"more than the %1 variables a network may hold",
+                                    max_network_variables));
             const Attribute_Reader variable_reader(variable_place, source, variable_attributes);
             node.Var_List.push_back(read_variable(variable_reader));
         }

@@ -27,6 +27,8 @@
 namespace project {
 namespace {
 
+using platform::Message;
+
 constexpr int add_node_text = 521;
 constexpr int modify_node_text = 522;
 constexpr int add_var_text = 539;
@@ -37,13 +39,6 @@ constexpr int delete_var_question = 551;
 constexpr int exit_question = 557;
 constexpr int overwrite_question = 558;
 constexpr int bytes_used_text = 559;
-
-const QString unreadable_note = QStringLiteral(
-    "\n\nThe network is shown empty. OK asks before it replaces the file, and keeps the old "
-    "one beside it as a .bad file.");
-const QString replace_question = QStringLiteral(
-    "The file %1 could not be read. Replace it with this network? The old file is kept "
-    "beside it as a .bad file.");
 
 // Select_Width_ComboBox: the drop-down list as wide as its widest item needs.
 void widen_drop_down(QComboBox* combo, int extra) {
@@ -139,6 +134,7 @@ void TFMeter_Bus::Set_Lang() {
     for (std::size_t i = 0; i < L_wMBus.size(); ++i)
         shell::set_label_text(L_wMBus[i], t(561 + static_cast<int>(i)));
     shell::set_button_text(CB_wMBus_EnKey, t(565));
+    shell::set_button_text(CB_wMBus_ShowKey, state_.text(Message(u"Show key")));
     for (std::size_t i = 0; i < L_wMBus_K.size(); ++i)
         shell::set_label_text(L_wMBus_K[i], t(566 + static_cast<int>(i)));
     shell::set_button_text(CB_wMBus_NodeState, t(582));
@@ -195,9 +191,12 @@ void TFMeter_Bus::FormShow() {
     Is_Change = false;
     Aggiorna_Label_Num_Byte();
     if (budget.error)
-        services_.boxes.error(budget.error->text());
+        services_.boxes.error(state_.text(*budget.error));
     if (network.error)
-        services_.boxes.error(network.error->text() + unreadable_note);
+        services_.boxes.error(state_.text(*network.error) + QStringLiteral("\n\n") +
+                              state_.text(Message(u"The network is shown empty. OK asks before "
+                                                  u"it replaces the file, and keeps the old one "
+                                                  u"beside it as a .bad file.")));
 }
 
 void TFMeter_Bus::fill_tree() {
@@ -294,9 +293,9 @@ void TFMeter_Bus::changed() {
 }
 
 bool TFMeter_Bus::fits_limits(std::size_t nodes, std::size_t variables) {
-    const std::optional<QString> refusal = network_limit_refusal(Nodi_List, nodes, variables);
+    const std::optional<Message> refusal = network_limit_refusal(Nodi_List, nodes, variables);
     if (refusal)
-        services_.boxes.error(*refusal);
+        services_.boxes.error(state_.text(*refusal));
     return !refusal;
 }
 
@@ -468,10 +467,13 @@ void TFMeter_Bus::PasteNode1Click() {
 bool TFMeter_Bus::replace_unreadable_file() {
     if (!unreadable_file_)
         return true;
-    if (services_.boxes.confirm(replace_question.arg(File_MBus_)) != platform::Box_Answer::Yes)
+    if (services_.boxes.confirm(state_.text(Message(u"The file %1 could not be read. Replace it "
+                                                    u"with this network? The old file is kept "
+                                                    u"beside it as a .bad file.",
+                                                    File_MBus_))) != platform::Box_Answer::Yes)
         return false;
     if (const auto error = platform::set_aside_project_file(File_MBus_)) {
-        services_.boxes.error(error->text());
+        services_.boxes.error(state_.text(*error));
         return false;
     }
     unreadable_file_ = false;
@@ -487,7 +489,7 @@ void TFMeter_Bus::LbButton2Click() {
     if (!replace_unreadable_file())
         return;
     if (const auto error = write_network(File_MBus_, Nodi_List, type)) {
-        services_.boxes.error(error->text());
+        services_.boxes.error(state_.text(*error));
         return;
     }
     Nodi_List.clear();
@@ -515,7 +517,7 @@ void TFMeter_Bus::Btn_ImportNetClick() {
         return;
     // A file that does not read as a network is not copied; the window keeps its network.
     if (const auto error = import_network(chosen, File_MBus_, state_.Converter_Type)) {
-        services_.boxes.error(error->text());
+        services_.boxes.error(state_.text(*error));
         return;
     }
     FormShow();
@@ -530,7 +532,7 @@ void TFMeter_Bus::Btn_Export_MapClick() {
     if (chosen.isEmpty())
         return;
     if (const auto error = write_address_map(address_map_file_name(chosen), Nodi_List))
-        services_.boxes.error(error->text());
+        services_.boxes.error(state_.text(*error));
 }
 
 void TFMeter_Bus::CB_Var_ToDChange() {

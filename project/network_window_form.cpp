@@ -182,7 +182,6 @@ void TFMeter_Bus::build_wireless_panel() {
     E_wMBus_DevType = edit(p, "E_wMBus_DevType", 100);
     CB_wMBus_EnKey = check(p, "CB_wMBus_EnKey", label_x, 175);
     CB_wMBus_ShowKey = check(p, "CB_wMBus_ShowKey", control_x, 150);
-    CB_wMBus_ShowKey->setText(QStringLiteral("Show key"));
     std::vector<Row> rows;
     for (std::size_t i = 0; i < L_wMBus.size(); ++i)
         rows.push_back({L_wMBus[i]});

@@ -10,6 +10,8 @@ namespace project {
 namespace {
 
 using E = ParGen_Element;
+using platform::Message;
+using platform::Own_Text;
 
 // Converter types as bits.
 constexpr unsigned T1 = 1u << 1, T2 = 1u << 2, T3 = 1u << 3, T4 = 1u << 4, T5 = 1u << 5,
@@ -104,67 +106,71 @@ enum class Group { Ethernet, MBus, DeviceNet, PROFIBUS, PROFINET, CANopen };
 struct Field_Name {
     ParGen_Element element;
     Group group;
-    const char* name;
+    Own_Text name;
 };
+
+// The name of station is named by the label the window shows beside it.
+constexpr int station_name_label = 1407;
 
 // clang-format off
 constexpr Field_Name field_names[] = {
-    {E::Eth_IP1,             Group::Ethernet,  "IP Address 1"},
-    {E::Eth_IP2,             Group::Ethernet,  "IP Address 2"},
-    {E::Eth_IP3,             Group::Ethernet,  "IP Address 3"},
-    {E::Eth_IP4,             Group::Ethernet,  "IP Address 4"},
-    {E::Eth_SM1,             Group::Ethernet,  "SubNet Mask 1"},
-    {E::Eth_SM2,             Group::Ethernet,  "SubNet Mask 2"},
-    {E::Eth_SM3,             Group::Ethernet,  "SubNet Mask 3"},
-    {E::Eth_SM4,             Group::Ethernet,  "SubNet Mask 4"},
-    {E::Eth_GAT1,            Group::Ethernet,  "Gateway IP 1"},
-    {E::Eth_GAT2,            Group::Ethernet,  "Gateway IP 2"},
-    {E::Eth_GAT3,            Group::Ethernet,  "Gateway IP 3"},
-    {E::Eth_GAT4,            Group::Ethernet,  "Gateway IP 4"},
-    {E::Eth_NumByte_OUT,     Group::Ethernet,  "Number Byte Out"},
-    {E::Meter_Req_Delay,     Group::MBus,      "Cyclic Delay"},
-    {E::Meter_NS_Error_Code, Group::MBus,      "Node State value"},
-    {E::DN_ID,               Group::DeviceNet, "ID Device"},
-    {E::DN_NB_IN,            Group::DeviceNet, "Number Byte Out"},
-    {E::PROFI_ID,            Group::PROFIBUS,  "ID Device"},
-    {E::PROFI_NB_IN,         Group::PROFIBUS,  "Number Byte IN"},
-    {E::PROFI_NB_OUT,        Group::PROFIBUS,  "Tx N Byte"},
-    {E::PROFINET_IP1,        Group::PROFINET,  "IP Address 1"},
-    {E::PROFINET_IP2,        Group::PROFINET,  "IP Address 2"},
-    {E::PROFINET_IP3,        Group::PROFINET,  "IP Address 3"},
-    {E::PROFINET_IP4,        Group::PROFINET,  "IP Address 4"},
-    {E::PROFINET_SM1,        Group::PROFINET,  "SubNet Mask 1"},
-    {E::PROFINET_SM2,        Group::PROFINET,  "SubNet Mask 2"},
-    {E::PROFINET_SM3,        Group::PROFINET,  "SubNet Mask 3"},
-    {E::PROFINET_SM4,        Group::PROFINET,  "SubNet Mask 4"},
-    {E::PROFINET_GAT1,       Group::PROFINET,  "Gateway 1"},
-    {E::PROFINET_GAT2,       Group::PROFINET,  "Gateway 2"},
-    {E::PROFINET_GAT3,       Group::PROFINET,  "Gateway 3"},
-    {E::PROFINET_GAT4,       Group::PROFINET,  "Gateway 4"},
-    {E::PROFINET_NAME_STA,   Group::PROFINET,  "Name of Station"},
-    {E::PROFINET_NB_OUT,     Group::PROFINET,  "Number Byte Out"},
-    {E::CAN_ID_DEV,          Group::CANopen,   "ID Device"},
-    {E::CAN_DELAY,           Group::CANopen,   "Network Start at Start-up Delay"},
-    {E::CAN_SDO_TIMEOUT,     Group::CANopen,   "SDO Client TimeOut"},
-    {E::CANopen_Sync_Time,   Group::CANopen,   "Sync Time"},
+    {E::Eth_IP1,             Group::Ethernet,  u"IP Address 1"},
+    {E::Eth_IP2,             Group::Ethernet,  u"IP Address 2"},
+    {E::Eth_IP3,             Group::Ethernet,  u"IP Address 3"},
+    {E::Eth_IP4,             Group::Ethernet,  u"IP Address 4"},
+    {E::Eth_SM1,             Group::Ethernet,  u"SubNet Mask 1"},
+    {E::Eth_SM2,             Group::Ethernet,  u"SubNet Mask 2"},
+    {E::Eth_SM3,             Group::Ethernet,  u"SubNet Mask 3"},
+    {E::Eth_SM4,             Group::Ethernet,  u"SubNet Mask 4"},
+    {E::Eth_GAT1,            Group::Ethernet,  u"Gateway IP 1"},
+    {E::Eth_GAT2,            Group::Ethernet,  u"Gateway IP 2"},
+    {E::Eth_GAT3,            Group::Ethernet,  u"Gateway IP 3"},
+    {E::Eth_GAT4,            Group::Ethernet,  u"Gateway IP 4"},
+    {E::Eth_NumByte_OUT,     Group::Ethernet,  u"Number Byte Out"},
+    {E::Meter_Req_Delay,     Group::MBus,      u"Cyclic Delay"},
+    {E::Meter_NS_Error_Code, Group::MBus,      u"Node State value"},
+    {E::DN_ID,               Group::DeviceNet, u"ID Device"},
+    {E::DN_NB_IN,            Group::DeviceNet, u"Number Byte Out"},
+    {E::PROFI_ID,            Group::PROFIBUS,  u"ID Device"},
+    {E::PROFI_NB_IN,         Group::PROFIBUS,  u"Number Byte IN"},
+    {E::PROFI_NB_OUT,        Group::PROFIBUS,  u"Tx N Byte"},
+    {E::PROFINET_IP1,        Group::PROFINET,  u"IP Address 1"},
+    {E::PROFINET_IP2,        Group::PROFINET,  u"IP Address 2"},
+    {E::PROFINET_IP3,        Group::PROFINET,  u"IP Address 3"},
+    {E::PROFINET_IP4,        Group::PROFINET,  u"IP Address 4"},
+    {E::PROFINET_SM1,        Group::PROFINET,  u"SubNet Mask 1"},
+    {E::PROFINET_SM2,        Group::PROFINET,  u"SubNet Mask 2"},
+    {E::PROFINET_SM3,        Group::PROFINET,  u"SubNet Mask 3"},
+    {E::PROFINET_SM4,        Group::PROFINET,  u"SubNet Mask 4"},
+    {E::PROFINET_GAT1,       Group::PROFINET,  u"Gateway 1"},
+    {E::PROFINET_GAT2,       Group::PROFINET,  u"Gateway 2"},
+    {E::PROFINET_GAT3,       Group::PROFINET,  u"Gateway 3"},
+    {E::PROFINET_GAT4,       Group::PROFINET,  u"Gateway 4"},
+    {E::PROFINET_NB_OUT,     Group::PROFINET,  u"Number Byte Out"},
+    {E::CAN_ID_DEV,          Group::CANopen,   u"ID Device"},
+    {E::CAN_DELAY,           Group::CANopen,   u"Network Start at Start-up Delay"},
+    {E::CAN_SDO_TIMEOUT,     Group::CANopen,   u"SDO Client TimeOut"},
+    {E::CANopen_Sync_Time,   Group::CANopen,   u"Sync Time"},
 };
 // clang-format on
 
-// "Error PROFINET!! Name of Station": how a field's error begins. The Ethernet group is
+// "Error PROFINET!! Gateway 1": how a field's error begins. The Ethernet group is
 // EtherNet/IP in the types whose fieldbus it is.
-QString error_of_field(ParGen_Element element, int converter_type) {
+Message error_of_field(ParGen_Element element, int converter_type) {
+    if (element == E::PROFINET_NAME_STA)
+        return Message(u"Error!! %1", shell::table_text(station_name_label));
     const auto named =
         std::find_if(std::begin(field_names), std::end(field_names),
                      [element](const Field_Name& f) { return f.element == element; });
     if (named == std::end(field_names))
-        return QStringLiteral("Error!! ") + QLatin1String(element_info(element).name);
-    constexpr const char* group_names[] = {"Ethernet",       "M-Bus",    "DeviceNet Slave",
-                                           "PROFIBUS Slave", "PROFINET", "CANopen"};
+        return Message(u"Error!! %1", QLatin1String(element_info(element).name));
+    constexpr Own_Text group_names[] = {u"Ethernet",       u"M-Bus",    u"DeviceNet Slave",
+                                        u"PROFIBUS Slave", u"PROFINET", u"CANopen"};
     const bool ethernet_ip = converter_type == 2 || converter_type == 4;
-    const char* group = named->group == Group::Ethernet && ethernet_ip
-                            ? "EtherNet/IP"
-                            : group_names[static_cast<int>(named->group)];
-    return QStringLiteral("Error %1!! %2").arg(QLatin1String(group), QLatin1String(named->name));
+    const Own_Text group = named->group == Group::Ethernet && ethernet_ip
+                               ? Own_Text(u"EtherNet/IP")
+                               : group_names[static_cast<int>(named->group)];
+    return Message(u"Error %1!! %2", group, named->name);
 }
 
 // The first edit field of the type holding a character no XML file can carry.
@@ -175,8 +181,8 @@ std::optional<ParGen_Check_Failure> unsavable_field(const ParGen_Values& values,
         if (info.form != Value_Form::Edit)
             continue;
         if (const auto reason = platform::non_xml_text_reason(values.*info.edit))
-            return ParGen_Check_Failure{0, element,
-                                        error_of_field(element, converter_type) + u' ' + *reason};
+            return ParGen_Check_Failure{
+                0, element, Message(u"%1 %2", error_of_field(element, converter_type), *reason)};
     }
     return std::nullopt;
 }
@@ -189,10 +195,9 @@ ParGen_Check_Failure range_failure(const Check_Step& step, const ParGen_Values& 
         if (count && *count > step.max)
             return ParGen_Check_Failure{
                 0, step.field,
-                QStringLiteral("Error PROFINET!! The M-Bus network needs %1 bytes, more than "
-                               "the %2 the converter takes")
-                    .arg(*count)
-                    .arg(step.max)};
+                Message(u"Error PROFINET!! The M-Bus network needs %1 bytes, more than the %2 "
+                        u"the converter takes",
+                        *count, step.max)};
     }
     return ParGen_Check_Failure{step.text_number, step.field};
 }
@@ -210,9 +215,9 @@ bool applies(const Check_Step& step, const ParGen_Values& values) {
     return true;
 }
 
-QString station_name_failure_text(const QString& name, const QString& fault) {
-    return error_of_field(E::PROFINET_NAME_STA, 5) +
-           QStringLiteral(" \"%1\" %2. ").arg(name, fault) + station_name_rule();
+Message station_name_failure_text(const QString& name, const Message& fault) {
+    return Message(u"%1 \"%2\" %3. %4", error_of_field(E::PROFINET_NAME_STA, 5), name, fault,
+                   station_name_rule());
 }
 
 // The failure of a step, nullopt when the field passes it.
@@ -231,13 +236,14 @@ std::optional<ParGen_Check_Failure> step_failure(const Check_Step& step,
 }
 
 // A character of a name as a message shows it: itself when it can be seen, else its code.
-QString shown_character(char32_t c) {
+Message shown_character(char32_t c) {
     const QString text = QString::fromUcs4(&c, 1);
     if (c == U' ')
-        return QStringLiteral("a blank");
+        return Message(u"a blank");
     if (QChar::isPrint(c))
-        return u'"' + text + u'"';
-    return QStringLiteral("U+%1").arg(quint32(c), 4, 16, QLatin1Char('0')).toUpper();
+        return Message::verbatim(u'"' + text + u'"');
+    return Message::verbatim(
+        QStringLiteral("U+%1").arg(quint32(c), 4, 16, QLatin1Char('0')).toUpper());
 }
 
 bool is_name_character(char32_t c) {
@@ -270,59 +276,54 @@ std::optional<ParGen_Check_Failure> Controllo_Dati(const ParGen_Values& values,
     return std::nullopt;
 }
 
-std::optional<QString> station_name_fault(const QString& name) {
+std::optional<Message> station_name_fault(const QString& name) {
     if (name.isEmpty())
         return std::nullopt;
     if (name.size() > Station_Name_Max_Length)
-        return QStringLiteral("has %1 characters").arg(name.size());
+        return Message(u"has %1 characters", name.size());
     for (const char32_t c : name.toUcs4()) {
         if (is_name_character(c))
             continue;
         if (c >= U'A' && c <= U'Z')
-            return QStringLiteral("holds the upper-case letter %1").arg(shown_character(c));
-        return QStringLiteral("holds %1").arg(shown_character(c));
+            return Message(u"holds the upper-case letter %1", shown_character(c));
+        return Message(u"holds %1", shown_character(c));
     }
     const QStringList labels = name.split(u'.');
     for (const QString& label : labels) {
         if (label.isEmpty())
-            return QStringLiteral("has an empty label (a dot at its start or end, or two dots "
-                                  "in a row)");
+            return Message(u"has an empty label (a dot at its start or end, or two dots in a row)");
         if (label.size() > Station_Label_Max_Length)
-            return QStringLiteral("has a label of %1 characters").arg(label.size());
+            return Message(u"has a label of %1 characters", label.size());
         if (label.startsWith(u'-') || label.endsWith(u'-'))
-            return QStringLiteral("has the label \"%1\", which begins or ends with a hyphen")
-                .arg(label);
+            return Message(u"has the label \"%1\", which begins or ends with a hyphen", label);
     }
     static const QRegularExpression ip_like(
         QStringLiteral("^[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}$"));
     if (ip_like.match(name).hasMatch())
-        return QStringLiteral("reads as an IP address");
+        return Message(u"reads as an IP address");
     static const QRegularExpression port_label(QStringLiteral("^port-[0-9]{3}(-[0-9]{5})?$"));
     if (port_label.match(labels.front()).hasMatch())
-        return QStringLiteral("begins with \"%1\", which names a port").arg(labels.front());
+        return Message(u"begins with \"%1\", which names a port", labels.front());
     return std::nullopt;
 }
 
-QString station_name_rule() {
-    return QStringLiteral(
-               "A name of station is one or more labels joined by single dots, each of 1 to %1 "
-               "lower-case letters a-z, digits and hyphens, neither beginning nor ending with a "
-               "hyphen, %2 characters at most in all; it must not read as an IP address nor "
-               "begin with a label port-nnn or port-nnn-nnnnn.")
-        .arg(Station_Label_Max_Length)
-        .arg(Station_Name_Max_Length);
+Message station_name_rule() {
+    return Message(u"A name of station is one or more labels joined by single dots, each of 1 to "
+                   u"%1 lower-case letters a-z, digits and hyphens, neither beginning nor ending "
+                   u"with a hyphen, %2 characters at most in all; it must not read as an IP "
+                   u"address nor begin with a label port-nnn or port-nnn-nnnnn.",
+                   Station_Label_Max_Length, Station_Name_Max_Length);
 }
 
-std::optional<QString> station_name_refusal(const QString& name) {
-    const std::optional<QString> fault = station_name_fault(name);
+std::optional<Message> station_name_refusal(const QString& name) {
+    const std::optional<Message> fault = station_name_fault(name);
     if (!fault)
         return std::nullopt;
-    return QStringLiteral("the name of station \"%1\" %2. %3")
-        .arg(name, *fault, station_name_rule());
+    return Message(u"the name of station \"%1\" %2. %3", name, *fault, station_name_rule());
 }
 
 QString check_message(const ParGen_Check_Failure& failure, const shell::Lang_Table& lang) {
-    return failure.text_number != 0 ? lang.text(failure.text_number) : failure.own_text;
+    return failure.text_number != 0 ? lang.text(failure.text_number) : failure.own_text.text(lang);
 }
 
 } // namespace project

@@ -14,7 +14,7 @@ namespace project {
 struct ParGen_Check_Failure {
     int text_number;
     ParGen_Element element;
-    QString own_text;
+    platform::Message own_text;
 
     bool operator==(const ParGen_Check_Failure&) const = default;
 };
@@ -45,14 +45,14 @@ inline constexpr int Station_Label_Max_Length = 63;
 
 // Why `name` breaks the rule, in words that follow the quoted name ("holds \"_\""), or
 // nullopt when it keeps it.
-std::optional<QString> station_name_fault(const QString& name);
+std::optional<platform::Message> station_name_fault(const QString& name);
 
 // The rule, as one sentence for messages.
-QString station_name_rule();
+platform::Message station_name_rule();
 
 // The refusal of a name of station stored outside the rule, in the words every step that
 // takes the name from ParGen.xml gives: "the name of station \"Plant_1\" holds \"P\"..."
 // and the rule; nullopt when the name keeps it.
-std::optional<QString> station_name_refusal(const QString& name);
+std::optional<platform::Message> station_name_refusal(const QString& name);
 
 } // namespace project

@@ -26,7 +26,7 @@ bool inside_list(const ParGen_Element_Info& info, int index) {
 int read_index(const platform::Xml_Document& doc, const QString& path, const pugi::xml_node& node,
                const ParGen_Element_Info& info) {
     const std::optional<std::int32_t> index = shell::read_pargen_number(
-        doc, path, node, u"; it must be the number of an entry of the list");
+        doc, path, node, platform::Message(u"; it must be the number of an entry of the list"));
     // An entry outside the list would leave the list without a selection.
     return index && inside_list(info, *index) ? *index : info.missing_index;
 }

@@ -21,6 +21,8 @@
 namespace project {
 namespace {
 
+using platform::Message;
+
 using E = ParGen_Element;
 using G = ParGen_Group;
 
@@ -233,7 +235,7 @@ void TFParGen::FormShow() {
     // An unreadable file gives the type's defaults, never what an earlier showing left.
     unreadable_file_ = read.error.has_value();
     if (read.error)
-        boxes_.error(read.error->text());
+        boxes_.error(state_.text(*read.error));
     show_values(read.values);
     Auto_Calc_Bytes();
     Move_GroupBoxs();
@@ -295,7 +297,7 @@ void TFParGen::Btn_OKClick() {
     if (unreadable_file_ && !replace_unreadable_file())
         return;
     if (const auto error = write_pargen(File_ParGen_, values, type)) {
-        boxes_.error(error->text());
+        boxes_.error(state_.text(*error));
         return;
     }
     accept();
@@ -308,14 +310,15 @@ bool TFParGen::replace_unreadable_file() {
         return true;
     }
     const QString question =
-        QStringLiteral("The file %1 could not be read when this window opened.\n"
-                       "Replace it with the settings shown? The unreadable file is kept "
-                       "beside it under the ending .bad.")
-            .arg(File_ParGen_);
+        state_.text(
+            Message(u"The file %1 could not be read when this window opened.", File_ParGen_)) +
+        u'\n' +
+        state_.text(Message(u"Replace it with the settings shown? The unreadable file is kept "
+                            u"beside it under the ending .bad."));
     if (boxes_.confirm(question) != platform::Box_Answer::Yes)
         return false;
     if (const auto error = set_aside_unreadable_pargen(File_ParGen_)) {
-        boxes_.error(error->text());
+        boxes_.error(state_.text(*error));
         return false;
     }
     unreadable_file_ = false;
@@ -361,7 +364,7 @@ void TFParGen::Auto_Calc_Bytes() {
     }
     const Network_Byte_Count count = profinet_bytes_from_network(File_MBus_, state_.Converter_Type);
     if (count.error) {
-        boxes_.error(count.error->text());
+        boxes_.error(state_.text(*count.error));
         untick();
         return;
     }

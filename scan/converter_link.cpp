@@ -150,8 +150,8 @@ Converter_Link::Converter_Link(Scanned_Meters& meters, Decode_Environment env, T
     : meters_(meters), env_(std::move(env)), tick_(std::move(tick)),
       udp_(Answer_Capacity, [this](std::span<const std::uint8_t> d) { UDPRead(d); }) {}
 
-std::optional<QString> Converter_Link::activate(const QString& bind_address,
-                                                std::uint16_t local_port) {
+std::optional<platform::Socket_Failure> Converter_Link::activate(const QString& bind_address,
+                                                                 std::uint16_t local_port) {
     return udp_.start(bind_address, local_port);
 }
 

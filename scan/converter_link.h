@@ -145,7 +145,8 @@ public:
 
     // ---- while no step runs, or on the engine thread
     // Binds the UDP socket and starts the listener; the platform's reason on failure.
-    std::optional<QString> activate(const QString& bind_address, std::uint16_t local_port);
+    std::optional<platform::Socket_Failure> activate(const QString& bind_address,
+                                                     std::uint16_t local_port);
     void deactivate() { udp_.stop(); }
     bool active() const { return udp_.active(); }
     std::uint16_t local_port() const { return udp_.local_port(); }

@@ -1,11 +1,38 @@
 #include "scan/scan_engine.h"
 
+#include "shell/lang_table.h"
+
+#include <QCoreApplication>
+#include <cerrno>
+
 namespace scan {
 
 namespace {
 
+using platform::Message;
+
 constexpr std::int32_t Lowest_Baud = 300;
 constexpr std::int32_t Highest_Baud = 38400;
+
+// The text of the scan window's label beside the wireless port.
+constexpr int port_label = 736;
+
+// Why the wireless scan cannot listen on the converter's wireless port, which it binds
+// locally too. Linux keeps the ports below 1024 for programs with CAP_NET_BIND_SERVICE, so
+// a user without it is told the two ways out.
+Message wireless_port_refusal(const platform::Socket_Failure& failure, std::uint16_t port) {
+    if (failure.error_number != EACCES || port >= 1024)
+        return Message(u"The wireless scan cannot listen on UDP port %1: %2", port,
+                       failure.message);
+    const QString program = QCoreApplication::applicationFilePath();
+    return Message(u"The wireless scan cannot listen on UDP port %1: %2. Linux lets a program use "
+                   u"a port below 1024 only with the capability CAP_NET_BIND_SERVICE: give it to "
+                   u"the program (sudo setcap cap_net_bind_service=ep %3), or set the "
+                   u"converter's wireless port to 1024 or more and enter that port in the field "
+                   u"%4.",
+                   port, failure.message, program.isEmpty() ? QStringLiteral("<program>") : program,
+                   shell::table_text(port_label));
+}
 
 } // namespace
 
@@ -83,9 +110,9 @@ Start_Result TMBusScanDecode::start(TMBusType type, TSelectHard SelHard, const Q
     if (FInScan()) // the scan ended while the step lock was awaited, or not
         return {In_Scan, {}};
     if (SelHard != TSelectHard::shEthernet)
-        return {Refused, QStringLiteral("The scan over a serial port is not offered")};
+        return {Refused, Message(u"The scan over a serial port is not offered")};
     if (!link_.set_converter(IP_COM))
-        return {Refused, QStringLiteral("%1 is not an IPv4 address").arg(IP_COM)};
+        return {Refused, Message(u"%1 is not an IPv4 address", IP_COM)};
     Start_Result prepared = prepare();
     if (!prepared)
         return prepared;
@@ -114,16 +141,14 @@ Start_Result TMBusScanDecode::Start_Scan(TScanType ScanT, TSelectHard SelHard,
     return start(TMBusType::mtWired, SelHard, IP_COM, [&]() -> Start_Result {
         using enum Start_Result::Outcome;
         if (Baud < Lowest_Baud || Baud > Highest_Baud)
-            return {Refused, QStringLiteral("M-Bus baud rate %1 is not one from %2 to %3")
-                                 .arg(Baud)
-                                 .arg(Lowest_Baud)
-                                 .arg(Highest_Baud)};
+            return {Refused, Message(u"M-Bus baud rate %1 is not one from %2 to %3", Baud,
+                                     Lowest_Baud, Highest_Baud)};
         if (Par < 0 || Par > 2)
-            return {Refused, QStringLiteral("M-Bus parity %1 is not 0, 1 or 2").arg(Par)};
+            return {Refused, Message(u"M-Bus parity %1 is not 0, 1 or 2", Par)};
         // The binding the link has: none at first, the wireless port after a wireless scan.
         if (!link_.active()) {
             if (auto error = link_.activate(profile_.bind_address, binding_))
-                return {Link_Error, *error};
+                return {Link_Error, error->message};
         }
         wired_.reset({.ScanType = ScanT,
                       .Baudrate = Baud,
@@ -146,7 +171,7 @@ Start_Result TMBusScanDecode::Start_Scan_Wireless(TSelectHard SelHard, const QSt
     return start(TMBusType::mtWireless, SelHard, IP_COM, [&]() -> Start_Result {
         using enum Start_Result::Outcome;
         if (Port == 0)
-            return {Refused, QStringLiteral("UDP port 0 is not a port of the converter")};
+            return {Refused, Message(u"UDP port 0 is not a port of the converter")};
         // The wireless port is both the converter's port and the local one.
         if (binding_ != Port) {
             link_.deactivate();
@@ -155,7 +180,7 @@ Start_Result TMBusScanDecode::Start_Scan_Wireless(TSelectHard SelHard, const QSt
         if (!link_.active()) {
             if (auto error = link_.activate(profile_.bind_address, binding_)) {
                 binding_ = 0; // the next scan binds afresh
-                return {Link_Error, *error};
+                return {Link_Error, wireless_port_refusal(*error, Port)};
             }
         }
         link_.Wireless_Receive_Message = false;

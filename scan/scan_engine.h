@@ -21,10 +21,10 @@ struct Start_Result {
         Started,
         In_Scan,    // a scan runs (or is still closing); nothing changed
         Refused,    // options the engine cannot use; `error` says which
-        Link_Error, // the UDP socket did not bind; `error` is the platform's reason
+        Link_Error, // the UDP socket did not bind; `error` says why and what to do
     };
     Outcome outcome = Outcome::Started;
-    QString error;
+    platform::Message error;
 
     explicit operator bool() const { return outcome == Outcome::Started; }
 };

@@ -12,6 +12,8 @@
 namespace scan {
 namespace {
 
+using platform::Message;
+
 constexpr const char* key_attributes[AES_Key{}.size()] = {
     "wMBus_Key_1",  "wMBus_Key_2",  "wMBus_Key_3",  "wMBus_Key_4",  "wMBus_Key_5",  "wMBus_Key_6",
     "wMBus_Key_7",  "wMBus_Key_8",  "wMBus_Key_9",  "wMBus_Key_10", "wMBus_Key_11", "wMBus_Key_12",
@@ -125,7 +127,7 @@ std::optional<platform::File_Error> start_network(const TSaveConfXML& in, Networ
     start.root = start.doc.root();
     if (!start.root)
         return platform::File_Error{.file = file.path,
-                                    .message = QStringLiteral("the file holds no network element")};
+                                    .message = Message(u"the file holds no network element")};
     // Meters appended to a network the editor refuses would only make a larger file that
     // it refuses.
     project::Network_Read read =
@@ -140,12 +142,13 @@ std::optional<platform::File_Error> start_network(const TSaveConfXML& in, Networ
 struct Save_Plan {
     std::vector<bool> saved;
     std::vector<std::size_t> variables;
-    QStringList notes;
+    QList<Message> notes;
 };
 
-// The refusal of a network beyond what the reader takes: the counts, and how many of the
-// meters, from the first, would fit.
-std::optional<QString> limit_refusal(const project::Node_List& held, const Save_Plan& plan) {
+// The refusal of a network beyond what the reader takes: the counts, that nothing was
+// saved, and what the network still has room for. The save is whole or nothing, so a user
+// who picks fewer meters must know how many fit.
+std::optional<Message> limit_refusal(const project::Node_List& held, const Save_Plan& plan) {
     const std::size_t max_nodes = project::max_network_nodes;
     const std::size_t max_variables = project::max_network_variables;
     std::size_t held_variables = 0;
@@ -153,37 +156,47 @@ std::optional<QString> limit_refusal(const project::Node_List& held, const Save_
         held_variables += node.Var_List.size();
     std::size_t meters = 0;
     std::size_t added_variables = 0;
-    std::size_t fit = 0;
     for (std::size_t i = 0; i < plan.saved.size(); ++i) {
         if (!plan.saved[i])
             continue;
         ++meters;
         added_variables += plan.variables[i];
-        if (held.size() + meters <= max_nodes && held_variables + added_variables <= max_variables)
-            fit = meters;
     }
-    QString refusal;
-    if (held.size() + meters > max_nodes)
-        refusal = QStringLiteral("the network would hold %1 nodes (%2 already there and %3 %4 "
-                                 "to save), more than the %5 a network may hold")
-                      .arg(held.size() + meters)
-                      .arg(held.size())
-                      .arg(meters)
-                      .arg(meters == 1 ? QStringLiteral("meter") : QStringLiteral("meters"))
-                      .arg(max_nodes);
-    else if (held_variables + added_variables > max_variables)
-        refusal = QStringLiteral("the network would hold %1 variables (%2 already there and %3 "
-                                 "in the meters to save), more than the %4 a network may hold")
-                      .arg(held_variables + added_variables)
-                      .arg(held_variables)
-                      .arg(added_variables)
-                      .arg(max_variables);
-    else
-        return std::nullopt;
-    return refusal +
-           (fit == 0
-                ? QStringLiteral("; no meter fits")
-                : QStringLiteral("; only the first %1 of the %2 meters fit").arg(fit).arg(meters));
+    // What else the network has room for: a meter or a record that is not ticked is saved
+    // all the same, disabled, so unticking makes no room.
+    if (held.size() + meters > max_nodes) {
+        const std::size_t total = held.size() + meters;
+        const std::size_t room = max_nodes - std::min(held.size(), max_nodes);
+        const Message to_save = meters == 1 ? Message(u"1 meter") : Message(u"%1 meters", meters);
+        if (room == 0)
+            return Message(u"the network would hold %1 nodes (%2 already there and %3 to save), "
+                           u"more than the %4 a network may hold, so nothing was saved. The "
+                           u"network has no room for another node.",
+                           total, held.size(), to_save, max_nodes);
+        return Message(u"the network would hold %1 nodes (%2 already there and %3 to save), more "
+                       u"than the %4 a network may hold, so nothing was saved. The network has "
+                       u"room for %5; meters that are not ticked count too, since they are saved "
+                       u"disabled.",
+                       total, held.size(), to_save, max_nodes,
+                       room == 1 ? Message(u"1 more node") : Message(u"%1 more nodes", room));
+    }
+    if (held_variables + added_variables > max_variables) {
+        const std::size_t total = held_variables + added_variables;
+        const std::size_t room = max_variables - std::min(held_variables, max_variables);
+        if (room == 0)
+            return Message(u"the network would hold %1 variables (%2 already there and %3 in the "
+                           u"meters to save), more than the %4 a network may hold, so nothing "
+                           u"was saved. The network has no room for another variable.",
+                           total, held_variables, added_variables, max_variables);
+        return Message(u"the network would hold %1 variables (%2 already there and %3 in the "
+                       u"meters to save), more than the %4 a network may hold, so nothing was "
+                       u"saved. The network has room for %5; records that are not ticked count "
+                       u"too, since they are saved disabled.",
+                       total, held_variables, added_variables, max_variables,
+                       room == 1 ? Message(u"1 more variable")
+                                 : Message(u"%1 more variables", room));
+    }
+    return std::nullopt;
 }
 
 using Planner = std::function<Save_Plan(const project::Node_List& held)>;
@@ -242,29 +255,24 @@ constexpr int last_meter_address = 250;
 
 // Where the meter answered but no secondary address is kept, and why. Each text is put in
 // in one pass, so that no text from the meter is taken for a place marker.
-QString addressing_note(std::size_t index, const TSlave_MBus& meter, Addressing addressing) {
-    const QString meter_text =
-        QStringLiteral("Meter %1 (%2, identification number \"%3\")")
-            .arg(QString::number(index + 1), meter.descManufacture, meter.Secondary_Addresss);
-    const QString primary = QString::number(meter.Primary_Addresss);
-    const QString why = QStringLiteral("its identification number is not decimal, so it is no "
-                                       "secondary address");
+Message addressing_note(std::size_t index, const TSlave_MBus& meter, Addressing addressing) {
+    const Message meter_text(u"Meter %1 (%2, identification number \"%3\")", index + 1,
+                             meter.descManufacture, meter.Secondary_Addresss);
+    const std::int32_t primary = meter.Primary_Addresss;
+    const Message why(u"its identification number is not decimal, so it is no secondary address");
     switch (addressing) {
     case Addressing::As_Scanned:
         break;
     case Addressing::Without_Secondary:
-        return QStringLiteral("%1: saved by its primary address %2 without a secondary address; "
-                              "%3.")
-            .arg(meter_text, primary, why);
+        return Message(u"%1: saved by its primary address %2 without a secondary address; %3.",
+                       meter_text, primary, why);
     case Addressing::By_Primary:
-        return QStringLiteral("%1: saved by its primary address %2; %3.")
-            .arg(meter_text, primary, why);
+        return Message(u"%1: saved by its primary address %2; %3.", meter_text, primary, why);
     case Addressing::Left_Out:
-        return QStringLiteral("%1: not saved; %2, and its primary address %3 %4.")
-            .arg(meter_text, why, primary,
-                 meter.Primary_Addresss > last_meter_address
-                     ? QStringLiteral("addresses no single meter")
-                     : QStringLiteral("is held by another node"));
+        return Message(
+            u"%1: not saved; %2, and its primary address %3 %4.", meter_text, why, primary,
+            meter.Primary_Addresss > last_meter_address ? Message(u"addresses no single meter")
+                                                        : Message(u"is held by another node"));
     }
     return {};
 }

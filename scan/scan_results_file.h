@@ -36,13 +36,14 @@ struct TSaveConfXML {
 struct Save_Result {
     bool written = false;
     std::optional<platform::File_Error> error;
-    QStringList notes;
+    QList<platform::Message> notes;
 };
 
 // Every save writes only a network that the network editor and the compile read: in
 // append mode the file must read as a network (its reading error otherwise), and the
 // network saved must stay within project::max_network_nodes and max_network_variables
-// (refused with the counts and how many of the meters would fit).
+// (refused, with nothing written, with the counts and the nodes or variables the network
+// still has room for; meters and records that are not ticked are saved too, disabled).
 
 // The meters of the wired scan as nodes of the network file, every record a variable.
 // The meters' and records' Enable flags say which are checked. A meter whose

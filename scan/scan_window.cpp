@@ -497,14 +497,14 @@ void TFScanDecode::Fill_ComPorts() {
 void TFScanDecode::Read_ParGen() {
     const platform::Found_File file = platform::find_project_file(state_.File_ParGen);
     if (file.error) {
-        services_.boxes.error(file.error->text());
+        services_.boxes.error(state_.text(*file.error));
         return;
     }
     if (!file.exists)
         return;
     platform::Xml_Document doc;
     if (auto error = doc.load_file(file.path, shell::ParGen_File_Limits)) {
-        services_.boxes.error(error->text());
+        services_.boxes.error(state_.text(*error));
         return;
     }
     // The converter's address items; the PROFIBUS model keeps its address in the Ethernet
@@ -523,7 +523,7 @@ void TFScanDecode::Read_ParGen() {
             values[i] = shell::read_pargen_number(doc, file.path,
                                                   platform::child_element(doc.root(), items[i]));
     } catch (const platform::File_Failure& failure) {
-        services_.boxes.error(failure.error().text());
+        services_.boxes.error(state_.text(failure.error()));
         return;
     }
     QLineEdit* octets[] = {E_IP1, E_IP2, E_IP3, E_IP4};
@@ -615,7 +615,7 @@ void TFScanDecode::Started(const Start_Result& started, int phase) {
     }
     // The engine's own reason: the socket did not bind, or an option it cannot use.
     if (!started) {
-        services_.boxes.error(started.error);
+        services_.boxes.error(state_.text(started.error));
         return;
     }
     Form_Style(phase);
@@ -831,13 +831,15 @@ void TFScanDecode::Save(int mode) {
     }
     // The lock is released before any box is shown.
     if (result.error) {
-        services_.boxes.error(result.error->text());
+        services_.boxes.error(state_.text(*result.error));
     } else if (!result.notes.isEmpty()) {
         // Meters saved otherwise than scanned, or left out, are named with the reason.
-        const QString outcome =
-            result.written ? state_.text(730) : QStringLiteral("Nothing was saved.");
-        services_.boxes.warning(outcome + QStringLiteral("\n\n") + result.notes.join(u'\n'),
-                                platform::Box_Buttons::Ok);
+        QString text = result.written ? state_.text(730)
+                                      : state_.text(platform::Message(u"Nothing was saved."));
+        text += u'\n';
+        for (const platform::Message& note : result.notes)
+            text += u'\n' + state_.text(note);
+        services_.boxes.warning(text, platform::Box_Buttons::Ok);
     } else if (result.written) {
         services_.boxes.information(state_.text(730));
     }

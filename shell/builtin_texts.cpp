@@ -776,7 +776,7 @@ constexpr Builtin_Text builtin_texts[] = {
 constexpr bool numbers_ascend_in_range() {
     int previous = -1;
     for (const Builtin_Text& t : builtin_texts) {
-        if (t.number <= previous || t.number >= Lang_Size)
+        if (t.number <= previous || t.number >= Lang_Window_Texts)
             return false;
         previous = t.number;
     }
@@ -789,6 +789,9 @@ constexpr std::array<std::u16string_view, Lang_Size> make_dense_table() {
     table.fill(u" ");
     for (const Builtin_Text& t : builtin_texts)
         table[static_cast<std::size_t>(t.number)] = t.text;
+    // The system's own texts: the words of the messages beyond the windows' texts.
+    for (const platform::Own_Text_Entry& t : platform::own_texts)
+        table[static_cast<std::size_t>(t.number)] = t.english;
     return table;
 }
 

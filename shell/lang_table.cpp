@@ -47,23 +47,28 @@ std::optional<QString> lang_line_text(QStringView after_equals) {
 // A damaged line costs its own entry only: the rest of the file still sets its texts.
 platform::File_Error too_long_lines_error(const QString& file_name, qsizetype first,
                                           qsizetype count) {
-    const QString what =
-        count == 1
-            ? QStringLiteral("the line is longer than %1 characters; it is").arg(Lang_Line_Max)
-            : QStringLiteral("%1 lines are longer than %2 characters, the first here; they are")
-                  .arg(count)
-                  .arg(Lang_Line_Max);
+    using platform::Message;
     return platform::File_Error{
         .file = file_name,
         .line = static_cast<int>(std::min<qsizetype>(first, std::numeric_limits<int>::max())),
-        .message = what + QStringLiteral(" skipped and the rest of the file is read")};
+        .message = count == 1 ? Message(u"the line is longer than %1 characters; it is skipped "
+                                        u"and the rest of the file is read",
+                                        Lang_Line_Max)
+                              : Message(u"%1 lines are longer than %2 characters, the first "
+                                        u"here; they are skipped and the rest of the file is "
+                                        u"read",
+                                        count, Lang_Line_Max)};
 }
 
-QString error_text(const std::optional<platform::File_Error>& error) {
-    return error ? error->text() : QString();
+QString error_text(const std::optional<platform::File_Error>& error, const Lang_Table& table) {
+    return error ? error->text(table) : QString();
 }
 
 } // namespace
+
+platform::Message table_text(int number) {
+    return platform::Message::table_text(number, builtin_english_text(number).toString());
+}
 
 QString Lang_Table::text(int number) const {
     if (number < 0 || number >= Lang_Count || number >= Lang_List.size())
@@ -122,11 +127,11 @@ QString Load_Lang(Lang_Table& table, const QString& Path_Language, QString& Lang
     Set_Default_Lang(table);
     const QString chosen = platform::join_path({Path_Language, Language + QStringLiteral(".lng")});
     if (QFileInfo::exists(chosen))
-        return error_text(Read_Lang_File(table, chosen));
+        return error_text(Read_Lang_File(table, chosen), table);
     Language = QStringLiteral("English");
     const QString english = platform::join_path({Path_Language, QStringLiteral("English.lng")});
     if (QFileInfo::exists(english))
-        return error_text(Read_Lang_File(table, english));
+        return error_text(Read_Lang_File(table, english), table);
     return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/file_error.h"
+#include "platform/own_texts.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,18 +10,25 @@
 
 namespace shell {
 
-// Number of texts in the language table.
-constexpr int Lang_Size = 1900;
+// Number of texts in the language table: the windows' texts 0 to 1899 and the system's
+// own texts from 2000 (platform/own_texts.h), which messages are made of.
+constexpr int Lang_Size = platform::own_text_end;
+// The first number past the windows' texts.
+constexpr int Lang_Window_Texts = 1900;
 
-// The built-in English text of a number, 0 to 1899.
+// The built-in English text of a number, 0 to Lang_Size - 1.
 QStringView builtin_english_text(int number);
 
+// A text of the table as a part of a message, such as the label of a field that the
+// message names: shown in the chosen language, in English without the table.
+platform::Message table_text(int number);
+
 // The language table: texts addressed by number.
-struct Lang_Table {
+struct Lang_Table final : platform::Texts {
     QStringList Lang_List;
     int Lang_Count = 0;
     // The text of a number; an empty text outside 0..Lang_Count-1.
-    QString text(int number) const;
+    QString text(int number) const override;
 };
 
 // One entry of a language file: "STR", the number, a separator, "=" and the text.
@@ -34,7 +42,7 @@ std::optional<Lang_Line> parse_lang_line(QStringView line);
 // The longest line of a language file that is read; real texts are far shorter.
 constexpr qsizetype Lang_Line_Max = 64 * 1024;
 
-// Empties the table and fills it with the 1900 built-in English texts.
+// Empties the table and fills it with the built-in English texts.
 void Set_Default_Lang(Lang_Table& table);
 // Overlays the table with the entries of one language file. Returns the file error; the
 // table keeps what it held when the file cannot be read. Lines longer than Lang_Line_Max

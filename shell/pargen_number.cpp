@@ -8,7 +8,7 @@ namespace shell {
 
 std::optional<std::int32_t> read_pargen_number(const platform::Xml_Document& doc,
                                                const QString& file, const pugi::xml_node& element,
-                                               QStringView wanted) {
+                                               const platform::Message& wanted) {
     if (!element)
         return std::nullopt;
     constexpr std::int64_t min = std::numeric_limits<std::int32_t>::min();
@@ -17,8 +17,8 @@ std::optional<std::int32_t> read_pargen_number(const platform::Xml_Document& doc
     const platform::Int_Reading r = platform::read_int(platform::trim_blanks(text), min, max);
     // The refusal quotes the text as the file holds it, blanks included.
     if (r.fault == platform::Int_Fault::Not_A_Number)
-        throw platform::File_Failure(doc.error_at(
-            element, file, platform::int_refusal(text, r.fault, min, max).append(wanted)));
+        throw platform::File_Failure(
+            doc.error_at(element, file, platform::int_refusal(text, r.fault, min, max) + wanted));
     if (r.fault != platform::Int_Fault::None)
         return std::nullopt;
     return static_cast<std::int32_t>(r.value);

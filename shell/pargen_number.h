@@ -20,6 +20,6 @@ namespace shell {
 // words "is not a number".
 std::optional<std::int32_t> read_pargen_number(const platform::Xml_Document& doc,
                                                const QString& file, const pugi::xml_node& element,
-                                               QStringView wanted = {});
+                                               const platform::Message& wanted = {});
 
 } // namespace shell

@@ -54,6 +54,9 @@ struct Program_State {
     bool Set_Aside_Settings_File = false;
 
     QString text(int number) const { return Lang.text(number); }
+    // A message or a file error in the words of the table.
+    QString text(const platform::Message& message) const { return message.text(Lang); }
+    QString text(const platform::File_Error& error) const { return error.text(Lang); }
 };
 
 // Derives the five project file paths from Path_Project.

@@ -32,10 +32,10 @@ constexpr std::array<Settings_Group, 4> settings_groups = {{
 }};
 // clang-format on
 
-QString kept_file_note() {
-    return QStringLiteral(". The file is kept as %1.bad (or .bad1, .bad2 ...) when the "
-                          "settings are next saved.")
-        .arg(settings_file_name);
+platform::Message kept_file_note() {
+    return platform::Message(
+        u". The file is kept as %1.bad (or .bad1, .bad2 ...) when the settings are next saved.",
+        settings_file_name);
 }
 
 const Settings_Group* find_group(const char* name) {
@@ -98,7 +98,8 @@ public:
         std::optional<QString> text = value(group, name);
         if (!text || text->isEmpty() || platform::is_valid_file_name(*text))
             return text;
-        fault(root_.child(group).child(name), QStringLiteral("not a valid file or folder name"));
+        fault(root_.child(group).child(name),
+              platform::Message(u"not a valid file or folder name"));
         return std::nullopt;
     }
 
@@ -107,7 +108,7 @@ public:
         const std::optional<QString> text = value("lastinternet", name);
         if (text && *text != u'0' && *text != u'1')
             fault(root_.child("lastinternet").child(name),
-                  QStringLiteral("a flag is 1 or 0; the option is off"));
+                  platform::Message(u"a flag is 1 or 0; the option is off"));
         return text == QStringLiteral("1");
     }
 
@@ -115,7 +116,7 @@ public:
     // walk goes in document order and stops at the first such element.
     void check_unknown_elements() {
         if (const pugi::xml_node unknown = first_unknown_element())
-            fault(unknown, QStringLiteral("not a setting of this program"));
+            fault(unknown, platform::Message(u"not a setting of this program"));
     }
 
     std::optional<platform::File_Error> first_fault;
@@ -141,7 +142,7 @@ private:
     }
 
     // Keeps the fault that comes first in the file.
-    void fault(const pugi::xml_node& node, const QString& message) {
+    void fault(const pugi::xml_node& node, const platform::Message& message) {
         const std::ptrdiff_t offset = node.offset_debug();
         if (first_fault && (offset < 0 || offset >= first_fault_offset_))
             return;

@@ -16,13 +16,14 @@ platform::Run_Result Start_Program(const Program_State& state, platform::Program
     // Only a program of the program folder itself.
     if (NomeSW.isEmpty() || QFileInfo(NomeSW).fileName() != NomeSW || NomeSW == u"." ||
         NomeSW == u"..") {
-        result.error = QStringLiteral("The program name is not a file name.");
+        result.error = platform::Message(u"The program name is not a file name.");
     } else {
         const platform::Input_Block block;
         result = runner.start_and_wait(path, Parameter, max_wait);
     }
     if (result.outcome == platform::Run_Outcome::Not_Started)
-        boxes.error(state.text(Text_Program_Not_Started) + path + u'\n' + result.error);
+        boxes.error(state.text(Text_Program_Not_Started) + path + u'\n' +
+                    result.error.text(state.Lang));
     return result;
 }
 

@@ -15,8 +15,8 @@ Serial_Update_Check Check_Update_Serial_118(const Program_State& state) {
     const pugi::xml_node hardware = platform::child_element(doc.root(), "Hardware_Type");
     try {
         // Any number but 2, also one beyond the list's 32 bits, is a model without Ethernet.
-        const std::optional<std::int32_t> model =
-            read_pargen_number(doc, file.path, hardware, u"; it must be the number of a model");
+        const std::optional<std::int32_t> model = read_pargen_number(
+            doc, file.path, hardware, platform::Message(u"; it must be the number of a model"));
         return {hardware && model != 2, std::nullopt};
     } catch (const platform::File_Failure& failure) {
         return {false, failure.error()};

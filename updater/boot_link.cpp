@@ -24,9 +24,11 @@ bool moves_addresses(int state) {
 // regular file is ever replaced, never a folder, pipe or device of that name.
 std::optional<platform::File_Error> open_read_target(const QString& path, QSaveFile& file) {
     if (QFileInfo::exists(path) && !platform::is_regular_file(path))
-        return platform::File_Error{.file = path, .message = QStringLiteral("not a regular file")};
+        return platform::File_Error{.file = path,
+                                    .message = platform::Message(u"not a regular file")};
     if (!file.open(QIODevice::WriteOnly))
-        return platform::File_Error{.file = path, .message = file.errorString()};
+        return platform::File_Error{.file = path,
+                                    .message = platform::Message::verbatim(file.errorString())};
     return std::nullopt;
 }
 

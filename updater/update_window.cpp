@@ -250,7 +250,7 @@ void TFUpdate::service_transfer(bool save, const std::function<int(Tarm_SER&)>& 
     if (started == Started)
         FProgress->watch(Arm_Ser.get());
     else if (started == File_Error)
-        boxes_.error(Arm_Ser->file_error().text());
+        boxes_.error(Arm_Ser->file_error().english_text());
 }
 
 void TFUpdate::service_command(const std::function<int(Tarm_SER&)>& start) {

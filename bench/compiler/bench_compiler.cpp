@@ -37,7 +37,7 @@ void run_compile(benchmark::State& state, int type) {
     for (auto _ : state) {
         const compiler::Compile_Result result = compiler::compile(type, folder.path());
         if (result.error) {
-            state.SkipWithError(result.error->text().toStdString().c_str());
+            state.SkipWithError(result.error->english_text().toStdString().c_str());
             return;
         }
         benchmark::DoNotOptimize(result.images->bank2);
@@ -58,7 +58,7 @@ void run_read(benchmark::State& state, int type) {
     for (auto _ : state) {
         const project::Network_Read read = project::read_network(path, type);
         if (read.error) {
-            state.SkipWithError(read.error->text().toStdString().c_str());
+            state.SkipWithError(read.error->english_text().toStdString().c_str());
             return;
         }
         benchmark::DoNotOptimize(read.nodes.data());
@@ -122,7 +122,7 @@ void BM_Compile_Bin_EtherNetIP(benchmark::State& state) {
     }
     for (auto _ : state) {
         if (const auto error = compiler::Compile_Bin(2, folder.path(), false)) {
-            state.SkipWithError(error->text().toStdString().c_str());
+            state.SkipWithError(error->english_text().toStdString().c_str());
             return;
         }
     }

@@ -119,7 +119,8 @@ struct Case {
 };
 
 QString outcome(const std::optional<platform::File_Error>& error) {
-    return error ? QStringLiteral("refused: ") + error->message.left(60) : QStringLiteral("read");
+    return error ? QStringLiteral("refused: ") + error->message.english().left(60)
+                 : QStringLiteral("read");
 }
 
 QString network_read(const QString& folder) {

@@ -76,7 +76,7 @@ inline QByteArray file_bytes(const QString& path) {
 // A refusal the writer may give for a model the reader took: the written form, with its
 // escapes, beyond the reader's limits. Any other refusal is a fault.
 inline bool refused_by_limits(const std::optional<platform::File_Error>& error) {
-    return error && error->message.contains(QStringLiteral("reader takes"));
+    return error && error->message.english().contains(QStringLiteral("reader takes"));
 }
 
 // The document: what loads, saves as text that loads and saves as the same bytes.
@@ -96,7 +96,7 @@ inline void document_round_trip(const QByteArray& bytes, const platform::Xml_Lim
         stop("the checked save differs");
     platform::Xml_Document second;
     if (auto error = second.load_text(saved, QStringLiteral("out.xml"), limits)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error->text()));
+        std::fprintf(stderr, "%s\n", qPrintable(error->english_text()));
         stop("the saved document is refused");
     }
     if (second.to_bytes() != saved)
@@ -114,7 +114,7 @@ void model_round_trip(const QByteArray& bytes, const char* file_name, Read read,
     const QString out = path_of("written.xml");
     if (auto error = write(*model, out)) {
         if (!refused_by_limits(error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error->text()));
+            std::fprintf(stderr, "%s\n", qPrintable(error->english_text()));
             stop("the writer refuses what the reader took");
         }
         return;

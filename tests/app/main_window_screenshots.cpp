@@ -60,7 +60,7 @@ public:
     platform::Run_Result start_and_wait(const QString& program, const QStringList&,
                                         std::chrono::milliseconds) override {
         std::fprintf(stderr, "unexpected program start: %s\n", qPrintable(program));
-        return {platform::Run_Outcome::Not_Started, 0, QStringLiteral("not started")};
+        return {platform::Run_Outcome::Not_Started, 0, platform::Message::verbatim("not started")};
     }
 };
 
@@ -69,7 +69,7 @@ public:
     platform::Ping_Result echo(const QString& address, const QByteArray&, quint16,
                                std::chrono::milliseconds) override {
         std::fprintf(stderr, "unexpected echo request: %s\n", qPrintable(address));
-        return {platform::Ping_Outcome::Socket_Error, 0, QStringLiteral("not sent")};
+        return {platform::Ping_Outcome::Socket_Error, 0, platform::Message::verbatim("not sent")};
     }
 };
 

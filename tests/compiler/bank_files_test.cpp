@@ -144,7 +144,7 @@ TEST(Bank_Files, ReadOnlyFileOrFolderIsRefused) {
         const auto error = compiler::Compile_Bin(3, project.path(), false);
         ASSERT_TRUE(QFile::setPermissions(path, read_only | QFileDevice::WriteOwner));
         ASSERT_TRUE(error.has_value());
-        EXPECT_EQ(error->text(), "File " + path + ": Permission denied");
+        EXPECT_EQ(error->english_text(), "File " + path + ": Permission denied");
         for (const char* name : {"bank.bin", "bank1.bin", "bank2.bin"})
             EXPECT_EQ(test_support::read_file(project.bin(name)), name);
         EXPECT_EQ(

@@ -65,7 +65,7 @@ std::vector<Test_Node> meters(int count) {
 
 std::string compile_bin(int type, const QString& project) {
     const auto error = compiler::Compile_Bin(type, project, false);
-    return error ? error->text().toStdString() : std::string();
+    return error ? error->english_text().toStdString() : std::string();
 }
 
 // A project whose bin folder holds the set of a one-meter network and what else a bin

@@ -98,10 +98,10 @@ TEST_P(Refused, NamingThePlace) {
     ASSERT_TRUE(project.write_file(QString::fromLatin1(c.file), c.contents));
     const platform::File_Error error = compile_error(CANopen, project.path());
     EXPECT_EQ(error.file, project.path() + '/' + c.file);
-    EXPECT_EQ(error.element, QString::fromLatin1(c.element));
+    EXPECT_EQ(error.element.english(), QString::fromLatin1(c.element));
     EXPECT_EQ(error.attribute, QString::fromLatin1(c.attribute));
-    EXPECT_TRUE(error.message.contains(QString::fromLatin1(c.words)))
-        << error.message.toStdString();
+    EXPECT_TRUE(error.message.english().contains(QString::fromLatin1(c.words)))
+        << error.message.english().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(CANopen, Refused, ::testing::ValuesIn(refusals),

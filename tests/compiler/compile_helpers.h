@@ -13,7 +13,7 @@ namespace compiler_test {
 // The images of a compile that must succeed; empty images after a test failure.
 inline compiler::Images compiled(int type, const QString& folder) {
     const compiler::Compile_Result r = compiler::compile(type, folder);
-    EXPECT_FALSE(r.error.has_value()) << (r.error ? r.error->text().toStdString() : "");
+    EXPECT_FALSE(r.error.has_value()) << (r.error ? r.error->english_text().toStdString() : "");
     EXPECT_TRUE(r.images.has_value());
     return r.images.value_or(compiler::Images{});
 }

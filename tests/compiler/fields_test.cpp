@@ -113,11 +113,13 @@ TEST_P(Not_A_Number, StopsTheCompileNamingTheAttribute) {
     Project_Folder project;
     ASSERT_TRUE(project.write_mbus(mbus_xml({node(c.node, {variable(c.variable)})})));
     const platform::File_Error error = compile_error(3, project.path());
-    EXPECT_TRUE(error.file.endsWith("M_Bus.xml")) << error.text().toStdString();
-    EXPECT_TRUE(error.text().contains(QString::fromUtf8(c.attribute)))
-        << error.text().toStdString();
-    EXPECT_TRUE(error.text().contains(QString::fromUtf8(c.element))) << error.text().toStdString();
-    EXPECT_TRUE(error.text().contains("is not a number")) << error.text().toStdString();
+    EXPECT_TRUE(error.file.endsWith("M_Bus.xml")) << error.english_text().toStdString();
+    EXPECT_TRUE(error.english_text().contains(QString::fromUtf8(c.attribute)))
+        << error.english_text().toStdString();
+    EXPECT_TRUE(error.english_text().contains(QString::fromUtf8(c.element)))
+        << error.english_text().toStdString();
+    EXPECT_TRUE(error.english_text().contains("is not a number"))
+        << error.english_text().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, Not_A_Number, ::testing::ValuesIn(not_a_number_cases),

@@ -193,8 +193,8 @@ TEST(Job_File, UnwritableFolderIsReported) {
     const auto error = compiler::Write_Job_File({3, "10.0.0.2", 0, true, "/m", "/p"},
                                                 "/nonexistent-folder/Netload_Update.xml");
     ASSERT_TRUE(error.has_value());
-    EXPECT_TRUE(error->text().contains("/nonexistent-folder/Netload_Update.xml"))
-        << error->text().toStdString();
+    EXPECT_TRUE(error->english_text().contains("/nonexistent-folder/Netload_Update.xml"))
+        << error->english_text().toStdString();
 }
 
 } // namespace

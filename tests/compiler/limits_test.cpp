@@ -118,10 +118,10 @@ TEST_P(Limits, RefusedBeforeAnyFileIsWritten) {
     const auto error = compiler::Compile_Bin(c.type, project.path(), c.serial_update);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->file, project.path() + "/" + c.file);
-    EXPECT_EQ(error->element, c.element);
+    EXPECT_EQ(error->element.english(), c.element);
     EXPECT_EQ(error->attribute, c.attribute);
-    EXPECT_TRUE(error->message.contains(QString::fromUtf8(c.message)))
-        << error->text().toStdString();
+    EXPECT_TRUE(error->message.english().contains(QString::fromUtf8(c.message)))
+        << error->english_text().toStdString();
     old.expect_untouched();
 }
 
@@ -158,7 +158,7 @@ TEST_P(Boundaries, Compile) {
     ASSERT_TRUE(project.write_pargen(pargen_xml(c.pargen)));
     ASSERT_TRUE(project.write_mbus(mbus_xml(c.nodes())));
     const auto error = compiler::Compile_Bin(c.type, project.path(), c.serial_update);
-    EXPECT_FALSE(error.has_value()) << error->text().toStdString();
+    EXPECT_FALSE(error.has_value()) << error->english_text().toStdString();
     EXPECT_TRUE(QFileInfo::exists(project.bin(c.type >= 4 ? "bank2.bin" : "bank.bin")));
 }
 
@@ -224,10 +224,10 @@ TEST_P(Unreadable, StopsTheCompileNamingThePlace) {
     const auto error = compiler::Compile_Bin(c.type, project.path(), false);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->file, project.path() + "/" + c.file);
-    EXPECT_EQ(error->element, c.element);
+    EXPECT_EQ(error->element.english(), c.element);
     EXPECT_EQ(error->attribute, c.attribute);
-    EXPECT_TRUE(error->message.contains(QString::fromUtf8(c.message)))
-        << error->text().toStdString();
+    EXPECT_TRUE(error->message.english().contains(QString::fromUtf8(c.message)))
+        << error->english_text().toStdString();
     if (c.element.isEmpty() && QByteArray(c.message).isEmpty()) {
         EXPECT_GT(error->line, 0); // the XML service's error, with its place
     }
@@ -244,10 +244,10 @@ TEST(Limits, ConverterTypesWithoutACompile) {
         const auto error = compiler::Compile_Bin(type, project.path(), false);
         ASSERT_TRUE(error.has_value()) << type;
         EXPECT_EQ(error->file, project.path());
-        EXPECT_FALSE(error->message.isEmpty());
+        EXPECT_FALSE(error->message.english().isEmpty());
         old.expect_untouched();
     }
-    EXPECT_TRUE(compile_error(7, project.path()).message.contains("7"));
+    EXPECT_TRUE(compile_error(7, project.path()).message.english().contains("7"));
 }
 
 } // namespace
@@ -259,7 +259,7 @@ TEST(Limits, ProjectFileThatIsAFolder) {
     ASSERT_TRUE(QDir(project.path()).mkpath("M_Bus.xml"));
     const platform::File_Error error = compiler_test::compile_error(1, project.path());
     EXPECT_EQ(error.file, project.path() + "/M_Bus.xml");
-    EXPECT_FALSE(error.message.isEmpty());
+    EXPECT_FALSE(error.message.english().isEmpty());
 }
 
 TEST(Limits, PlacesCountElementsOnly) {
@@ -272,7 +272,7 @@ TEST(Limits, PlacesCountElementsOnly) {
         "Type='0' Fun_Field='0'/></Nodo>"
         "</M-Bus_Network>"));
     const platform::File_Error error = compiler_test::compile_error(2, project.path());
-    EXPECT_EQ(error.element, "Variabile 1 of Nodo 2");
+    EXPECT_EQ(error.element.english(), "Variabile 1 of Nodo 2");
     EXPECT_EQ(error.attribute, "Dim");
 }
 

@@ -187,10 +187,10 @@ TEST_P(ParGen_No_Number, StopsTheCompileAtItsPlace) {
     ASSERT_TRUE(project.write_mbus(mbus_xml({node({}, {variable()})})));
     const platform::File_Error error = compile_error(c.type, project.path());
     EXPECT_EQ(error.file, project.path() + "/ParGen.xml");
-    EXPECT_EQ(error.element, QString::fromLatin1(c.element));
+    EXPECT_EQ(error.element.english(), QString::fromLatin1(c.element));
     EXPECT_EQ(error.line, 3);
     EXPECT_EQ(error.column, 4);
-    EXPECT_EQ(error.message,
+    EXPECT_EQ(error.message.english(),
               QStringLiteral("\"%1\" is not a number").arg(QString::fromUtf8(c.text)));
 }
 

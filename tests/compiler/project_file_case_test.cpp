@@ -44,9 +44,10 @@ TEST(Project_File_Case, TwoCandidatesStopTheCompileNamingBoth) {
     ASSERT_TRUE(project.write_file("M_BUS.XML", mbus_xml(meters(1))));
     ASSERT_TRUE(project.write_file("m_bus.xml", mbus_xml(meters(2))));
     const platform::File_Error error = compile_error(3, project.path());
-    EXPECT_EQ(error.text(), "File " + project.path() +
-                                "/M_Bus.xml: the project holds M_BUS.XML and m_bus.xml, whose "
-                                "names differ from it only in letter case; keep one of them");
+    EXPECT_EQ(error.english_text(),
+              "File " + project.path() +
+                  "/M_Bus.xml: the project holds M_BUS.XML and m_bus.xml, whose "
+                  "names differ from it only in letter case; keep one of them");
     // The exact name settles it.
     ASSERT_TRUE(project.write_mbus(mbus_xml(meters(3))));
     Project_Folder exact;

@@ -50,8 +50,8 @@ TEST_P(Station_Name_Refused, StopsTheCompileAsTheGsdmlStepRefusesIt) {
     ASSERT_TRUE(project.write_mbus(mbus_xml({node({}, {variable()})})));
     const platform::File_Error error = compile_error(PROFINET, project.path());
     EXPECT_EQ(error.file, project.path() + "/ParGen.xml");
-    EXPECT_EQ(error.element, QStringLiteral("PROFINET_NAME_STA"));
-    EXPECT_EQ(error.message,
+    EXPECT_EQ(error.element.english(), QStringLiteral("PROFINET_NAME_STA"));
+    EXPECT_EQ(error.message.english(),
               QStringLiteral("the name of station \"%1\" %2. ")
                       .arg(QString::fromUtf8(c.station), QString::fromUtf8(c.fault)) +
                   Rule);

@@ -1,6 +1,7 @@
 // The updater's argument list, the checks before it starts, the address rule and the
 // echo check.
 #include "compiler/update_command.h"
+#include "support/english_words.h"
 #include "support/files.h"
 #include "support/scripted_pinger.h"
 #include "updater/command_line.h"
@@ -88,7 +89,7 @@ TEST_F(Update_Command, ArgumentListForEveryTypeVariantOptionAndReadBack) {
                          << " read back " << o.read_back);
             const auto result =
                 Build_Updater_Call(inputs(t.type, t.hardware_type, o.option, o.read_back));
-            ASSERT_FALSE(result.refusal.has_value()) << result.refusal->toStdString();
+            ASSERT_FALSE(result.refusal.has_value()) << result.refusal->english().toStdString();
             ASSERT_TRUE(result.call.has_value());
             EXPECT_EQ(result.call->program, QString::fromLatin1(t.program));
             QStringList expected{QStringLiteral("/dev/ttyUSB3")};
@@ -123,18 +124,19 @@ TEST_F(Update_Command, TypesWithoutASerialUpdateStartNothing) {
 TEST_F(Update_Command, RefusesWithoutPortImageOrBankFile) {
     Serial_Update_Inputs no_port = inputs(3, "0", 0, true);
     no_port.port.clear();
-    EXPECT_EQ(Build_Updater_Call(no_port).refusal, "No COM port is chosen for the update.");
+    EXPECT_EQ(test_support::english(Build_Updater_Call(no_port).refusal),
+              "No COM port is chosen for the update.");
 
     ASSERT_TRUE(QFile::remove(path("MASTER/sim58118.sim")));
     const auto firmware = Build_Updater_Call(inputs(3, "0", 1, true));
     EXPECT_FALSE(firmware.call.has_value());
-    EXPECT_EQ(firmware.refusal,
+    EXPECT_EQ(test_support::english(firmware.refusal),
               "The firmware image " + path("MASTER/sim58118.sim") + " does not exist.");
     // The configuration alone does not need the firmware image.
     EXPECT_TRUE(Build_Updater_Call(inputs(3, "0", 2, true)).call.has_value());
 
     ASSERT_TRUE(QFile::remove(path("PROJECTS/P1/bin/bank.bin")));
-    EXPECT_EQ(Build_Updater_Call(inputs(1, nullptr, 2, false)).refusal,
+    EXPECT_EQ(test_support::english(Build_Updater_Call(inputs(1, nullptr, 2, false)).refusal),
               "The configuration image " + path("PROJECTS/P1/bin/bank.bin") + " does not exist.");
     EXPECT_TRUE(Build_Updater_Call(inputs(1, nullptr, 1, false)).call.has_value());
 }
@@ -146,7 +148,7 @@ TEST_F(Update_Command, HardwareTypeThatHoldsNoNumberStartsNothing) {
         SCOPED_TRACE(text);
         const auto result = Build_Updater_Call(inputs(3, text, 0, true));
         EXPECT_FALSE(result.call.has_value());
-        EXPECT_EQ(result.refusal,
+        EXPECT_EQ(test_support::english(result.refusal),
                   QStringLiteral("File %1, line 1, column 10: element Hardware_Type: "
                                  "\"%2\" is not a number; it must be the number of "
                                  "a model")
@@ -160,7 +162,8 @@ TEST_F(Update_Command, ParGenThatIsNotWellFormedStartsNothing) {
     const auto result = Build_Updater_Call(in);
     EXPECT_FALSE(result.call.has_value());
     ASSERT_TRUE(result.refusal.has_value());
-    EXPECT_TRUE(result.refusal->contains(in.File_ParGen)) << result.refusal->toStdString();
+    EXPECT_TRUE(result.refusal->english().contains(in.File_ParGen))
+        << result.refusal->english().toStdString();
 }
 
 TEST(Update_Options, UnknownOptionGivesNoWords) {
@@ -197,7 +200,8 @@ TEST(Send_Ping, StopsAfterTheSecondAnsweredTryAndFollowsTheLastReply) {
     const platform::Ping_Result reply{Ping_Outcome::Reply, 13, {}};
     const platform::Ping_Result empty{Ping_Outcome::Reply, 0, {}};
     const platform::Ping_Result none{Ping_Outcome::No_Reply, 0, {}};
-    const platform::Ping_Result broken{Ping_Outcome::Socket_Error, 0, QStringLiteral("no socket")};
+    const platform::Ping_Result broken{Ping_Outcome::Socket_Error, 0,
+                                       platform::Message::verbatim("no socket")};
     // clang-format off
     struct Case { std::vector<platform::Ping_Result> answers; bool found; int ping_res; int sent; bool socket_error; };
     const Case cases[] = {
@@ -217,7 +221,7 @@ TEST(Send_Ping, StopsAfterTheSecondAnsweredTryAndFollowsTheLastReply) {
         SCOPED_TRACE(testing::Message() << "answers " << c.answers.size());
         EXPECT_EQ(check.found, c.found);
         EXPECT_EQ(check.ping_res, c.ping_res);
-        EXPECT_EQ(check.socket_error.isEmpty(), !c.socket_error);
+        EXPECT_EQ(check.socket_error.has_value(), c.socket_error);
         ASSERT_EQ(int(pinger.sent.size()), c.sent);
         for (int i = 0; i < c.sent; ++i) {
             EXPECT_EQ(pinger.sent[i].address, QStringLiteral("10.1.2.3"));

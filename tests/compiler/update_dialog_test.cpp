@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "sim/bootloader_sim.h"
 #include "support/address_typing.h"
+#include "support/capabilities.h"
 #include "support/files.h"
 #include "support/gui_events.h"
 #include "support/project_xml.h"
@@ -258,7 +259,8 @@ struct Echo_Case {
 TEST_F(Update_Dialog, EthernetUpdateAfterTheEchoCheck) {
     using platform::Ping_Outcome;
     const platform::Ping_Result reply{Ping_Outcome::Reply, 12, {}};
-    const platform::Ping_Result broken{Ping_Outcome::Socket_Error, 0, "Operation not permitted"};
+    const platform::Ping_Result broken{Ping_Outcome::Socket_Error, 0,
+                                       platform::Message::verbatim("Operation not permitted")};
     // clang-format off
     const Echo_Case cases[] = {
         {{"192", "168", "002", "205"}, {reply, reply}, nullptr,                          true,  2},
@@ -461,6 +463,43 @@ TEST_F(Update_Dialog, EthernetRoadWritesTheJobAndStartsTheUpdater) {
     EXPECT_STREQ(doc.child("Netload_Update").child("IP_Address_Dev").text().get(), "127.0.0.1");
     EXPECT_STREQ(doc.child("Netload_Update").child("Title").text().get(),
                  "Korvex - SW58118 Netload Update");
+}
+
+// A user who may open no ICMP socket: neither is the user's group in the kernel's range
+// for ping sockets nor has the program CAP_NET_RAW. The dialog says that no echo request
+// can be sent and how to allow one, and starts nothing.
+TEST_F(Update_Dialog, WithoutAnIcmpSocketTheBoxSaysHowToAllowEchoRequests) {
+    platform::Icmp_Ping ping;
+    const test_support::Without_Capabilities user({CAP_NET_RAW});
+    if (ping.echo("127.0.0.1", "probe", 0, 10s).outcome != platform::Ping_Outcome::Socket_Error)
+        GTEST_SKIP() << "the user's group may open ping sockets on this machine";
+    platform::Detached_Program_Runner programs;
+    const shell::Window_Services services{services_.boxes, services_.file_dialogs, services_.urls,
+                                          programs, ping};
+    const QString address_before = state_.IP_Address;
+    TFBoot d(state_, services, ports_);
+    d.Form_Type = 1;
+    d.show();
+    set_ip(d, {"127", "0", "0", "1"});
+    test_support::click(*d.Btn_Update); // the check's worker starts without the capability
+    ASSERT_TRUE(wait_for_echo_end(d));
+    const auto shown = services_.boxes.shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, test_support::Box_Kind::Error);
+    const QString text = shown[0].text;
+    EXPECT_TRUE(text.startsWith("No echo request can be sent to 127.0.0.1: no ICMP socket can be "
+                                "opened (ping socket: "))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("). To allow echo requests, put the user's group (%1) "
+                                             "in the range of the kernel setting "
+                                             "net.ipv4.ping_group_range, or give the program the "
+                                             "capability CAP_NET_RAW: sudo setcap "
+                                             "cap_net_raw=ep %2")
+                                  .arg(::getgid())
+                                  .arg(QCoreApplication::applicationFilePath())))
+        << text.toStdString();
+    EXPECT_FALSE(QFile::exists(job_path()));
+    EXPECT_EQ(state_.IP_Address, address_before);
 }
 
 // Runs the serial updater's own window in this process with the argument list the

@@ -48,7 +48,7 @@ QByteArray eds_of(const QByteArray& pdo, const QByteArray& server) {
     if (!server.isEmpty())
         project.write("SDO_Server_CANopen.xml", server);
     const descfiles::Desc_Text text = EDS_File_Text(project.path(), half_past_noon);
-    EXPECT_FALSE(text.error) << text.error->text().toStdString();
+    EXPECT_FALSE(text.error) << text.error->english_text().toStdString();
     EXPECT_EQ(check_eds(text.bytes), QStringList());
     return text.bytes;
 }
@@ -252,11 +252,11 @@ TEST_P(EDS_Refusals, NameTheRowAndWriteNoFile) {
     ASSERT_TRUE(text.error);
     EXPECT_TRUE(text.bytes.isEmpty());
     EXPECT_EQ(text.error->file, project.file(c.file));
-    EXPECT_TRUE(text.error->element.contains(QLatin1String(c.element)))
-        << text.error->element.toStdString();
+    EXPECT_TRUE(text.error->element.english().contains(QLatin1String(c.element)))
+        << text.error->element.english().toStdString();
     EXPECT_EQ(text.error->attribute, QString::fromLatin1(c.attribute));
-    EXPECT_TRUE(text.error->message.contains(QLatin1String(c.message)))
-        << text.error->message.toStdString();
+    EXPECT_TRUE(text.error->message.english().contains(QLatin1String(c.message)))
+        << text.error->message.english().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EDS_Refusals, ::testing::ValuesIn(refusal_cases),

@@ -31,7 +31,7 @@ QByteArray gsd_of(const QByteArray& pargen_file, const char* network_file = null
         project.write("M_Bus.xml", network(network_file));
     const GSD_Calc calc = Calc_GSD_Modules(project.path());
     EXPECT_TRUE(calc.pargen_found);
-    EXPECT_FALSE(calc.error) << calc.error->text().toStdString();
+    EXPECT_FALSE(calc.error) << calc.error->english_text().toStdString();
     const QByteArray text = GSD_Text(calc.plan);
     EXPECT_EQ(check_gsd(text), QStringList());
     return text;
@@ -237,10 +237,10 @@ TEST_P(GSD_Refusals, NameTheirPlace) {
     const GSD_Calc calc = Calc_GSD_Modules(project.path());
     ASSERT_TRUE(calc.error);
     EXPECT_EQ(calc.error->file, project.file(c.file));
-    EXPECT_EQ(calc.error->element, QString::fromLatin1(c.element));
+    EXPECT_EQ(calc.error->element.english(), QString::fromLatin1(c.element));
     EXPECT_EQ(calc.error->attribute, QString::fromLatin1(c.attribute));
-    EXPECT_TRUE(calc.error->message.contains(QLatin1String(c.message)))
-        << calc.error->message.toStdString();
+    EXPECT_TRUE(calc.error->message.english().contains(QLatin1String(c.message)))
+        << calc.error->message.english().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GSD_Refusals, ::testing::ValuesIn(refusal_cases),
@@ -268,7 +268,7 @@ TEST(GSD_File, NumberThatIsNoNumberNamesItsLineAndColumn) {
                                 "</PROFI_NB_IN>\n</Par_Gen>\n");
     const GSD_Calc calc = Calc_GSD_Modules(project.path());
     ASSERT_TRUE(calc.error);
-    EXPECT_EQ(calc.error->text(),
+    EXPECT_EQ(calc.error->english_text(),
               QStringLiteral("File %1, line 3, column 4: element PROFI_NB_IN: \"sixty\" is not a "
                              "number")
                   .arg(project.file("ParGen.xml")));
@@ -296,7 +296,7 @@ TEST(GSD_File, ProjectFilesUnderAnotherCaseGiveTheSameFile) {
                           "Dim=\"2\" Scale=\"1\"/></Nodo>"));
     const GSD_Calc calc = Calc_GSD_Modules(project.path());
     EXPECT_TRUE(calc.pargen_found);
-    ASSERT_FALSE(calc.error) << calc.error->text().toStdString();
+    ASSERT_FALSE(calc.error) << calc.error->english_text().toStdString();
     EXPECT_EQ(GSD_Text(calc.plan), fixture("per_variable.gsd"));
 }
 

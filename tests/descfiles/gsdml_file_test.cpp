@@ -24,7 +24,7 @@ QByteArray gsdml_of(const QByteArray& pargen_file) {
     Project_Folder project;
     project.write("ParGen.xml", pargen_file);
     const descfiles::Desc_Text text = PROFINET_XML_Text(project.path());
-    EXPECT_FALSE(text.error) << text.error->text().toStdString();
+    EXPECT_FALSE(text.error) << text.error->english_text().toStdString();
     EXPECT_EQ(check_gsdml(text.bytes), QStringList());
     return text.bytes;
 }
@@ -100,7 +100,7 @@ TEST(GSDML_File, LengthThatHoldsNoNumberIsRefusedWithItsPlace) {
         const descfiles::Desc_Text written = PROFINET_XML_Text(project.path());
         ASSERT_TRUE(written.error);
         EXPECT_TRUE(written.bytes.isEmpty());
-        EXPECT_EQ(written.error->text(),
+        EXPECT_EQ(written.error->english_text(),
                   QStringLiteral("File %1, line 3, column 4: element PROFINET_NB_OUT: \"%2\" is "
                                  "not a number")
                       .arg(project.file("ParGen.xml"), QString::fromUtf8(text)));
@@ -118,8 +118,9 @@ TEST(GSDML_File, WithoutParGenThereIsNoFile) {
     ASSERT_TRUE(text.error);
     EXPECT_TRUE(text.bytes.isEmpty());
     EXPECT_EQ(text.error->file, project.file("ParGen.xml"));
-    EXPECT_EQ(text.error->message, QStringLiteral("the communication parameters are not set; no "
-                                                  "GSDML file is written"));
+    EXPECT_EQ(text.error->message.english(),
+              QStringLiteral("the communication parameters are not set; no "
+                             "GSDML file is written"));
 }
 
 // Names the communication editor lets through, written and checked against the schema's
@@ -207,11 +208,12 @@ TEST_P(GSDML_Refusals, WriteNoFile) {
     ASSERT_TRUE(text.error);
     EXPECT_TRUE(text.bytes.isEmpty());
     EXPECT_EQ(text.error->file, project.file("ParGen.xml"));
-    EXPECT_EQ(text.error->element, QString::fromLatin1(c.element));
-    EXPECT_TRUE(text.error->message.contains(QString::fromUtf8(c.message)))
-        << text.error->message.toStdString();
+    EXPECT_EQ(text.error->element.english(), QString::fromLatin1(c.element));
+    EXPECT_TRUE(text.error->message.english().contains(QString::fromUtf8(c.message)))
+        << text.error->message.english().toStdString();
     if (*c.element) {
-        EXPECT_TRUE(text.error->message.contains(QLatin1String("o GSDML file is written")));
+        EXPECT_TRUE(
+            text.error->message.english().contains(QLatin1String("o GSDML file is written")));
     }
     if (!*c.element) {
         EXPECT_GT(text.error->line, 0);

@@ -64,12 +64,12 @@ TEST_P(Read_Regular_File, ReadsOnlyARegularFileUnderTheCap) {
         path, [&] { return read_regular_file(path, c.max_bytes, bytes); }, blocked);
     EXPECT_FALSE(blocked) << "the read waited for a writer";
     if (!c.refusal) {
-        EXPECT_FALSE(error.has_value()) << error->text().toStdString();
+        EXPECT_FALSE(error.has_value()) << error->english_text().toStdString();
         EXPECT_EQ(bytes, content);
         return;
     }
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->text(), "File " + path + ": " + c.refusal);
+    EXPECT_EQ(error->english_text(), "File " + path + ": " + c.refusal);
     EXPECT_TRUE(bytes.isEmpty());
 }
 
@@ -80,7 +80,7 @@ TEST(Read_Regular_File_Device, IsRefused) {
     QByteArray bytes;
     const auto error = read_regular_file("/dev/zero", 16, bytes);
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->message, QStringLiteral("not a regular file"));
+    EXPECT_EQ(error->message.english(), QStringLiteral("not a regular file"));
     EXPECT_FALSE(platform::is_regular_file("/dev/zero"));
 }
 
@@ -95,7 +95,7 @@ TEST(Set_Aside_File, TakesTheNextFreeNameAndNeverReplacesOne) {
         ASSERT_TRUE(write_file(path, generations[i]));
         QString kept_as;
         const auto error = platform::set_aside_file(path, &kept_as);
-        ASSERT_FALSE(error.has_value()) << error->text().toStdString();
+        ASSERT_FALSE(error.has_value()) << error->english_text().toStdString();
         EXPECT_EQ(kept_as, dir.filePath(expected_names[i]));
         EXPECT_FALSE(QFileInfo::exists(path));
     }
@@ -115,12 +115,12 @@ TEST(Set_Aside_File, MissingFileIsNothingToKeep) {
 }
 
 TEST(File_Too_Large, NamesTheCapInItsUnit) {
-    EXPECT_EQ(platform::file_too_large("f", 32 * 1024 * 1024).text(),
+    EXPECT_EQ(platform::file_too_large("f", 32 * 1024 * 1024).english_text(),
               "File f: the file is larger than 32 MiB (33554432 bytes), the most that is read of "
               "it");
-    EXPECT_EQ(platform::file_too_large("f", 4096).text(),
+    EXPECT_EQ(platform::file_too_large("f", 4096).english_text(),
               "File f: the file is larger than 4 KiB (4096 bytes), the most that is read of it");
-    EXPECT_EQ(platform::file_too_large("f", 1000).text(),
+    EXPECT_EQ(platform::file_too_large("f", 1000).english_text(),
               "File f: the file is larger than 1000 bytes, the most that is read of it");
 }
 
@@ -201,7 +201,7 @@ TEST_P(Save_Failure, TellsTheCauseAndKeepsTheOldFile) {
         error = platform::save_whole_file(path, QByteArray(4096, 'n'));
     }
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->text(), "File " + path + ": " + c.message);
+    EXPECT_EQ(error->english_text(), "File " + path + ": " + c.message);
     if (made == "file" || made == "read-only") {
         EXPECT_EQ(read_file(path), old);
     }

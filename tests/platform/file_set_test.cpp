@@ -41,7 +41,7 @@ TEST(File_Set, ReplacesItsFilesKeepsTheRestAndDropsSecondCopiesInAnotherCase) {
     const auto error =
         platform::save_file_set(bin, {{.name = "bank1.bin", .bytes = "keys", .owner_only = true},
                                       {.name = "bank2.bin", .bytes = "tables"}});
-    ASSERT_FALSE(error.has_value()) << error->text().toStdString();
+    ASSERT_FALSE(error.has_value()) << error->english_text().toStdString();
     EXPECT_EQ(entries(bin), (QStringList{"bank1.bin", "bank2.bin", "readme.txt"}));
     EXPECT_EQ(read_file(bin + "/bank1.bin"), "keys");
     EXPECT_EQ(read_file(bin + "/bank2.bin"), "tables");
@@ -85,9 +85,10 @@ TEST(File_Set, WhatCannotBeCarriedOverStopsTheWriteAndChangesNothing) {
     ASSERT_TRUE(test_support::make_fifo(bin + "/pipe"));
     const auto error = platform::save_file_set(bin, {{.name = "bank.bin", .bytes = "new"}});
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->text(), "File " + bin +
-                                 "/pipe: neither a file, a folder nor a link; it cannot be carried "
-                                 "into the new folder");
+    EXPECT_EQ(error->english_text(),
+              "File " + bin +
+                  "/pipe: neither a file, a folder nor a link; it cannot be carried "
+                  "into the new folder");
     EXPECT_EQ(read_file(bin + "/bank.bin"), "old");
     EXPECT_EQ(entries(bin), (QStringList{"bank.bin", "pipe"}));
     EXPECT_EQ(entries(dir.path()), QStringList{"bin"});
@@ -125,7 +126,7 @@ TEST_P(Find_Project_File, TakesTheExactNameOrTheOneThatDiffersOnlyInCase) {
     EXPECT_EQ(found.exists, c.exists);
     if (!c.found) {
         ASSERT_TRUE(found.error.has_value());
-        EXPECT_EQ(found.error->text(),
+        EXPECT_EQ(found.error->english_text(),
                   "File " + dir.filePath("M_Bus.xml") +
                       ": the project holds M_BUS.XML and m_bus.xml, whose names differ from it "
                       "only in letter case; keep one of them");

@@ -35,7 +35,7 @@ TEST(Icmp_Ping, LoopbackAnswersWithOurPayload) {
         const platform::Ping_Result result =
             ping.echo(QStringLiteral("127.0.0.1"), payload, sequence, Reply_Wait);
         if (result.outcome == Ping_Outcome::Socket_Error)
-            GTEST_SKIP() << No_Socket_Note << " (" << result.error.toStdString() << ")";
+            GTEST_SKIP() << No_Socket_Note << " (" << result.error.english().toStdString() << ")";
         EXPECT_EQ(result.outcome, Ping_Outcome::Reply) << sequence;
         EXPECT_EQ(result.bytes, payload.size()) << sequence;
     }
@@ -46,7 +46,7 @@ TEST(Icmp_Ping, AddressThatIsNotAnAddressIsAnError) {
     for (const char* text : {"", "256.1.1.1", "1.2.3", "localhost", "127.0.0.1 "}) {
         const platform::Ping_Result result = ping.echo(QString::fromLatin1(text), "x", 0, 1s);
         EXPECT_EQ(result.outcome, Ping_Outcome::Socket_Error) << text;
-        EXPECT_TRUE(result.error.contains("not an IPv4 address")) << text;
+        EXPECT_TRUE(result.error.english().contains("not an IPv4 address")) << text;
     }
 }
 
@@ -103,7 +103,7 @@ TEST(Icmp_Ping, AddressThatDoesNotAnswerGivesNoReply) {
                         "that does not answer: "
                      << run.setup_error;
     if (run.result.outcome == Ping_Outcome::Socket_Error)
-        GTEST_SKIP() << No_Socket_Note << " (" << run.result.error.toStdString() << ")";
+        GTEST_SKIP() << No_Socket_Note << " (" << run.result.error.english().toStdString() << ")";
     EXPECT_EQ(run.result.outcome, Ping_Outcome::No_Reply);
     EXPECT_EQ(run.result.bytes, 0);
 }

@@ -139,18 +139,19 @@ TEST_P(Int_Range, TellsANumberOutsideItsRangeFromNoNumber) {
     if (c.fault == F::None) {
         EXPECT_EQ(r.value, c.value);
     }
-    EXPECT_EQ(platform::int_fault_words(r.fault, c.min, c.max), QString::fromUtf8(c.words));
+    EXPECT_EQ(platform::int_fault_words(r.fault, c.min, c.max).english(),
+              QString::fromUtf8(c.words));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Int_Range, ::testing::ValuesIn(range_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Int_Refusal, QuotesTheTextCutShortThenTheWords) {
-    EXPECT_EQ(platform::int_refusal(u"256", F::Above_Range, 0, 255),
+    EXPECT_EQ(platform::int_refusal(u"256", F::Above_Range, 0, 255).english(),
               QStringLiteral("\"256\" is outside 0 to 255"));
-    EXPECT_EQ(platform::int_refusal(QString(40, u'9'), F::Above_Range, 1, 100),
+    EXPECT_EQ(platform::int_refusal(QString(40, u'9'), F::Above_Range, 1, 100).english(),
               u'"' + QString(40, u'9') + QStringLiteral("\" is outside 1 to 100"));
-    EXPECT_EQ(platform::int_refusal(QString(41, u'z'), F::Not_A_Number, 0, 1),
+    EXPECT_EQ(platform::int_refusal(QString(41, u'z'), F::Not_A_Number, 0, 1).english(),
               u'"' + QString(40, u'z') + QStringLiteral("...\" is not a number"));
 }
 

@@ -39,7 +39,7 @@ TEST(Program_Runner, PassesEveryArgumentAsItStandsWithoutAShell) {
                                 "*", "",          "back\\slash", "`id`",  "\\\\.\\COM3"};
     platform::Detached_Program_Runner runner;
     const auto result = runner.start_and_wait(PROGRAM_PROBE, arguments, generous_wait);
-    ASSERT_EQ(result.outcome, Run_Outcome::Ended) << result.error.toStdString();
+    ASSERT_EQ(result.outcome, Run_Outcome::Ended) << result.error.english().toStdString();
     EXPECT_GT(result.pid, 0);
 
     const QStringList fields = read_probe(out);

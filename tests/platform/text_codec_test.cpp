@@ -77,7 +77,7 @@ TEST(Load_Text_File, ReadsAFileAndRefusesOversizeAndMissing) {
     EXPECT_TRUE(load_text_file(path, 4).error.has_value());
     const Text_File missing = load_text_file(dir.filePath("none.txt"));
     ASSERT_TRUE(missing.error.has_value());
-    EXPECT_TRUE(missing.error->text().contains("none.txt"));
+    EXPECT_TRUE(missing.error->english_text().contains("none.txt"));
 }
 
 } // namespace

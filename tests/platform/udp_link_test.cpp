@@ -135,7 +135,8 @@ TEST_F(UdpLink, PortInUseIsRefusedWithThePlatformsReason) {
     Udp_Link other(Limit, [](std::span<const std::uint8_t>) {});
     const auto error = other.start(local_, holder.port());
     ASSERT_TRUE(error);
-    EXPECT_EQ(*error, QString::fromLocal8Bit(std::strerror(EADDRINUSE)));
+    EXPECT_EQ(error->error_number, EADDRINUSE);
+    EXPECT_EQ(error->message.english(), QString::fromLocal8Bit(std::strerror(EADDRINUSE)));
     EXPECT_FALSE(other.active());
     EXPECT_EQ(other.local_port(), 0);
 }

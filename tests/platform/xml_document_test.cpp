@@ -90,21 +90,23 @@ TEST(Xml_Document, ErrorNamesFileLineAndColumn) {
     EXPECT_EQ(error->file, path);
     EXPECT_EQ(error->line, 2);
     EXPECT_GT(error->column, 1);
-    EXPECT_TRUE(error->text().contains(path));
-    EXPECT_TRUE(error->text().contains("line 2"));
+    EXPECT_TRUE(error->english_text().contains(path));
+    EXPECT_TRUE(error->english_text().contains("line 2"));
     EXPECT_FALSE(doc.root());
 
     const auto missing = doc.load_file(dir.filePath("none.xml"), roomy);
     ASSERT_TRUE(missing.has_value());
-    EXPECT_TRUE(missing->text().contains("none.xml"));
+    EXPECT_TRUE(missing->english_text().contains("none.xml"));
 }
 
 TEST(Xml_Document, ErrorAtANodeNamesItsElementLineAndColumn) {
     const QByteArray source = "<A>\n  <B>\n    <C x=\"1\"/>\n  </B>\n</A>";
     Xml_Document doc;
     ASSERT_FALSE(doc.load_text(source, "f.xml", roomy));
-    const File_Error error = doc.error_at(doc.root().child("B").child("C"), "f.xml", "not known");
-    EXPECT_EQ(error.text(), QStringLiteral("File f.xml, line 3, column 6: element C: not known"));
+    const File_Error error = doc.error_at(doc.root().child("B").child("C"), "f.xml",
+                                          platform::Message::verbatim("not known"));
+    EXPECT_EQ(error.english_text(),
+              QStringLiteral("File f.xml, line 3, column 6: element C: not known"));
 }
 
 // Places count characters, whatever the encoding spends on them.
@@ -120,8 +122,9 @@ TEST(Xml_Document, PlacesAreInCharactersInEveryEncoding) {
     for (const QByteArray& form : forms) {
         Xml_Document doc;
         ASSERT_FALSE(doc.load_text(form, "u.xml", roomy)) << form.toHex().toStdString();
-        const File_Error error = doc.error_at(doc.root().child("C"), "u.xml", "not known");
-        EXPECT_EQ(error.text(),
+        const File_Error error =
+            doc.error_at(doc.root().child("C"), "u.xml", platform::Message::verbatim("not known"));
+        EXPECT_EQ(error.english_text(),
                   QStringLiteral("File u.xml, line 2, column 9: element C: not known"));
     }
     // A fault after such characters.
@@ -208,7 +211,7 @@ TEST_P(Encoded, ReadsTheText) {
     ASSERT_TRUE(write_file(path, c.bytes));
     Xml_Document doc;
     const auto error = doc.load_file(path, roomy);
-    ASSERT_FALSE(error.has_value()) << error->text().toStdString();
+    ASSERT_FALSE(error.has_value()) << error->english_text().toStdString();
     EXPECT_EQ(attribute_text(doc.root(), "Desc") + u'|' + element_text(doc.root()),
               QString::fromUtf8(c.text));
 }
@@ -274,17 +277,17 @@ TEST_P(Limits, RefuseWhatIsOverThemByName) {
     Xml_Document doc;
     const auto error = doc.load_file(path, c.limits);
     if (!c.refusal) {
-        EXPECT_FALSE(error.has_value()) << error->text().toStdString();
+        EXPECT_FALSE(error.has_value()) << error->english_text().toStdString();
         return;
     }
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->file, path);
-    EXPECT_TRUE(error->message.contains(QString::fromUtf8(c.refusal)))
-        << error->text().toStdString();
+    EXPECT_TRUE(error->message.english().contains(QString::fromUtf8(c.refusal)))
+        << error->english_text().toStdString();
     // Refused the same from the bytes.
     const auto from_bytes = doc.load_text(c.bytes, path, c.limits);
     ASSERT_TRUE(from_bytes.has_value());
-    EXPECT_EQ(from_bytes->text(), error->text());
+    EXPECT_EQ(from_bytes->english_text(), error->english_text());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Limits, ::testing::ValuesIn(limit_cases),
@@ -304,7 +307,8 @@ TEST(Xml_Document, ManyAttributesAreRefusedBeforeTheyAreParsed) {
                                       .attributes_per_element = 64,
                                       .value_characters = 1000});
     ASSERT_TRUE(error.has_value());
-    EXPECT_TRUE(error->message.contains("more than 64 attributes")) << error->text().toStdString();
+    EXPECT_TRUE(error->message.english().contains("more than 64 attributes"))
+        << error->english_text().toStdString();
     EXPECT_EQ(error->line, 1);
 }
 
@@ -314,25 +318,26 @@ TEST(Xml_Document, DoctypeWithoutDeclarationsIsRead) {
         "<!DOCTYPE Root SYSTEM \"root.dtd\" [<!ELEMENT Root ANY><!-- it's a \"note\" -->]>"
         "<Root Desc=\"x\"/>",
         "d.xml", roomy);
-    ASSERT_FALSE(error.has_value()) << error->text().toStdString();
+    ASSERT_FALSE(error.has_value()) << error->english_text().toStdString();
     EXPECT_EQ(attribute_text(doc.root(), "Desc"), QString("x"));
 }
 
 TEST(File_Error, TextNamesWhatIsKnown) {
+    const auto V = [](const char* words) { return platform::Message::verbatim(words); };
     // clang-format off
     const struct { File_Error error; const char* text; } cases[] = {
-        {{.file = "/p/a.xml", .message = "gone"},                          "File /p/a.xml: gone"},
-        {{.file = "/p/a.xml", .line = 4, .column = 7, .message = "bad"},   "File /p/a.xml, line 4, column 7: bad"},
-        {{.file = "/p/a.xml", .line = 4, .message = "bad"},                "File /p/a.xml, line 4: bad"},
-        {{.file = "/p/M_Bus.xml", .line = 3, .column = 2, .element = "Nodo", .attribute = "Dim",
-          .message = "not a number"},
+        {{.file = "/p/a.xml", .message = V("gone")},                          "File /p/a.xml: gone"},
+        {{.file = "/p/a.xml", .line = 4, .column = 7, .message = V("bad")},   "File /p/a.xml, line 4, column 7: bad"},
+        {{.file = "/p/a.xml", .line = 4, .message = V("bad")},                "File /p/a.xml, line 4: bad"},
+        {{.file = "/p/M_Bus.xml", .line = 3, .column = 2, .element = V("Nodo"), .attribute = "Dim",
+          .message = V("not a number")},
          "File /p/M_Bus.xml, line 3, column 2: element Nodo, attribute Dim: not a number"},
-        {{.file = "f", .element = "Par_Gen", .message = "missing"},       "File f: element Par_Gen: missing"},
-        {{.file = "f", .attribute = "ID", .message = "missing"},          "File f: attribute ID: missing"},
+        {{.file = "f", .element = V("Par_Gen"), .message = V("missing")},       "File f: element Par_Gen: missing"},
+        {{.file = "f", .attribute = "ID", .message = V("missing")},          "File f: attribute ID: missing"},
     };
     // clang-format on
     for (const auto& c : cases)
-        EXPECT_EQ(c.error.text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(c.error.english_text(), QString::fromUtf8(c.text));
     const File_Failure failure(cases[3].error);
     EXPECT_EQ(failure.error().attribute, "Dim");
     EXPECT_STREQ(failure.what(), cases[3].text);
@@ -368,7 +373,8 @@ TEST(Xml_Document, SaveRefusesTextThatNoReaderWouldTake) {
             const auto error = kept_private ? doc.save_private_file(path) : doc.save_file(path);
             ASSERT_TRUE(error.has_value());
             EXPECT_EQ(error->file, path);
-            EXPECT_TRUE(error->text().contains("Meter")) << error->text().toStdString();
+            EXPECT_TRUE(error->english_text().contains("Meter"))
+                << error->english_text().toStdString();
             if (in_attribute)
                 EXPECT_EQ(error->attribute, "Descrizione");
             EXPECT_EQ(read_file(path), QByteArray("<Old/>"));

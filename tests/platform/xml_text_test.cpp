@@ -1,5 +1,6 @@
 #include "platform/xml_document.h"
 #include "platform/xml_text.h"
+#include "support/english_words.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,7 @@ TEST(Xml_Char, NamesAndReasons) {
     EXPECT_EQ(platform::character_name(0x1), "U+0001");
     EXPECT_EQ(platform::character_name(0xFFFE), "U+FFFE");
     EXPECT_EQ(platform::character_name(0x1F600), "U+1F600");
-    EXPECT_EQ(platform::non_xml_text_reason(u"x\u001By"),
+    EXPECT_EQ(test_support::english(platform::non_xml_text_reason(u"x\u001By")),
               QStringLiteral("holds U+001B, a character that an XML file cannot carry"));
     EXPECT_EQ(platform::non_xml_text_reason(u"x\ty"), std::nullopt);
 }
@@ -152,9 +153,9 @@ TEST_P(Unsavable_Text, IsFoundWithItsPlace) {
     }
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->file, QStringLiteral("/p/M_Bus.xml"));
-    EXPECT_EQ(error->element, QString::fromUtf8(c.element));
+    EXPECT_EQ(error->element.english(), QString::fromUtf8(c.element));
     EXPECT_EQ(error->attribute, QString::fromUtf8(c.attribute));
-    EXPECT_EQ(error->message, QString::fromUtf8(c.message));
+    EXPECT_EQ(error->message.english(), QString::fromUtf8(c.message));
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, Unsavable_Text, ::testing::ValuesIn(document_cases),

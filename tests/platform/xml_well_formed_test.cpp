@@ -130,7 +130,7 @@ TEST_P(Read_Well_Formed, IsRead) {
     Xml_Document doc;
     const auto error =
         doc.load_text(QByteArray(w.bytes.data(), qsizetype(w.bytes.size())), "f.xml", roomy);
-    ASSERT_FALSE(error.has_value()) << error->text().toStdString();
+    ASSERT_FALSE(error.has_value()) << error->english_text().toStdString();
     EXPECT_STREQ(doc.root().name(), w.root);
     EXPECT_EQ(element_text(doc.root()), QString::fromUtf8(w.text));
 }
@@ -150,8 +150,9 @@ TEST(Xml_Document, ElementPlacesCountLineEndsAndCharacters) {
     };
     // clang-format on
     for (const auto& c : cases) {
-        const File_Error error = doc.error_at(doc.root().child(c.element), "f.xml", "x");
-        EXPECT_TRUE(error.text().contains(c.place)) << error.text().toStdString();
+        const File_Error error =
+            doc.error_at(doc.root().child(c.element), "f.xml", platform::Message::verbatim("x"));
+        EXPECT_TRUE(error.english_text().contains(c.place)) << error.english_text().toStdString();
     }
 }
 

@@ -61,7 +61,7 @@ TEST_P(Saved, ReadsBackUnchangedAndSavesAgainTheSame) {
 
     Xml_Document back;
     const auto error = back.load_file(path, roomy);
-    ASSERT_FALSE(error.has_value()) << error->text().toStdString();
+    ASSERT_FALSE(error.has_value()) << error->english_text().toStdString();
     EXPECT_EQ(attribute_text(back.root(), "a"), v.value);
     EXPECT_EQ(child_text(back.root(), "V"), v.value);
     EXPECT_EQ(back.to_bytes(), bytes);
@@ -135,7 +135,7 @@ TEST(Xml_Document, ValuesAtTheCapAreSavedAndReadBackHoweverTheyAreEscaped) {
         EXPECT_GT(read_file(path).size(), field_characters);
         Xml_Document back;
         const auto error = back.load_file(path, roomy);
-        ASSERT_FALSE(error.has_value()) << error->text().toStdString();
+        ASSERT_FALSE(error.has_value()) << error->english_text().toStdString();
         EXPECT_EQ(attribute_text(back.root(), "a"), c.attribute);
         EXPECT_EQ(child_text(back.root(), "V"), c.text);
     }
@@ -201,10 +201,10 @@ TEST_P(Save_Over_Limit, IsRefusedAndTheOldFileStays) {
             kept_private ? doc.save_private_file(path, o.limits) : doc.save_file(path, o.limits);
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->file, path);
-        EXPECT_EQ(error->element, QString::fromUtf8(o.element));
+        EXPECT_EQ(error->element.english(), QString::fromUtf8(o.element));
         EXPECT_EQ(error->attribute, QString::fromUtf8(o.attribute));
-        EXPECT_TRUE(error->message.contains(QString::fromUtf8(o.cause)))
-            << error->text().toStdString();
+        EXPECT_TRUE(error->message.english().contains(QString::fromUtf8(o.cause)))
+            << error->english_text().toStdString();
         EXPECT_EQ(read_file(path), QByteArray("<Old/>"));
         // The reader refuses the same document by the same limits.
         EXPECT_TRUE(back.load_text(doc.to_bytes(), path, o.limits).has_value());

@@ -1,5 +1,6 @@
 #include "project/canopen_check.h"
 
+#include "support/english_words.h"
 #include "support/qt_printers.h"
 #include "support/xml_chars.h"
 
@@ -84,7 +85,7 @@ void expect_check(Access_File file, const Check_Case& c) {
     EXPECT_EQ(failure->column, c.column);
     EXPECT_EQ(failure->text, c.text);
     EXPECT_EQ(failure->limit, is_address_text(c.text) ? std::optional(5999) : std::nullopt);
-    EXPECT_EQ(failure->own_text, "");
+    EXPECT_TRUE(failure->own_text.isEmpty());
 }
 
 // clang-format off
@@ -311,15 +312,15 @@ const Message_Case message_cases[] = {
     {"blank_first_cell_above_filled_rows", Access_File::SDO_Client,
      {}, rows({good_client_write, blank_client_write, blank_client_write, good_client_write}),
      {.table = 1, .row = 2, .column = 1,
-      .own_text = "!! [SDO Write] the first cell is blank, which ends the table, but row 4 "
-                  "still holds values"},
+      .own_text = test_support::words("!! [SDO Write] the first cell is blank, which ends the table, but row 4 "
+                  "still holds values")},
      "Error row 2!! [SDO Write] the first cell is blank, which ends the table, but row 4 still "
      "holds values"},
     {"blank_first_cell_of_a_row_with_a_mnemonic", Access_File::PDO,
      {}, rows({good_transmit_pdo, with(blank_pdo, 13, "note")}),
      {.table = 1, .row = 2, .column = 1,
-      .own_text = "!! [Transmit PDO] the first cell is blank, which ends the table, but row 2 "
-                  "still holds values"},
+      .own_text = test_support::words("!! [Transmit PDO] the first cell is blank, which ends the table, but row 2 "
+                  "still holds values")},
      "Error row 2!! [Transmit PDO] the first cell is blank, which ends the table, but row 2 "
      "still holds values"},
     {"bad_row_above_the_blank_one_comes_first", Access_File::PDO,
@@ -329,14 +330,14 @@ const Message_Case message_cases[] = {
     {"mnemonic_with_a_control_character", Access_File::PDO,
      {}, rows({good_transmit_pdo, with(good_transmit_pdo, 13, "tx\x1B[0m")}),
      {.table = 1, .row = 2, .column = 13,
-      .own_text = "!! [Transmit PDO] Mnemonic holds U+001B, a character that an XML file cannot "
-                  "carry"},
+      .own_text = test_support::words("!! [Transmit PDO] Mnemonic holds U+001B, a character that an XML file cannot "
+                  "carry")},
      "Error row 2!! [Transmit PDO] Mnemonic holds U+001B, a character that an XML file cannot "
      "carry"},
     {"more_rows_than_the_table", Access_File::PDO,
      {}, Table_Rows(31, good_transmit_pdo),
      {.table = 1, .row = 31, .column = 1,
-      .own_text = "!! [Transmit PDO] the table holds at most 30 rows"},
+      .own_text = test_support::words("!! [Transmit PDO] the table holds at most 30 rows")},
      "Error row 31!! [Transmit PDO] the table holds at most 30 rows"},
 };
 // clang-format on
@@ -349,7 +350,7 @@ TEST_P(Check_Message, NamesTheRowAndTheCheck) {
     shell::Set_Default_Lang(lang);
     const auto failure = project::Controllo_dati(c.file, Access_Tables{{c.first, c.second}});
     ASSERT_TRUE(failure);
-    EXPECT_EQ(*failure, c.failure);
+    EXPECT_EQ(*test_support::shown(failure), c.failure);
     EXPECT_EQ(project::check_message(c.file, *failure, lang), c.message);
 }
 
@@ -404,38 +405,36 @@ TEST(Access_Check, ShortRowCountsItsMissingCellsAsEmpty) {
 }
 
 // Every cell of a written row is stored as typed: each refuses what XML 1.0's Char
-// production leaves out, named by its attribute.
+// production leaves out, named by the title of its column and its table by the page's.
 struct Table_Columns {
     Access_File file;
     int table;
     const char* title;
-    std::vector<const char*> attributes; // in grid column order, from 1
+    std::vector<const char*> headers; // in grid column order, from 1
 };
 
 // clang-format off
 const Table_Columns table_columns[] = {
-    {Access_File::PDO, 0, "Receive PDO", {"COB-ID", "Dimension", "Address_B1", "Address_B2", "Address_B3",
-        "Address_B4", "Address_B5", "Address_B6", "Address_B7", "Address_B8", "TimeOut", "Mnemonic"}},
-    {Access_File::PDO, 1, "Transmit PDO", {"COB-ID", "Dimension", "Address_B1", "Address_B2", "Address_B3",
-        "Address_B4", "Address_B5", "Address_B6", "Address_B7", "Address_B8", "Send_Time", "On_Change",
-        "Mnemonic"}},
-    {Access_File::SDO_Client, 0, "SDO Read", {"Device_ID", "Index", "SubIndex", "NByte", "Poll_Time",
-        "Address_B1", "Address_B2", "Address_B3", "Address_B4", "Mnemonic"}},
-    {Access_File::SDO_Client, 1, "SDO Write", {"Device_ID", "Index", "SubIndex", "NByte", "Poll_Time",
-        "On_Change", "Address_B1", "Address_B2", "Address_B3", "Address_B4", "Mnemonic"}},
-    {Access_File::SDO_Server, 0, "SDO in Read", {"Index", "SubIndex", "NByte", "Address_B1", "Address_B2",
-        "Address_B3", "Address_B4", "Mnemonic"}},
-    {Access_File::SDO_Server, 1, "SDO in Write", {"Index", "SubIndex", "NByte", "Address_B1", "Address_B2",
-        "Address_B3", "Address_B4", "Mnemonic"}},
+    {Access_File::PDO, 0, "Receive PDO", {"CobID", "Dimension", "Add B1", "Add B2", "Add B3",
+        "Add B4", "Add B5", "Add B6", "Add B7", "Add B8", "TimeOut", "Mnemonic"}},
+    {Access_File::PDO, 1, "Transmit PDO", {"CobID", "Dimension", "Add B1", "Add B2", "Add B3",
+        "Add B4", "Add B5", "Add B6", "Add B7", "Add B8", "Send Time", "On Change", "Mnemonic"}},
+    {Access_File::SDO_Client, 0, "SDO Read", {"ID Device", "Index", "SubIndex", "N Byte", "Poll Time",
+        "Add Byte1", "Add Byte2", "Add Byte3", "Add Byte4", "Mnemonic"}},
+    {Access_File::SDO_Client, 1, "SDO Write", {"ID Device", "Index", "SubIndex", "N Byte", "Poll Time",
+        "On Change", "Add Byte1", "Add Byte2", "Add Byte3", "Add Byte4", "Mnemonic"}},
+    {Access_File::SDO_Server, 0, "SDO in Read", {"Index", "SubIndex", "N Byte", "Add Byte1", "Add Byte2",
+        "Add Byte3", "Add Byte4", "Mnemonic"}},
+    {Access_File::SDO_Server, 1, "SDO in Write", {"Index", "SubIndex", "N Byte", "Add Byte1", "Add Byte2",
+        "Add Byte3", "Add Byte4", "Mnemonic"}},
 };
 // clang-format on
 
 TEST(Access_Check, EveryCellRefusesEveryCharacterXmlCannotCarry) {
     for (const Table_Columns& t : table_columns) {
-        for (std::size_t c = 0; c < t.attributes.size(); ++c) {
+        for (std::size_t c = 0; c < t.headers.size(); ++c) {
             for (const auto& [character, name] : test_support::outside_xml_chars()) {
-                SCOPED_TRACE(std::string(t.title) + " " + t.attributes[c] + " " +
-                             name.toStdString());
+                SCOPED_TRACE(std::string(t.title) + " " + t.headers[c] + " " + name.toStdString());
                 Table_Row bad = good_row(t.file, t.table);
                 bad[c] += character; // behind a value that passes its range check
                 Access_Tables tables{
@@ -447,9 +446,10 @@ TEST(Access_Check, EveryCellRefusesEveryCharacterXmlCannotCarry) {
                     .table = t.table,
                     .row = 2,
                     .column = static_cast<int>(c) + 1,
-                    .own_text = QStringLiteral("!! [%1] %2").arg(t.title, t.attributes[c]) +
-                                test_support::cannot_carry(name)};
-                EXPECT_EQ(*failure, expected);
+                    .own_text = test_support::words(
+                        QStringLiteral("!! [%1] %2").arg(t.title, t.headers[c]) +
+                        test_support::cannot_carry(name))};
+                EXPECT_EQ(*test_support::shown(failure), expected);
             }
         }
     }
@@ -468,8 +468,8 @@ TEST(Access_Check, RowsBelowTheEndAreNotWrittenSoTheirTextIsNotLookedAt) {
     const auto failure =
         project::Controllo_dati(Access_File::PDO, Access_Tables{{Table_Rows{}, lost}});
     ASSERT_TRUE(failure);
-    EXPECT_TRUE(failure->own_text.contains("the first cell is blank"))
-        << failure->own_text.toStdString();
+    EXPECT_TRUE(failure->own_text.english().contains("the first cell is blank"))
+        << failure->own_text.english().toStdString();
 }
 
 } // namespace

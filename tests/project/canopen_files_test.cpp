@@ -148,12 +148,12 @@ TEST_P(Access_Round_Trip, WritesTheFormatAndReadsBackWhatWasTyped) {
                                grid(c.second, c.second_columns, c.grid_rows)}};
 
     const auto written = project::write_access_file(c.file, typed, path);
-    ASSERT_FALSE(written) << written->text().toStdString();
+    ASSERT_FALSE(written) << written->english_text().toStdString();
     EXPECT_EQ(read_file(path), QByteArray(c.expected));
 
     Access_Tables read{{Table_Rows{{"stale"}}, {}}};
     const auto error = project::read_access_file(c.file, path, read);
-    ASSERT_FALSE(error) << error->text().toStdString();
+    ASSERT_FALSE(error) << error->english_text().toStdString();
     EXPECT_EQ(read, (Access_Tables{{c.first, c.second}}));
 
     // What was read saves to the same bytes.
@@ -238,7 +238,7 @@ TEST_P(Access_Read, TakesTheRowsTheEditorTakes) {
     ASSERT_TRUE(test_support::write_file(path, c.text));
     Access_Tables tables;
     const auto error = project::read_access_file(c.file, path, tables);
-    ASSERT_FALSE(error) << error->text().toStdString();
+    ASSERT_FALSE(error) << error->english_text().toStdString();
     EXPECT_EQ(tables, (Access_Tables{{c.first, c.second}}));
 }
 
@@ -310,13 +310,13 @@ TEST_P(Access_Read_Refused, NamesTheFaultAndKeepsNoHalfTable) {
     const auto error = project::read_access_file(c.file, path, tables);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->file, path);
-    EXPECT_EQ(error->element, c.element);
+    EXPECT_EQ(error->element.english(), c.element);
     EXPECT_EQ(error->attribute, c.attribute);
     // A file that is not XML is refused in the parser's words.
     if (c.message)
-        EXPECT_EQ(error->message, c.message);
+        EXPECT_EQ(error->message.english(), c.message);
     else
-        EXPECT_FALSE(error->message.isEmpty());
+        EXPECT_FALSE(error->message.english().isEmpty());
     EXPECT_EQ(error->line, c.line);
     EXPECT_EQ(tables, Access_Tables{});
 }
@@ -396,8 +396,8 @@ TEST_P(Access_Write_Refused, NamesTheTableAndLeavesTheFile) {
     const auto error = project::write_access_file(c.file, Access_Tables{{c.first, c.second}}, path);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->file, path);
-    EXPECT_EQ(error->element, c.element);
-    EXPECT_EQ(error->message, c.message);
+    EXPECT_EQ(error->element.english(), c.element);
+    EXPECT_EQ(error->message.english(), c.message);
     EXPECT_EQ(read_file(path), QByteArray("earlier content"));
 }
 
@@ -425,7 +425,7 @@ TEST(Access_Files, UnwritableFolderIsReported) {
     const auto error = project::write_access_file(Access_File::PDO, Access_Tables{}, path);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->file, path);
-    EXPECT_FALSE(error->message.isEmpty());
+    EXPECT_FALSE(error->message.english().isEmpty());
 }
 
 class Access_File_Malformed : public ::testing::TestWithParam<test_support::Malformed_Xml> {};
@@ -475,7 +475,7 @@ TEST(Access_Files, FullTablesWithLongTextsAreWithinTheLimit) {
         EXPECT_LT(QFileInfo(path).size(), shell::Access_File_Limits.bytes / 4);
         Access_Tables back;
         const auto error = project::read_access_file(file, path, back);
-        ASSERT_FALSE(error.has_value()) << error->text().toStdString();
+        ASSERT_FALSE(error.has_value()) << error->english_text().toStdString();
         EXPECT_EQ(back.tables, full.tables);
     }
 }

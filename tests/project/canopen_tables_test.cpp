@@ -1,4 +1,5 @@
 #include "project/canopen_tables.h"
+#include "shell/lang_table.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ TEST_P(Access_Layout, GivesTheEditorsTheirTable) {
     const project::Table_Layout& table =
         project::access_file_layout(c.file).tables[static_cast<std::size_t>(c.table)];
     EXPECT_EQ(std::string(table.group), c.group);
-    EXPECT_EQ(std::string(table.title), c.title);
+    EXPECT_EQ(shell::builtin_english_text(table.title_text).toString().toStdString(), c.title);
     EXPECT_EQ(table.capacity, c.capacity);
     EXPECT_EQ(table.columns(), c.columns);
     EXPECT_EQ(table.check_box_column, c.check_box_column);

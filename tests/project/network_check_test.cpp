@@ -1,6 +1,7 @@
 #include "network_printers.h"
 #include "project/network_check.h"
 #include "project/network_file.h"
+#include "support/english_words.h"
 #include "support/qt_printers.h"
 #include "support/xml_chars.h"
 
@@ -22,6 +23,8 @@ using project::TNodo;
 using project::Var_Check_Failure;
 using project::Var_Field;
 using project::Var_Form;
+using test_support::shown;
+using test_support::words;
 
 // A wireless node's panel that passes: the largest identity, no key.
 Node_Form wireless_form() {
@@ -88,7 +91,7 @@ TEST_P(Wireless_Node_Check, HoldsIdentityAndKeyToTheirRanges) {
     for (const int type : {4, 5}) {
         Node_Form form = wireless_form();
         c.change(form);
-        EXPECT_EQ(project::Controllo_Dati_New_Nodo(form, {}, {}, type), c.failure)
+        EXPECT_EQ(shown(project::Controllo_Dati_New_Nodo(form, {}, {}, type)), c.failure)
             << "type " << type;
     }
 }
@@ -102,7 +105,7 @@ TEST(Wireless_Node_Check, EachKeyByteHasItsOwnText) {
     for (int byte = 1; byte <= 16; ++byte) {
         Node_Form form = wireless_form();
         key_bytes(form, static_cast<std::size_t>(byte), "0x100");
-        EXPECT_EQ(project::Controllo_Dati_New_Nodo(form, {}, {}, 4),
+        EXPECT_EQ(shown(project::Controllo_Dati_New_Nodo(form, {}, {}, 4)),
                   (Node_Check_Failure{texts[byte - 1], F::wMBus_K, byte}))
             << "key byte " << byte;
     }
@@ -133,7 +136,7 @@ TEST(Wired_Node_Check, HoldsTheChosenAddressToItsRange) {
             form.ID_Secondary = c.secondary;
             form.New_Node_ID_Pri = c.primary;
             form.New_Node_ID_Sec = c.secondary_text;
-            EXPECT_EQ(project::Controllo_Dati_New_Nodo(form, {}, {}, type), c.failure)
+            EXPECT_EQ(shown(project::Controllo_Dati_New_Nodo(form, {}, {}, type)), c.failure)
                 << "type " << type << " " << c.primary << " " << c.secondary_text;
         }
     }
@@ -187,7 +190,8 @@ TEST(Wired_Node_Check, AddressMustBeFreeAmongTheComparedNodes) {
         Node_Form form;
         form.ID_Secondary = c.secondary;
         (c.secondary ? form.New_Node_ID_Sec : form.New_Node_ID_Pri) = c.address;
-        EXPECT_EQ(project::Controllo_Dati_New_Nodo(form, network, c.selection, c.type), c.failure)
+        EXPECT_EQ(shown(project::Controllo_Dati_New_Nodo(form, network, c.selection, c.type)),
+                  c.failure)
             << c.name;
     }
 }
@@ -234,7 +238,7 @@ TEST(New_Node_ID_Check, HoldsTheAddressToItsRangeAndWiredAddressesFree) {
     for (const auto& c : cases) {
         const New_Node_ID_Form dialog{c.form_type, c.secondary, c.primary, c.secondary_text,
                                       c.wireless};
-        EXPECT_EQ(project::check_new_node_id(dialog, network), c.failure)
+        EXPECT_EQ(shown(project::check_new_node_id(dialog, network)), c.failure)
             << c.form_type << " " << c.primary << " " << c.secondary_text << " " << c.wireless;
     }
 }
@@ -265,7 +269,7 @@ TEST(Variable_Check, HoldsEachFieldToItsRangeInOrder) {
     for (const auto& c : cases) {
         Var_Form form;
         c.change(form);
-        EXPECT_EQ(project::Controllo_Dati_New_Var(form), c.failure) << c.name;
+        EXPECT_EQ(shown(project::Controllo_Dati_New_Var(form)), c.failure) << c.name;
     }
 }
 
@@ -327,9 +331,9 @@ TEST_P(Node_Text_Check, RefusesEveryCharacterXmlCannotCarryAndNamesTheField) {
                 form.New_Node_ID_Pri = "1"; // and as a wired one
                 // The key is kept as typed whether it is enabled or not.
                 c.put(form, QStringLiteral("1") + character);
-                const Node_Check_Failure expected{0, c.field, c.key_byte,
-                                                  c.words + test_support::cannot_carry(name)};
-                EXPECT_EQ(project::Controllo_Dati_New_Nodo(form, {}, {}, type), expected);
+                const Node_Check_Failure expected{
+                    0, c.field, c.key_byte, words(c.words + test_support::cannot_carry(name))};
+                EXPECT_EQ(shown(project::Controllo_Dati_New_Nodo(form, {}, {}, type)), expected);
             }
         }
     }
@@ -343,20 +347,22 @@ TEST(Node_Text_Check, WirelessTextsAreNotKeptOutsideTypes4And5AndGoodCharactersP
     form.wMBus_ManID = QStringLiteral("\u0001");
     form.wMBus_K[3] = QStringLiteral("\uFFFF");
     for (const int type : {1, 2, 3, 6})
-        EXPECT_EQ(project::Controllo_Dati_New_Nodo(form, {}, {}, type), std::nullopt) << type;
+        EXPECT_EQ(shown(project::Controllo_Dati_New_Nodo(form, {}, {}, type)), std::nullopt)
+            << type;
     Node_Form good = wireless_form();
     good.New_Node_Desc = QString::fromUtf16(u"a\tb\nc\rd\uD7FF\uE000\uFFFD\U00010000");
     good.wMBus_K.fill(QStringLiteral("\t"));
-    EXPECT_EQ(project::Controllo_Dati_New_Nodo(good, {}, {}, 5), std::nullopt);
+    EXPECT_EQ(shown(project::Controllo_Dati_New_Nodo(good, {}, {}, 5)), std::nullopt);
 }
 
 TEST(Node_Text_Check, CharactersComeBeforeTheRanges) {
     Node_Form form = wireless_form();
     form.wMBus_ManID = "0x10000"; // out of range
     form.wMBus_K[15] = QStringLiteral("\u0002");
-    EXPECT_EQ(project::Controllo_Dati_New_Nodo(form, {}, {}, 4),
-              (Node_Check_Failure{0, F::wMBus_K, 16,
-                                  "Error!! Key (Byte 16)" + test_support::cannot_carry("U+0002")}));
+    EXPECT_EQ(shown(project::Controllo_Dati_New_Nodo(form, {}, {}, 4)),
+              (Node_Check_Failure{
+                  0, F::wMBus_K, 16,
+                  words("Error!! Key (Byte 16)" + test_support::cannot_carry("U+0002"))}));
 }
 
 TEST(Variable_Check, RefusesEveryCharacterXmlCannotCarryInItsTexts) {
@@ -373,16 +379,16 @@ TEST(Variable_Check, RefusesEveryCharacterXmlCannotCarryInItsTexts) {
             Var_Form form;
             field.put(form, character + QStringLiteral("m3"));
             form.Position = "0"; // out of range, checked after the texts
-            EXPECT_EQ(
-                project::Controllo_Dati_New_Var(form),
-                (Var_Check_Failure{0, field.field, field.words + test_support::cannot_carry(name)}))
+            EXPECT_EQ(shown(project::Controllo_Dati_New_Var(form)),
+                      (Var_Check_Failure{0, field.field,
+                                         words(field.words + test_support::cannot_carry(name))}))
                 << field.words << " " << name.toStdString();
         }
     }
     Var_Form good;
     good.New_Var_Desc = QString::fromUtf16(u"T \u00B0C\t\U0001F321");
     good.VIF_ASCII = "m3/h";
-    EXPECT_EQ(project::Controllo_Dati_New_Var(good), std::nullopt);
+    EXPECT_EQ(shown(project::Controllo_Dati_New_Var(good)), std::nullopt);
 }
 
 // The compile keeps a VIF text in the image in at most 255 bytes, one per character, and
@@ -411,12 +417,12 @@ TEST(Variable_Check, TheVifTextOfAnAsciiVifMustFitTheImage) {
         form.Var_ToD = c.type;
         form.VIF_ASCII = c.text;
         if (c.refusal.isEmpty()) {
-            EXPECT_EQ(project::Controllo_Dati_New_Var(form), std::nullopt);
+            EXPECT_EQ(shown(project::Controllo_Dati_New_Var(form)), std::nullopt);
             continue;
         }
         form.Position = "0"; // out of range, checked after the text
-        EXPECT_EQ(project::Controllo_Dati_New_Var(form),
-                  (Var_Check_Failure{0, Var_Field::VIF_ASCII, c.refusal}));
+        EXPECT_EQ(shown(project::Controllo_Dati_New_Var(form)),
+                  (Var_Check_Failure{0, Var_Field::VIF_ASCII, words(c.refusal)}));
     }
 }
 
@@ -429,30 +435,30 @@ TEST(Address_Conversion, AnEditHoldingNoNumberOrOneBeyond32BitsIsRefusedByName) 
                    std::optional<New_Node_ID_Failure> pasted; } cases[] = {
         {"5",   "0x10",  std::nullopt, std::nullopt},
         {" 7",  "$FF",   std::nullopt, std::nullopt},
-        {"abc", "1",     Node_Check_Failure{0, F::New_Node_ID_Pri, 0, "Error!! Primary ID Node \"abc\" is not a number"},
-                         New_Node_ID_Failure{0, NF::New_Node_ID_Pri, "Error!! Primary ID Node \"abc\" is not a number"}},
-        {"1",   "",      Node_Check_Failure{0, F::New_Node_ID_Sec, 0, "Error!! Secondary ID Node \"\" is not a number"},
-                         New_Node_ID_Failure{0, NF::New_Node_ID_Sec, "Error!! Secondary ID Node \"\" is not a number"}},
-        {"x",   "y",     Node_Check_Failure{0, F::New_Node_ID_Pri, 0, "Error!! Primary ID Node \"x\" is not a number"},
-                         New_Node_ID_Failure{0, NF::New_Node_ID_Pri, "Error!! Primary ID Node \"x\" is not a number"}},
+        {"abc", "1",     Node_Check_Failure{0, F::New_Node_ID_Pri, 0, words("Error!! Primary ID Node \"abc\" is not a number")},
+                         New_Node_ID_Failure{0, NF::New_Node_ID_Pri, words("Error!! Primary ID Node \"abc\" is not a number")}},
+        {"1",   "",      Node_Check_Failure{0, F::New_Node_ID_Sec, 0, words("Error!! Secondary ID Node \"\" is not a number")},
+                         New_Node_ID_Failure{0, NF::New_Node_ID_Sec, words("Error!! Secondary ID Node \"\" is not a number")}},
+        {"x",   "y",     Node_Check_Failure{0, F::New_Node_ID_Pri, 0, words("Error!! Primary ID Node \"x\" is not a number")},
+                         New_Node_ID_Failure{0, NF::New_Node_ID_Pri, words("Error!! Primary ID Node \"x\" is not a number")}},
         // A number beyond the 32 bits an address holds is refused with that range; a long
         // text is cut short in the box.
-        {"1",   "4294967296", Node_Check_Failure{0, F::New_Node_ID_Sec, 0, "Error!! Secondary ID Node \"4294967296\" is outside -2147483648 to 2147483647"},
-                         New_Node_ID_Failure{0, NF::New_Node_ID_Sec, "Error!! Secondary ID Node \"4294967296\" is outside -2147483648 to 2147483647"}},
-        {"-2147483649", "1", Node_Check_Failure{0, F::New_Node_ID_Pri, 0, "Error!! Primary ID Node \"-2147483649\" is outside -2147483648 to 2147483647"},
-                         New_Node_ID_Failure{0, NF::New_Node_ID_Pri, "Error!! Primary ID Node \"-2147483649\" is outside -2147483648 to 2147483647"}},
+        {"1",   "4294967296", Node_Check_Failure{0, F::New_Node_ID_Sec, 0, words("Error!! Secondary ID Node \"4294967296\" is outside -2147483648 to 2147483647")},
+                         New_Node_ID_Failure{0, NF::New_Node_ID_Sec, words("Error!! Secondary ID Node \"4294967296\" is outside -2147483648 to 2147483647")}},
+        {"-2147483649", "1", Node_Check_Failure{0, F::New_Node_ID_Pri, 0, words("Error!! Primary ID Node \"-2147483649\" is outside -2147483648 to 2147483647")},
+                         New_Node_ID_Failure{0, NF::New_Node_ID_Pri, words("Error!! Primary ID Node \"-2147483649\" is outside -2147483648 to 2147483647")}},
         {"-2147483648", "2147483647", std::nullopt, std::nullopt},
-        {"1",   long_text, Node_Check_Failure{0, F::New_Node_ID_Sec, 0, "Error!! Secondary ID Node \"" + QString(40, u'z') + "...\" is not a number"},
-                         New_Node_ID_Failure{0, NF::New_Node_ID_Sec, "Error!! Secondary ID Node \"" + QString(40, u'z') + "...\" is not a number"}},
+        {"1",   long_text, Node_Check_Failure{0, F::New_Node_ID_Sec, 0, words("Error!! Secondary ID Node \"" + QString(40, u'z') + "...\" is not a number")},
+                         New_Node_ID_Failure{0, NF::New_Node_ID_Sec, words("Error!! Secondary ID Node \"" + QString(40, u'z') + "...\" is not a number")}},
     };
     // clang-format on
     for (const auto& c : cases) {
         Node_Form form;
         form.New_Node_ID_Pri = c.primary;
         form.New_Node_ID_Sec = c.secondary;
-        EXPECT_EQ(project::unconverted_address(form), c.node) << c.primary;
+        EXPECT_EQ(shown(project::unconverted_address(form)), c.node) << c.primary;
         const New_Node_ID_Form dialog{2, false, c.primary, c.secondary, "0x10"};
-        EXPECT_EQ(project::unconverted_address(dialog), c.pasted) << c.primary;
+        EXPECT_EQ(shown(project::unconverted_address(dialog)), c.pasted) << c.primary;
     }
 }
 
@@ -484,7 +490,8 @@ TEST(Network_Limits, AreTheFileReadersLimits) {
     // clang-format on
     for (const auto& c : cases) {
         const Node_List network = network_of(c.nodes, c.variables);
-        EXPECT_EQ(project::network_limit_refusal(network, c.added_nodes, c.added_variables),
+        EXPECT_EQ(test_support::english(
+                      project::network_limit_refusal(network, c.added_nodes, c.added_variables)),
                   c.refusal)
             << c.nodes << " nodes, " << c.variables << " variables, adding " << c.added_nodes
             << " and " << c.added_variables;

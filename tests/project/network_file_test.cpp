@@ -161,7 +161,7 @@ TEST_P(Network_File_Per_Type, ReadsAndWritesEveryAttributeInOrder) {
 
     write_file(path, c.file);
     const project::Network_Read read = project::read_network(path, c.type);
-    ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+    ASSERT_FALSE(read.error.has_value()) << read.error->english_text().toStdString();
     EXPECT_EQ(read.nodes, expected);
 
     const QString out = dir.filePath("out.xml");
@@ -244,9 +244,10 @@ TEST(Network_File, ATextNoXmlFileCanCarryIsNeverWritten) {
     const auto error = project::write_network(path, network, 5);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->file, path);
-    EXPECT_EQ(error->element, "Variabile");
+    EXPECT_EQ(error->element.english(), "Variabile");
     EXPECT_EQ(error->attribute, "VIF_ASCII");
-    EXPECT_EQ(error->message, "the text holds U+0001, a character that an XML file cannot carry");
+    EXPECT_EQ(error->message.english(),
+              "the text holds U+0001, a character that an XML file cannot carry");
     EXPECT_EQ(read_file(path), old);
 }
 
@@ -371,7 +372,7 @@ TEST(Network_File, ReadsWhatTheScanWritesAndWritesItBackForTheEditor) {
     const Node_List expected = network_of_the_scan_file();
     for (const int type : {4, 5}) {
         const project::Network_Read read = project::read_network_bytes(scan_file, "s.xml", type);
-        ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+        ASSERT_FALSE(read.error.has_value()) << read.error->english_text().toStdString();
         EXPECT_EQ(read.nodes, expected) << "type " << type;
 
         // The editor's file of the same network reads as the same network.
@@ -463,14 +464,14 @@ TEST_P(Network_File_Number, IsReadByTheOneRuleOrRefusedWithItsPlace) {
         EXPECT_EQ(read.error->file, path);
         EXPECT_EQ(read.error->line, 3);
         EXPECT_EQ(read.error->column, 4); // the element's name, after "  <"
-        EXPECT_EQ(read.error->element, "Nodo 2");
+        EXPECT_EQ(read.error->element.english(), "Nodo 2");
         EXPECT_EQ(read.error->attribute, "ID_Primary");
-        EXPECT_EQ(read.error->message,
+        EXPECT_EQ(read.error->message.english(),
                   QStringLiteral("\"%1\" %2").arg(QString::fromLatin1(c.text), c.refusal));
         EXPECT_EQ(read_file(path), file); // reading never touches the file
         return;
     }
-    ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+    ASSERT_FALSE(read.error.has_value()) << read.error->english_text().toStdString();
     ASSERT_EQ(read.nodes.size(), 2u);
     EXPECT_EQ(read.nodes[1].Node_ID_Primary, *c.value);
     // Numbers are written back in decimal.
@@ -499,7 +500,7 @@ TEST(Network_File, MissingAttributesAndFlagsOtherThanOneTakeTheirDefaults) {
         R"(</M-Bus_Network>)";
     // clang-format on
     const project::Network_Read read = project::read_network_bytes(file, "M_Bus.xml", 4);
-    ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+    ASSERT_FALSE(read.error.has_value()) << read.error->english_text().toStdString();
     ASSERT_EQ(read.nodes.size(), 3u);
 
     TNodo first;
@@ -563,7 +564,7 @@ TEST(Network_File, CountsTheScanWritesUncheckedAreHeldToTheirRanges) {
                                 R"(Dim="0" Position=")" + c.position +
                                 R"("/></Nodo></M-Bus_Network>)";
         const project::Network_Read read = project::read_network_bytes(file, "M_Bus.xml", 2);
-        ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+        ASSERT_FALSE(read.error.has_value()) << read.error->english_text().toStdString();
         EXPECT_EQ(read.nodes[0].Cut_After, c.node_cut_after) << c.cut_after;
         EXPECT_EQ(read.nodes[0].Var_List[0].Position, c.variable_position) << c.position;
     }
@@ -609,7 +610,7 @@ TEST(Network_File, KeepsWhatTheImagesReadBeyondTheFields) {
                                 R"(><Variabile Desc="v" Type="0" Fun_Field="0" Dim="0" )" +
                                 c.variable + R"(/></Nodo></M-Bus_Network>)";
         const project::Network_Read read = project::read_network_bytes(file, "M_Bus.xml", c.type);
-        ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+        ASSERT_FALSE(read.error.has_value()) << read.error->english_text().toStdString();
         EXPECT_TRUE(read.nodes[0].Image == c.node_image) << file.toStdString();
         EXPECT_TRUE(read.nodes[0].Var_List[0].Image == c.variable_image) << file.toStdString();
         // Written back, the file says what the fields say, and nothing more.
@@ -627,7 +628,7 @@ TEST(Network_File, ElementNamesAreNotCheckedAndOtherNodesAreSkipped) {
                             "<!-- b --><V Desc=\"v\" Type=\"1\" Fun_Field=\"0\" Dim=\"0\"/>"
                             "</N><N Descrizione=\"b\"/></Net><!--SW_VERSION = 3.007-->";
     const project::Network_Read read = project::read_network_bytes(file, "M_Bus.xml", 3);
-    ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+    ASSERT_FALSE(read.error.has_value()) << read.error->english_text().toStdString();
     ASSERT_EQ(read.nodes.size(), 2u);
     EXPECT_EQ(read.nodes[0].Description, "a");
     ASSERT_EQ(read.nodes[0].Var_List.size(), 1u);
@@ -643,7 +644,7 @@ TEST(Network_File, KeyOfAnUnencryptedOrWiredNodeIsNotChecked) {
                             R"(wMBus_Key_1="zz"/>)"
                             R"(</M-Bus_Network>)";
     const project::Network_Read read = project::read_network_bytes(file, "M_Bus.xml", 5);
-    ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+    ASSERT_FALSE(read.error.has_value()) << read.error->english_text().toStdString();
     ASSERT_EQ(read.nodes.size(), 2u);
     EXPECT_EQ(read.nodes[0].wMBus_Key[0], "zz");
 }
@@ -751,11 +752,12 @@ TEST_P(Network_File_Bad_Input, IsRefusedNamingFileNodeAndAttribute) {
     ASSERT_TRUE(read.error.has_value());
     EXPECT_TRUE(read.nodes.empty()); // nothing of what was read before the fault
     EXPECT_EQ(read.error->file, path);
-    EXPECT_EQ(read.error->element, QString(c.element));
+    EXPECT_EQ(read.error->element.english(), QString(c.element));
     EXPECT_EQ(read.error->attribute, QString(c.attribute));
-    EXPECT_TRUE(read.error->message.contains(c.message)) << read.error->message.toStdString();
-    EXPECT_FALSE(read.error->message.isEmpty());
-    EXPECT_TRUE(read.error->text().contains(path));
+    EXPECT_TRUE(read.error->message.english().contains(c.message))
+        << read.error->message.english().toStdString();
+    EXPECT_FALSE(read.error->message.english().isEmpty());
+    EXPECT_TRUE(read.error->english_text().contains(path));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Network_File_Bad_Input, ::testing::ValuesIn(bad_cases),
@@ -775,7 +777,7 @@ QByteArray nodes_file(int nodes, int variables_per_node) {
 TEST(Network_File, NodesAndVariablesAreTakenUpToTheirLimits) {
     const project::Network_Read most =
         project::read_network_bytes(nodes_file(project::max_network_nodes, 20), "M_Bus.xml", 3);
-    ASSERT_FALSE(most.error.has_value()) << most.error->text().toStdString();
+    ASSERT_FALSE(most.error.has_value()) << most.error->english_text().toStdString();
     EXPECT_EQ(most.nodes.size(), 1000u);
     EXPECT_EQ(most.nodes.back().Var_List.size(), 20u);
 
@@ -783,16 +785,17 @@ TEST(Network_File, NodesAndVariablesAreTakenUpToTheirLimits) {
         project::read_network_bytes(nodes_file(1001, 0), "M_Bus.xml", 3);
     ASSERT_TRUE(too_many_nodes.error.has_value());
     EXPECT_TRUE(too_many_nodes.nodes.empty());
-    EXPECT_EQ(too_many_nodes.error->element, "M-Bus_Network");
-    EXPECT_TRUE(too_many_nodes.error->message.contains("1001 nodes"))
-        << too_many_nodes.error->message.toStdString();
+    EXPECT_EQ(too_many_nodes.error->element.english(), "M-Bus_Network");
+    EXPECT_TRUE(too_many_nodes.error->message.english().contains("1001 nodes"))
+        << too_many_nodes.error->message.english().toStdString();
 
     const project::Network_Read too_many_variables =
         project::read_network_bytes(nodes_file(1000, 21), "M_Bus.xml", 3);
     ASSERT_TRUE(too_many_variables.error.has_value());
     EXPECT_TRUE(too_many_variables.nodes.empty());
-    EXPECT_EQ(too_many_variables.error->element, "Variabile 9 of Nodo 953"); // the 20001st
-    EXPECT_TRUE(too_many_variables.error->message.contains("20000 variables"));
+    EXPECT_EQ(too_many_variables.error->element.english(),
+              "Variabile 9 of Nodo 953"); // the 20001st
+    EXPECT_TRUE(too_many_variables.error->message.english().contains("20000 variables"));
 }
 
 TEST(Network_File, WrittenFileIsReadableByItsOwnerOnly) {
@@ -954,11 +957,11 @@ TEST(Byte_Budget_File, NumberThatIsNoNumberGivesTheDefaultsAndItsPlace) {
         const project::Budget_Read read = project::read_byte_budget(path, c.type);
         ASSERT_TRUE(read.error.has_value()) << c.file;
         EXPECT_EQ(read.error->file, path);
-        EXPECT_EQ(read.error->element, QString::fromLatin1(c.element));
+        EXPECT_EQ(read.error->element.english(), QString::fromLatin1(c.element));
         EXPECT_EQ(read.error->line, c.line) << c.file;
         EXPECT_EQ(read.error->column, c.column) << c.file;
-        EXPECT_TRUE(read.error->message.startsWith(QString::fromLatin1(c.text)))
-            << read.error->message.toStdString();
+        EXPECT_TRUE(read.error->message.english().startsWith(QString::fromLatin1(c.text)))
+            << read.error->message.english().toStdString();
         const project::Budget_Read defaults = project::read_byte_budget(path + ".none", c.type);
         EXPECT_EQ(read.budget, defaults.budget) << c.file;
     }
@@ -1010,7 +1013,7 @@ TEST(Network_File, LargestNetworkIsWithinTheLimit) {
     const QByteArray bytes = project::network_bytes(nodes, 5);
     EXPECT_LT(bytes.size(), shell::MBus_File_Limits.bytes);
     const project::Network_Read read = project::read_network_bytes(bytes, "M_Bus.xml", 5);
-    ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+    ASSERT_FALSE(read.error.has_value()) << read.error->english_text().toStdString();
     EXPECT_EQ(read.nodes, nodes);
 }
 
@@ -1022,7 +1025,7 @@ TEST(Network_File, ValuesAsLongAsAnEditBoxHoldsAreRead) {
                "\"/></M-Bus_Network>";
     };
     const project::Network_Read longest = project::read_network_bytes(network(32767), "f", 3);
-    ASSERT_FALSE(longest.error.has_value()) << longest.error->text().toStdString();
+    ASSERT_FALSE(longest.error.has_value()) << longest.error->english_text().toStdString();
     ASSERT_EQ(longest.nodes.size(), 1u);
     EXPECT_EQ(longest.nodes[0].Description, QString(32767, u'd'));
 
@@ -1031,7 +1034,8 @@ TEST(Network_File, ValuesAsLongAsAnEditBoxHoldsAreRead) {
     EXPECT_EQ(over.error->line, 2);
     // `<Nodo Descrizione="` takes 19 columns; the 32768th character of the value is at fault.
     EXPECT_EQ(over.error->column, 19 + 32768);
-    EXPECT_TRUE(over.error->message.contains("32767")) << over.error->text().toStdString();
+    EXPECT_TRUE(over.error->message.english().contains("32767"))
+        << over.error->english_text().toStdString();
     EXPECT_TRUE(over.nodes.empty());
 }
 

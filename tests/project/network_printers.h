@@ -50,17 +50,17 @@ inline void PrintTo(const TNodo& n, std::ostream* os) {
 
 inline void PrintTo(const Node_Check_Failure& f, std::ostream* os) {
     *os << "text " << f.text_number << " field " << static_cast<int>(f.field) << " key "
-        << f.key_byte << " \"" << f.own_text.toStdString() << '"';
+        << f.key_byte << " \"" << f.own_text.english().toStdString() << '"';
 }
 
 inline void PrintTo(const Var_Check_Failure& f, std::ostream* os) {
     *os << "text " << f.text_number << " field " << static_cast<int>(f.field) << " \""
-        << f.own_text.toStdString() << '"';
+        << f.own_text.english().toStdString() << '"';
 }
 
 inline void PrintTo(const New_Node_ID_Failure& f, std::ostream* os) {
     *os << "text " << f.text_number << " field " << static_cast<int>(f.field) << " \""
-        << f.own_text.toStdString() << '"';
+        << f.own_text.english().toStdString() << '"';
 }
 
 inline void PrintTo(const Byte_Budget& b, std::ostream* os) {

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -511,6 +512,44 @@ TEST_F(Network_Editor, AVifTextTheCompileRefusesIsNotTaken) {
     e.btn_Add_Var->click();
     EXPECT_EQ(take_boxes(), QStringList{});
     EXPECT_EQ(captions(), (QStringList{"ID 5 - A", "  VAR - E", "  VAR - Unit"}));
+}
+
+// The system's own texts are in the language table from 2000 on, and a language file
+// translates them as every other text: a refusal names the field by the label the window
+// shows, in the file's words, and words the file does not set stay built-in English; the
+// system's cause of a failed save is translated too.
+TEST_F(Network_Editor, OwnMessagesAreShownInTheWordsOfTheLanguageFile) {
+    TFMeter_Bus& e = show(2, one_node, "<Par_Gen><Eth_NumByte_OUT>496</Eth_NumByte_OUT></Par_Gen>");
+    const QString language = path("Deutsch.lng");
+    ASSERT_TRUE(write_file(language,
+                           "STR526 = VIF-ASCII-Text\r\n"
+                           "STR2749 = hat %1 Zeichen; der Umsetzer nimmt hoechstens %2\r\n"
+                           "STR2000 = Datei %1\r\n"
+                           "STR2306 = Zugriff verweigert\r\n"));
+    ASSERT_FALSE(shell::Read_Lang_File(state->Lang, language));
+    e.Set_Lang();
+    EXPECT_EQ(e.L_Var[2]->text(), QStringLiteral("VIF-ASCII-Text"));
+
+    select(node(0));
+    e.E_New_Var_Desc->setText("Unit");
+    e.CB_Var_ToD->setCurrentIndex(21);
+    e.E_VIF_ASCII->setText(QString(300, u'a'));
+    e.btn_Add_Var->click();
+    EXPECT_EQ(take_boxes(), QStringList{"Error!! VIF-ASCII-Text hat 300 Zeichen; der Umsetzer "
+                                        "nimmt hoechstens 255"});
+    e.E_VIF_ASCII->setText(QString::fromUtf16(u"\u20AC"));
+    e.btn_Add_Var->click();
+    EXPECT_EQ(take_boxes(),
+              QStringList{"Error!! VIF-ASCII-Text holds U+20AC, a character the converter cannot "
+                          "keep: it keeps one byte per character, U+0000 to U+00FF"});
+
+    e.E_VIF_ASCII->setText(QStringLiteral("kWh"));
+    e.btn_Add_Var->click();
+    ASSERT_TRUE(QFile::setPermissions(mbus(), QFile::ReadOwner | QFile::ReadGroup));
+    e.Btn_OK->click();
+    EXPECT_EQ(take_boxes(), QStringList{"Datei " + mbus() + ": Zugriff verweigert"});
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_EQ(read_file(mbus()), one_node);
 }
 
 // A project copied from a file system that ignores letter case.

@@ -1,5 +1,6 @@
 #include "pargen_printers.h"
 #include "project/pargen_check.h"
+#include "support/english_words.h"
 #include "support/xml_chars.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@ using project::ParGen_Check_Failure;
 using project::ParGen_Values;
 using E = project::ParGen_Element;
 using V = ParGen_Values;
+using test_support::shown;
+using test_support::words;
 using Setup = std::function<void(V&)>;
 
 const Setup nothing = [](V&) {};
@@ -192,10 +195,10 @@ const Check_Case check_cases[] = {
                                                                                      std::nullopt},
     {"counted_bytes_too_many",   5, [](V& v) { automatic_count(v); v.PROFINET_NB_OUT = "1500"; },
                                                                                      ParGen_Check_Failure{0, E::PROFINET_NB_OUT,
-        "Error PROFINET!! The M-Bus network needs 1500 bytes, more than the 1439 the converter takes"}},
+        words("Error PROFINET!! The M-Bus network needs 1500 bytes, more than the 1439 the converter takes")}},
     {"counted_bytes_just_over",  5, [](V& v) { automatic_count(v); v.PROFINET_NB_OUT = "1440"; },
                                                                                      ParGen_Check_Failure{0, E::PROFINET_NB_OUT,
-        "Error PROFINET!! The M-Bus network needs 1440 bytes, more than the 1439 the converter takes"}},
+        words("Error PROFINET!! The M-Bus network needs 1440 bytes, more than the 1439 the converter takes")}},
     {"counted_bytes_zero",       5, [](V& v) { automatic_count(v); v.PROFINET_NB_OUT = "0"; },
                                                                                      ParGen_Check_Failure{1428, E::PROFINET_NB_OUT}},
     {"counted_bytes_no_number",  5, [](V& v) { automatic_count(v); v.PROFINET_NB_OUT = "x"; },
@@ -225,7 +228,7 @@ TEST_P(ParGen_Check_Cases, GivesTheFirstFailingStep) {
     const Check_Case& c = GetParam();
     V values;
     c.setup(values);
-    EXPECT_EQ(Controllo_Dati(values, c.type), c.expected);
+    EXPECT_EQ(shown(Controllo_Dati(values, c.type)), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(ParGen_Check, ParGen_Check_Cases, ::testing::ValuesIn(check_cases),
@@ -291,7 +294,7 @@ const Text_Field_Case text_field_cases[] = {
     {"profinet_gat2",        {5},                &V::PROFINET_GAT2,       E::PROFINET_GAT2,       "Error PROFINET!! Gateway 2"},
     {"profinet_gat3",        {5},                &V::PROFINET_GAT3,       E::PROFINET_GAT3,       "Error PROFINET!! Gateway 3"},
     {"profinet_gat4",        {5},                &V::PROFINET_GAT4,       E::PROFINET_GAT4,       "Error PROFINET!! Gateway 4"},
-    {"profinet_station",     {5},                &V::PROFINET_NAME_STA,   E::PROFINET_NAME_STA,   "Error PROFINET!! Name of Station"},
+    {"profinet_station",     {5},                &V::PROFINET_NAME_STA,   E::PROFINET_NAME_STA,   "Error!! PROFINET Name of Station"},
     {"profinet_bytes",       {5},                &V::PROFINET_NB_OUT,     E::PROFINET_NB_OUT,     "Error PROFINET!! Number Byte Out"},
     {"canopen_id",           {6},                &V::CAN_ID_DEV,          E::CAN_ID_DEV,          "Error CANopen!! ID Device"},
     {"canopen_start_delay",  {6},                &V::CAN_DELAY,           E::CAN_DELAY,           "Error CANopen!! Network Start at Start-up Delay"},
@@ -315,7 +318,7 @@ TEST_P(ParGen_Check_Text, RefusesEveryCharacterXmlCannotCarryAndNamesTheField) {
             ASSERT_TRUE(failure.has_value());
             EXPECT_EQ(failure->text_number, 0);
             EXPECT_EQ(failure->element, c.element);
-            EXPECT_EQ(failure->own_text,
+            EXPECT_EQ(failure->own_text.english(),
                       QString::fromLatin1(c.field_words) + test_support::cannot_carry(name));
         }
     }
@@ -407,27 +410,30 @@ TEST(ParGen_Check, StationNameKeepsTheNameOfStationRule) {
     // clang-format on
     for (const Station_Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
-        const std::optional<QString> fault = project::station_name_fault(c.name);
+        const std::optional<platform::Message> fault = project::station_name_fault(c.name);
         if (!c.fault) {
             EXPECT_EQ(fault, std::nullopt);
             continue;
         }
         ASSERT_TRUE(fault.has_value());
-        EXPECT_TRUE(fault->startsWith(QString::fromUtf8(c.fault))) << fault->toStdString();
+        EXPECT_TRUE(fault->english().startsWith(QString::fromUtf8(c.fault)))
+            << fault->english().toStdString();
     }
 }
 
 TEST(ParGen_Check, StationNameIsCheckedBetweenTheGatewayAndTheByteCount) {
     V values;
     values.PROFINET_NAME_STA = QStringLiteral("mbus_gw1");
-    EXPECT_EQ(Controllo_Dati(values, 5),
-              (ParGen_Check_Failure{
-                  0, E::PROFINET_NAME_STA,
-                  "Error PROFINET!! Name of Station \"mbus_gw1\" holds \"_\". A name of station is "
+    // The field is named by the label the window shows beside it.
+    EXPECT_EQ(
+        shown(Controllo_Dati(values, 5)),
+        (ParGen_Check_Failure{
+            0, E::PROFINET_NAME_STA,
+            words("Error!! PROFINET Name of Station \"mbus_gw1\" holds \"_\". A name of station is "
                   "one or more labels joined by single dots, each of 1 to 63 lower-case letters "
                   "a-z, digits and hyphens, neither beginning nor ending with a hyphen, 240 "
                   "characters at most in all; it must not read as an IP address nor begin with "
-                  "a label port-nnn or port-nnn-nnnnn."}));
+                  "a label port-nnn or port-nnn-nnnnn.")}));
     values.PROFINET_EN_GAT = true;
     values.PROFINET_GAT4 = QStringLiteral("256");
     values.PROFINET_NB_OUT = QStringLiteral("0");
@@ -448,8 +454,9 @@ TEST(ParGen_Check, MessageIsTheTextOrTheOwnWords) {
     shell::Set_Default_Lang(lang);
     EXPECT_EQ(project::check_message(ParGen_Check_Failure{1428, E::PROFINET_NB_OUT}, lang),
               QStringLiteral("Error PROFINET!! Number Byte IN must be between 1 and 1439"));
-    EXPECT_EQ(project::check_message(ParGen_Check_Failure{0, E::PROFINET_NB_OUT, "own"}, lang),
-              QStringLiteral("own"));
+    EXPECT_EQ(
+        project::check_message(ParGen_Check_Failure{0, E::PROFINET_NB_OUT, words("own")}, lang),
+        QStringLiteral("own"));
 }
 
 TEST(ParGen_Check, ConverterTypeOutsideTheTableIsRefused) {

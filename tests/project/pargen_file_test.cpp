@@ -283,7 +283,7 @@ TEST_P(ParGen_Read_Cases, GivesTheValuesOrTheirDefaults) {
     const QString path = dir.filePath("ParGen.xml");
     write_file(path, c.file);
     const project::ParGen_Read read = read_pargen(path, c.type);
-    ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+    ASSERT_FALSE(read.error.has_value()) << read.error->english_text().toStdString();
     ParGen_Values expected;
     c.expected(expected);
     EXPECT_EQ(read.values, expected);
@@ -325,7 +325,7 @@ TEST_P(ParGen_Bad_Files, GiveTheDefaultsAndAnErrorAndStayAsTheyAre) {
         const project::ParGen_Read read = read_pargen(path, type);
         ASSERT_TRUE(read.error.has_value()) << "type " << type;
         EXPECT_EQ(read.error->file, path);
-        EXPECT_FALSE(read.error->message.isEmpty());
+        EXPECT_FALSE(read.error->message.english().isEmpty());
         EXPECT_EQ(read.values, ParGen_Values());
     }
     EXPECT_EQ(read_file(path), c.bytes);
@@ -374,8 +374,8 @@ TEST_P(ParGen_Index_No_Number, IsRefusedWithItsPlace) {
         EXPECT_EQ(read.error->file, path);
         EXPECT_EQ(read.error->line, 3);
         EXPECT_EQ(read.error->column, 4); // the element's name, after "  <"
-        EXPECT_EQ(read.error->element, QStringLiteral("Meter_Par"));
-        EXPECT_EQ(read.error->message, QString::fromUtf8(c.message));
+        EXPECT_EQ(read.error->element.english(), QStringLiteral("Meter_Par"));
+        EXPECT_EQ(read.error->message.english(), QString::fromUtf8(c.message));
         EXPECT_EQ(read.values, ParGen_Values()); // not the 3 read before the fault
     }
     EXPECT_EQ(read_file(path), bytes);
@@ -404,8 +404,9 @@ TEST(ParGen_File, ATextNoXmlFileCanCarryIsNeverWritten) {
     const auto error = write_pargen(path, values, 3);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->file, path);
-    EXPECT_EQ(error->element, "PROFI_ID");
-    EXPECT_EQ(error->message, "the text holds U+FFFE, a character that an XML file cannot carry");
+    EXPECT_EQ(error->element.english(), "PROFI_ID");
+    EXPECT_EQ(error->message.english(),
+              "the text holds U+FFFE, a character that an XML file cannot carry");
     EXPECT_EQ(read_file(path), "<Par_Gen/>");
 }
 

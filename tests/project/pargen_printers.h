@@ -25,7 +25,7 @@ inline void PrintTo(const ParGen_Values& values, std::ostream* os) {
 
 inline void PrintTo(const ParGen_Check_Failure& failure, std::ostream* os) {
     *os << "text " << failure.text_number << " at " << element_info(failure.element).name << " \""
-        << failure.own_text.toStdString() << '"';
+        << failure.own_text.english().toStdString() << '"';
 }
 
 } // namespace project

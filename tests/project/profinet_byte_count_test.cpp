@@ -102,7 +102,7 @@ class Network_Count_Cases : public Network_Count,
 TEST_P(Network_Count_Cases, CountsTheBytesOfTheEnabledNetwork) {
     const Count_Case& c = GetParam();
     const project::Network_Byte_Count result = count(c.network, c.type);
-    ASSERT_FALSE(result.error.has_value()) << result.error->text().toStdString();
+    ASSERT_FALSE(result.error.has_value()) << result.error->english_text().toStdString();
     EXPECT_EQ(result.bytes, c.bytes);
 }
 
@@ -163,9 +163,9 @@ TEST_P(Network_Count_Errors, NameTheFileTheElementAndTheAttribute) {
     const project::Network_Byte_Count result = count(c.network);
     ASSERT_TRUE(result.error.has_value());
     EXPECT_EQ(result.error->file, path);
-    EXPECT_EQ(result.error->element, QString::fromUtf8(c.element));
+    EXPECT_EQ(result.error->element.english(), QString::fromUtf8(c.element));
     EXPECT_EQ(result.error->attribute, QString::fromUtf8(c.attribute));
-    EXPECT_EQ(result.error->message, QString::fromUtf8(c.message));
+    EXPECT_EQ(result.error->message.english(), QString::fromUtf8(c.message));
 }
 
 INSTANTIATE_TEST_SUITE_P(Network_Count, Network_Count_Errors, ::testing::ValuesIn(error_cases));
@@ -176,7 +176,7 @@ TEST_F(Network_Count, AFileThatIsNotXmlSaysWhere) {
     ASSERT_TRUE(result.error.has_value());
     EXPECT_EQ(result.error->file, path);
     EXPECT_GE(result.error->line, 3);
-    EXPECT_FALSE(result.error->message.isEmpty());
+    EXPECT_FALSE(result.error->message.english().isEmpty());
 }
 
 } // namespace

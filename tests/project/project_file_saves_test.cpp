@@ -34,7 +34,8 @@ std::vector<Writer_Case> writers(const QString& folder) {
          [other](const QString& path) {
              // The import: a network from another file.
              if (!write_file(other, "<M-Bus_Network><Nodo Descrizione=\"B\"/></M-Bus_Network>"))
-                 return std::optional(platform::File_Error{.message = "no file to import"});
+                 return std::optional(platform::File_Error{
+                     .message = platform::Message::verbatim("no file to import")});
              return project::import_network(other, path, 3);
          }},
         {"ParGen.xml", [](const QString& path) { return project::write_pargen(path, {}, 3); }},
@@ -69,7 +70,7 @@ TEST(Project_File_Saves, ReadOnlyFileIsNotReplaced) {
                 on_disk, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
             const auto error = w.write(exact);
             ASSERT_TRUE(error.has_value());
-            EXPECT_EQ(error->text(), "File " + on_disk + ": Permission denied");
+            EXPECT_EQ(error->english_text(), "File " + on_disk + ": Permission denied");
             EXPECT_EQ(read_file(on_disk), Old);
             EXPECT_EQ(xml_files(dir.path()), QStringList{QFileInfo(on_disk).fileName()});
             ASSERT_TRUE(QFile::remove(on_disk));
@@ -102,10 +103,11 @@ TEST(Project_File_Saves, TwoFilesUnderOtherCasesAreRefusedNamingBoth) {
         ASSERT_TRUE(write_file(dir.filePath(lower), "lower"));
         const auto error = w.write(dir.filePath(w.name));
         ASSERT_TRUE(error.has_value());
-        EXPECT_EQ(error->text(), "File " + dir.filePath(w.name) + ": the project holds " + upper +
-                                     " and " + lower +
-                                     ", whose names differ from it only in letter case; keep "
-                                     "one of them");
+        EXPECT_EQ(error->english_text(),
+                  "File " + dir.filePath(w.name) + ": the project holds " + upper + " and " +
+                      lower +
+                      ", whose names differ from it only in letter case; keep "
+                      "one of them");
         EXPECT_EQ(read_file(dir.filePath(upper)), "upper");
         EXPECT_EQ(read_file(dir.filePath(lower)), "lower");
         EXPECT_EQ(xml_files(dir.path()).size(), 2);

@@ -20,14 +20,14 @@ TEST(Project_Xml, ParGenOfVersion_1_1IsRead) {
     ASSERT_TRUE(write_file(path, "<?xml version=\"1.1\"?><Par_Gen><Meter_Baud>3</Meter_Baud>"
                                  "</Par_Gen>"));
     const project::ParGen_Read read = project::read_pargen(path, 3);
-    ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+    ASSERT_FALSE(read.error.has_value()) << read.error->english_text().toStdString();
     EXPECT_EQ(read.values.Meter_Baud, 3);
 
     ASSERT_TRUE(write_file(path, "<?xml version=\"1.0\"encoding=\"UTF-8\"?><Par_Gen/>"));
     const project::ParGen_Read refused = project::read_pargen(path, 3);
     ASSERT_TRUE(refused.error.has_value());
-    EXPECT_TRUE(refused.error->message.contains("blank before encoding"))
-        << refused.error->text().toStdString();
+    EXPECT_TRUE(refused.error->message.english().contains("blank before encoding"))
+        << refused.error->english_text().toStdString();
 }
 
 // Texts that the editor holds: a CR, blanks alone, a station name of two blanks; each is
@@ -46,7 +46,7 @@ TEST(Project_Xml, ParGenTextsReadBackUnchanged) {
     EXPECT_TRUE(bytes.contains("<PROFINET_NB_OUT>1&#13;2</PROFINET_NB_OUT>")) << bytes.data();
 
     const project::ParGen_Read read = project::read_pargen(path, 5);
-    ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+    ASSERT_FALSE(read.error.has_value()) << read.error->english_text().toStdString();
     EXPECT_EQ(read.values.PROFINET_NAME_STA, values.PROFINET_NAME_STA);
     EXPECT_EQ(read.values.PROFINET_NB_OUT, values.PROFINET_NB_OUT);
     EXPECT_EQ(read.values.PROFINET_IP1, values.PROFINET_IP1);
@@ -65,7 +65,7 @@ TEST(Project_Xml, ParGenTextSplitByMarkupIsReadWhole) {
                                  "</PROFINET_NAME_STA><PROFINET_IP1>&#32;</PROFINET_IP1>"
                                  "</Par_Gen>"));
     const project::ParGen_Read read = project::read_pargen(path, 5);
-    ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+    ASSERT_FALSE(read.error.has_value()) << read.error->english_text().toStdString();
     EXPECT_EQ(read.values.PROFINET_NB_OUT, QStringLiteral("1439"));
     EXPECT_EQ(read.values.PROFINET_NAME_STA, QStringLiteral("abcdefghi"));
     EXPECT_EQ(read.values.PROFINET_IP1, QStringLiteral(" "));
@@ -93,7 +93,7 @@ TEST(Project_Xml, NetworkTextsEscapedPastTheCapReadBack) {
     EXPECT_GT(read_file(path).size(), 4 * platform::field_characters);
 
     const project::Network_Read read = project::read_network(path, 3);
-    ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+    ASSERT_FALSE(read.error.has_value()) << read.error->english_text().toStdString();
     ASSERT_EQ(read.nodes.size(), 1u);
     EXPECT_EQ(read.nodes[0].Description, node.Description);
     ASSERT_EQ(read.nodes[0].Var_List.size(), 1u);
@@ -121,7 +121,8 @@ TEST(Project_Xml, ImportThatWouldGrowPastTheByteCapIsRefused) {
     const auto error = project::import_network(chosen, target, 3);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->file, target);
-    EXPECT_TRUE(error->message.contains("33554432")) << error->text().toStdString();
+    EXPECT_TRUE(error->message.english().contains("33554432"))
+        << error->english_text().toStdString();
     EXPECT_EQ(read_file(target), QByteArray("<M-Bus_Network/>"));
 }
 

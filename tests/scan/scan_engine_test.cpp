@@ -109,7 +109,9 @@ TEST(ScanEngine, PortInUseIsReportedAndNoScanRuns) {
     const auto result = rig.engine->Start_Scan_Wireless(
         TSelectHard::shEthernet, Rig::converter_address(), Other_Wireless, 5, 0, false, {});
     EXPECT_EQ(result.outcome, Start_Result::Outcome::Link_Error);
-    EXPECT_EQ(result.error, QString::fromLocal8Bit(std::strerror(EADDRINUSE)));
+    EXPECT_EQ(result.error.english(), "The wireless scan cannot listen on UDP port " +
+                                          QString::number(Other_Wireless) + ": " +
+                                          QString::fromLocal8Bit(std::strerror(EADDRINUSE)));
     EXPECT_FALSE(rig.engine->FInScan());
     EXPECT_TRUE(rig.sim->received().empty());
 
@@ -165,7 +167,7 @@ TEST_P(Refused, StartsNothingAndSaysWhy) {
     Rig rig(telit());
     const Start_Result result = GetParam().start(*rig.engine);
     EXPECT_EQ(result.outcome, Start_Result::Outcome::Refused);
-    EXPECT_EQ(result.error, GetParam().error);
+    EXPECT_EQ(result.error.english(), GetParam().error);
     EXPECT_FALSE(rig.engine->FInScan());
     EXPECT_TRUE(rig.sim->received().empty());
 }

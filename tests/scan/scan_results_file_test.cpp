@@ -2,6 +2,7 @@
 
 #include "compile_helpers.h"
 #include "project/network_file.h"
+#include "support/english_words.h"
 #include "support/malformed_xml.h"
 #include "support/project_xml.h"
 
@@ -138,7 +139,7 @@ protected:
     project::Node_List read_back(int type) const {
         const project::Network_Read read = project::read_network(mbus(), type);
         EXPECT_FALSE(read.error.has_value())
-            << (read.error ? read.error->text().toStdString() : "");
+            << (read.error ? read.error->english_text().toStdString() : "");
         return read.nodes;
     }
 
@@ -342,7 +343,8 @@ TEST_F(ScanResultsFile, AFailedSaveWritesNothingAndNamesTheFile) {
         const Save_Result result = Save_XML_Conf_Wired(meters, in, false);
         EXPECT_FALSE(result.written);
         ASSERT_TRUE(result.error.has_value());
-        EXPECT_TRUE(result.error->text().contains(path)) << result.error->text().toStdString();
+        EXPECT_TRUE(result.error->english_text().contains(path))
+            << result.error->english_text().toStdString();
         if (c.existing)
             EXPECT_EQ(file_bytes(path), QByteArray(c.existing));
         else
@@ -362,7 +364,7 @@ TEST_F(ScanResultsFile, ReadOnlyNetworkIsNotReplaced) {
         const Save_Result result = Save_XML_Conf_Wired(wired_meters(), in, true);
         EXPECT_FALSE(result.written);
         ASSERT_TRUE(result.error.has_value());
-        EXPECT_EQ(result.error->text(), "File " + mbus() + ": Permission denied");
+        EXPECT_EQ(result.error->english_text(), "File " + mbus() + ": Permission denied");
         EXPECT_EQ(file_bytes(mbus()), editor_file);
         ASSERT_TRUE(QFile::remove(mbus()));
     }
@@ -521,7 +523,8 @@ std::vector<TSlave_MBus> scanned(int meters, int records) {
 }
 
 // The reader takes at most 1000 nodes and 20000 variables; a save that would pass either
-// is refused with the counts and how many of the meters fit, and the file stays.
+// is refused whole, with the counts and the room the network still has, and the file stays.
+// A meter or record that is not ticked is saved too, disabled, so it takes room all the same.
 TEST_F(ScanResultsFile, ASaveStaysWithinTheNetworksLimits) {
     struct Case {
         const char* name;
@@ -536,17 +539,35 @@ TEST_F(ScanResultsFile, ASaveStaysWithinTheNetworksLimits) {
         {"nodes_up_to_the_limit",     990, 0,  10,  1,  nullptr},
         {"nodes_past_the_limit",      990, 0,  20,  1,
          "the network would hold 1010 nodes (990 already there and 20 meters to save), more than "
-         "the 1000 a network may hold; only the first 10 of the 20 meters fit"},
+         "the 1000 a network may hold, so nothing was saved. The network has room for 10 more "
+         "nodes; meters that are not ticked count too, since they are saved disabled."},
+        {"one_node_of_room",          999, 0,  2,   1,
+         "the network would hold 1001 nodes (999 already there and 2 meters to save), more than "
+         "the 1000 a network may hold, so nothing was saved. The network has room for 1 more "
+         "node; meters that are not ticked count too, since they are saved disabled."},
         {"full_network",              1000, 0, 1,   0,
          "the network would hold 1001 nodes (1000 already there and 1 meter to save), more than "
-         "the 1000 a network may hold; no meter fits"},
+         "the 1000 a network may hold, so nothing was saved. The network has no room for another "
+         "node."},
         {"variables_up_to_the_limit", 1,   80, 249, 80, nullptr},
         {"variables_past_the_limit",  1,   60, 250, 80,
          "the network would hold 20060 variables (60 already there and 20000 in the meters to "
-         "save), more than the 20000 a network may hold; only the first 249 of the 250 meters fit"},
+         "save), more than the 20000 a network may hold, so nothing was saved. The network has "
+         "room for 19940 more variables; records that are not ticked count too, since they are "
+         "saved disabled."},
+        {"one_variable_of_room",      1,   19999, 1, 2,
+         "the network would hold 20001 variables (19999 already there and 2 in the meters to "
+         "save), more than the 20000 a network may hold, so nothing was saved. The network has "
+         "room for 1 more variable; records that are not ticked count too, since they are saved "
+         "disabled."},
+        {"variables_full",            1,   20000, 1, 1,
+         "the network would hold 20001 variables (20000 already there and 1 in the meters to "
+         "save), more than the 20000 a network may hold, so nothing was saved. The network has no "
+         "room for another variable."},
         {"new_file_past_the_limit",   0,   0,  1001, 0,
          "the network would hold 1001 nodes (0 already there and 1001 meters to save), more than "
-         "the 1000 a network may hold; only the first 1000 of the 1001 meters fit"},
+         "the 1000 a network may hold, so nothing was saved. The network has room for 1000 more "
+         "nodes; meters that are not ticked count too, since they are saved disabled."},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -570,7 +591,7 @@ TEST_F(ScanResultsFile, ASaveStaysWithinTheNetworksLimits) {
         EXPECT_FALSE(result.written);
         ASSERT_TRUE(result.error.has_value());
         EXPECT_EQ(result.error->file, mbus());
-        EXPECT_EQ(result.error->message, QString::fromLatin1(c.refusal));
+        EXPECT_EQ(result.error->message.english(), QString::fromLatin1(c.refusal));
         if (c.held_nodes > 0)
             EXPECT_EQ(file_bytes(mbus()), before);
         else
@@ -590,7 +611,7 @@ TEST_F(ScanResultsFile, AppendingToANetworkTheEditorRefusesIsRefused) {
     ASSERT_TRUE(result.error.has_value());
     EXPECT_EQ(result.error->file, mbus());
     EXPECT_EQ(result.error->line, 2);
-    EXPECT_EQ(result.error->element, QStringLiteral("Nodo 1"));
+    EXPECT_EQ(result.error->element.english(), QStringLiteral("Nodo 1"));
     EXPECT_EQ(result.error->attribute, QStringLiteral("ID_Primary"));
     EXPECT_EQ(file_bytes(mbus()), before);
 }
@@ -624,7 +645,7 @@ TEST_F(ScanResultsFile, AnIdentificationNumberThatIsNotDecimalIsNoSecondaryAddre
         const Save_Result result = Save_XML_Conf_Wired(
             {meter_at(5, "1A2B3C4D", "ABC"), meter_at(6, "00000042", "DEF")}, in, false);
         EXPECT_TRUE(result.written);
-        EXPECT_EQ(result.notes,
+        EXPECT_EQ(test_support::english(result.notes),
                   QStringList{"Meter 1 (ABC, identification number \"1A2B3C4D\"): saved by its "
                               "primary address 5 without a secondary address; " +
                               why + "."});
@@ -673,7 +694,7 @@ TEST_F(ScanResultsFile, AnIdentificationNumberThatIsNotDecimalIsNoSecondaryAddre
             ", and its primary address 253 addresses no single meter.",
         "Meter 6 (FFF, identification number \"\"): saved by its primary address 0; " + why + ".",
     };
-    EXPECT_EQ(result.notes, notes);
+    EXPECT_EQ(test_support::english(result.notes), notes);
     const QByteArray old_node =
         R"x(<Nodo Enable_Node="1" ID_Primary="3" ID_Secondary="1" Descrizione="OLD" )x"
         R"x(Send_SND_NKE="0" Reset_App="0" Node_State="0" Ident_Num="0" BCDtoINT_IN="0" )x"

@@ -11,6 +11,7 @@
 #include "scan/telegram_decoder.h"
 #include "shell/prepared_state.h"
 #include "support/address_typing.h"
+#include "support/capabilities.h"
 #include "support/files.h"
 #include "support/meter_frames.h"
 #include "support/project_xml.h"
@@ -201,7 +202,7 @@ TEST(ScanWindow, PrimaryScanListsEveryAddressAndTheMeterThenSavesItUnchecked) {
     rig.window.Btn_SaveConf->click();
     EXPECT_EQ(rig.boxes(Box_Kind::Information), std::vector<QString>{rig.state.text(730)});
     const project::Network_Read read = project::read_network(rig.mbus(), 2);
-    ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+    ASSERT_FALSE(read.error.has_value()) << read.error->english_text().toStdString();
     ASSERT_EQ(read.nodes.size(), 1u);
     EXPECT_FALSE(read.nodes[0].Enable);
     EXPECT_EQ(read.nodes[0].Node_ID_Primary, 5);
@@ -228,7 +229,7 @@ TEST(ScanWindow, AMeterWhoseIdentificationNumberIsNotDecimalIsNamedWhenSaved) {
                        "so it is no secondary address.")))
         << warnings[0].toStdString();
     const project::Network_Read read = project::read_network(rig.mbus(), 2);
-    ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+    ASSERT_FALSE(read.error.has_value()) << read.error->english_text().toStdString();
     ASSERT_EQ(read.nodes.size(), 1u);
     EXPECT_EQ(read.nodes[0].Node_ID_Primary, 5);
 }
@@ -268,6 +269,67 @@ TEST(ScanWindow, SaveOverAnExistingFileAsksAndCancelWritesNothing) {
         EXPECT_EQ(read.nodes.size(), static_cast<std::size_t>(c.nodes));
         EXPECT_TRUE(rig.services.all_answers_used());
     }
+}
+
+// A save past the 1000 nodes a network holds writes nothing and says so, with the room the
+// network still has: unticking meters makes none, since a meter that is not ticked is saved
+// too, disabled.
+TEST(ScanWindow, SavePastTheNodeLimitSaysNothingWasSavedAndWhatWouldFit) {
+    Scan_Window_Rig rig(2, {.meters = {wired_meter(5, 0x22222222, "04 13 D2040000"),
+                                       wired_meter(6, 0x33333333, "04 13 D2040000"),
+                                       wired_meter(7, 0x44444444, "04 13 D2040000")}});
+    project::Node_List held(999);
+    for (project::TNodo& node : held)
+        node.Description = QStringLiteral("held");
+    ASSERT_FALSE(project::write_network(rig.mbus(), held, 2));
+    const QByteArray before = file_bytes(rig.mbus());
+    rig.show();
+    rig.window.Btn_StartScan->click();
+    ASSERT_TRUE(rig.wait_phase(3));
+    ASSERT_EQ(rig.window.VST->topLevelItemCount(), 3);
+    rig.window.VST->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    rig.window.VST->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
+
+    rig.services.boxes.answer(Box_Answer::Yes); // add to the file
+    rig.window.Btn_SaveConf->click();
+    EXPECT_EQ(rig.boxes(Box_Kind::Error),
+              std::vector<QString>{
+                  "File " + rig.mbus() +
+                  ": the network would hold 1002 nodes (999 already there and 3 meters to "
+                  "save), more than the 1000 a network may hold, so nothing was saved. The "
+                  "network has room for 1 more node; meters that are not ticked count too, "
+                  "since they are saved disabled."});
+    EXPECT_TRUE(rig.boxes(Box_Kind::Information).empty());
+    EXPECT_TRUE(rig.services.all_answers_used());
+    EXPECT_EQ(file_bytes(rig.mbus()), before);
+}
+
+// The wireless scan listens on the converter's wireless port. A user without
+// CAP_NET_BIND_SERVICE may not bind a port below 1024: the box names the port and the two
+// ways out, and the window stays on its options.
+TEST(ScanWindow, AWirelessPortBelow1024WithoutTheCapabilitySaysWhatToDo) {
+    QFile unprivileged(QStringLiteral("/proc/sys/net/ipv4/ip_unprivileged_port_start"));
+    if (unprivileged.open(QIODevice::ReadOnly) && unprivileged.readAll().trimmed().toInt() <= 502)
+        GTEST_SKIP() << "this system lets every program bind port 502";
+    Scan_Window_Rig rig(5, {.wireless_port = 502, .module = sim::Radio_Module::Telit});
+    rig.show();
+    {
+        // The start binds the port on this thread.
+        const test_support::Without_Capabilities user({CAP_NET_BIND_SERVICE});
+        EXPECT_FALSE(rig.start_wireless(QStringLiteral("502")));
+    }
+    EXPECT_EQ(rig.window.phase(), 1);
+    EXPECT_FALSE(rig.window.engine().FInScan());
+    EXPECT_EQ(rig.boxes(Box_Kind::Error),
+              std::vector<QString>{
+                  "The wireless scan cannot listen on UDP port 502: Permission denied. Linux lets "
+                  "a program use a port below 1024 only with the capability "
+                  "CAP_NET_BIND_SERVICE: give it to the program (sudo setcap "
+                  "cap_net_bind_service=ep " +
+                  QCoreApplication::applicationFilePath() +
+                  "), or set the converter's wireless port to 1024 or more and enter that port "
+                  "in the field Port."});
+    EXPECT_TRUE(rig.sim->received().empty());
 }
 
 // From the converter to the bank files: scan, save, compile, open the saved network in
@@ -562,7 +624,7 @@ TEST(ScanWindow, WirelessMeterTakesItsKeyByDoubleClickAndIsSavedDisabled) {
     rig.window.Btn_SaveConf->click();
     EXPECT_EQ(rig.boxes(Box_Kind::Information), std::vector<QString>{rig.state.text(730)});
     const project::Network_Read read = project::read_network(rig.mbus(), 5);
-    ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+    ASSERT_FALSE(read.error.has_value()) << read.error->english_text().toStdString();
     ASSERT_EQ(read.nodes.size(), 1u);
     EXPECT_FALSE(read.nodes[0].Enable);
     EXPECT_EQ(read.nodes[0].MBus_Type, project::MBus_Wireless);

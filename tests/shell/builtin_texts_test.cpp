@@ -133,19 +133,41 @@ TEST(Builtin_Texts, NumbersOutsideTheTableHaveNoText) {
     EXPECT_TRUE(builtin_english_text(Lang_Size).isNull());
 }
 
-TEST(Builtin_Texts, DefaultTableHoldsAll1900TextsInNumberOrder) {
+TEST(Builtin_Texts, DefaultTableHoldsEveryTextInNumberOrder) {
     shell::Lang_Table table;
     table.Lang_List << QStringLiteral("left over");
     shell::Set_Default_Lang(table);
-    ASSERT_EQ(table.Lang_List.size(), 1900);
-    EXPECT_EQ(table.Lang_Count, 1900);
+    ASSERT_EQ(table.Lang_List.size(), Lang_Size);
+    EXPECT_EQ(table.Lang_Count, Lang_Size);
     for (int n = 0; n < Lang_Size; ++n)
         ASSERT_EQ(table.Lang_List[n], builtin_english_text(n)) << "text " << n;
     EXPECT_EQ(table.text(18), QStringLiteral("Error! Project not Valid"));
     EXPECT_EQ(table.text(42), QStringLiteral(" "));
     EXPECT_EQ(table.text(1899), QStringLiteral(" "));
-    EXPECT_TRUE(table.text(1900).isEmpty());
+    EXPECT_TRUE(table.text(Lang_Size).isEmpty());
     EXPECT_TRUE(table.text(-1).isEmpty());
+}
+
+// From 2000 the table holds the system's own texts, the words of its messages: each in its
+// English, in blocks of 100 that start at their first number and run without gaps, the
+// rest of a block a single blank as in the windows' blocks; nothing between 1900 and 1999.
+TEST(Builtin_Texts, OwnTextsFollowTheWindowsTexts) {
+    for (int n = 1900; n < platform::own_text_first; ++n)
+        ASSERT_EQ(builtin_english_text(n), QStringLiteral(" ")) << "text " << n;
+    int expected = platform::own_text_first;
+    for (const platform::Own_Text_Entry& own : platform::own_texts) {
+        if (own.number != expected) {
+            // A block ends; the next one starts at its hundred.
+            EXPECT_EQ(own.number % 100, 0) << "text " << own.number << " leaves a gap";
+            for (int n = expected; n < own.number; ++n)
+                ASSERT_EQ(builtin_english_text(n), QStringLiteral(" ")) << "text " << n;
+        }
+        EXPECT_EQ(builtin_english_text(own.number),
+                  QStringView(own.english.data(), qsizetype(own.english.size())))
+            << "text " << own.number;
+        expected = own.number + 1;
+    }
+    EXPECT_LE(expected, Lang_Size);
 }
 
 } // namespace

@@ -37,7 +37,10 @@ const Line_Case line_cases[] = {
     {"leading_blanks",             u"    STR12 = Word",         12,   u"Word"},
     {"leading_controls",           u"\t\x01STR7 = Tab",         7,    u"Tab"},
     {"zero",                       u"STR0 = Zero",              0,    u"Zero"},
-    {"last_number",                u"STR1899 = Last",           1899, u"Last"},
+    {"last_window_text",           u"STR1899 = Last",           1899, u"Last"},
+    // The system's own texts follow from 2000: the words of its messages.
+    {"own_text",                   u"STR2306 = Zugriff verweigert", 2306, u"Zugriff verweigert"},
+    {"last_number",                u"STR3099 = Last",           3099, u"Last"},
     {"hex_dollar",                 u"STR$1F = Hex",             31,   u"Hex"},
     {"hex_0x",                     u"STR0x1F = Hex",            31,   u"Hex"},
     {"leading_zero_is_decimal",    u"STR010 = Ten",             10,   u"Ten"},
@@ -56,7 +59,7 @@ const Line_Case line_cases[] = {
     {"blanks_after_equals",        u"STR5 =    ",               no_entry, u""},
     {"lower_case_str",             u"str12 = Word",             no_entry, u""},
     {"mixed_case_str",             u"Str12 = Word",             no_entry, u""},
-    {"number_1900",                u"STR1900 = Word",           no_entry, u""},
+    {"number_past_the_table",      u"STR3100 = Word",           no_entry, u""},
     {"negative",                   u"STR-1 = Word",             no_entry, u""},
     {"negative_no_separator",      u"STR-5= Word",              no_entry, u""},
     {"beyond_32_bits",             u"STR99999999999 = Word",    no_entry, u""},
@@ -71,7 +74,7 @@ const Line_Case line_cases[] = {
 
 // The text of the file error, empty when there is none, so that a failure shows it.
 QString error_text(const std::optional<platform::File_Error>& error) {
-    return error ? error->text() : QString();
+    return error ? error->english_text() : QString();
 }
 
 void PrintTo(const Line_Case& c, std::ostream* os) {
@@ -134,14 +137,16 @@ TEST_F(Lang_File_Test, OverlaysOnlyTheEntriesTheFileSets) {
                                                    "STR18 = Fehler! Projekt ungueltig\n"
                                                    "STR306 = \xC2\xB6 / \xC2\xB6\r\n"
                                                    "STR5 =\r\n"
-                                                   "STR1900 = zu gross\r\n");
+                                                   "STR2000 = Datei %1\r\n"
+                                                   "STR3100 = zu gross\r\n");
     EXPECT_EQ(read_lang_file(path), QString());
-    EXPECT_EQ(changed_numbers(), QList<int>({18, 700}));
+    EXPECT_EQ(changed_numbers(), QList<int>({18, 700, 2000}));
+    EXPECT_EQ(table.text(2000), QStringLiteral("Datei %1"));
     EXPECT_EQ(table.text(700), QStringLiteral("Scannen & Dekodieren"));
     EXPECT_EQ(table.text(18), QStringLiteral("Fehler! Projekt ungueltig"));
     EXPECT_EQ(table.text(306), QStringLiteral(" / "));
     EXPECT_EQ(table.text(5), QStringLiteral("Step 5"));
-    EXPECT_EQ(table.Lang_List.size(), 1900);
+    EXPECT_EQ(table.Lang_List.size(), shell::Lang_Size);
 }
 
 TEST_F(Lang_File_Test, ReadsWindows1252AndUtf16) {
@@ -166,7 +171,7 @@ TEST_F(Lang_File_Test, UnreadableFileReportsItsErrorAndKeepsTheTable) {
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.lng"));
     EXPECT_FALSE(read_lang_file(dir.filePath("folder.lng")).isEmpty());
     EXPECT_EQ(table.text(12), QStringLiteral("loaded before"));
-    EXPECT_EQ(table.Lang_List.size(), 1900);
+    EXPECT_EQ(table.Lang_List.size(), shell::Lang_Size);
 }
 
 TEST_F(Lang_File_Test, JunkBytesAreSkippedLineByLine) {
@@ -184,7 +189,7 @@ TEST_F(Lang_File_Test, JunkBytesAreSkippedLineByLine) {
     EXPECT_EQ(table.text(3), QStringLiteral("after junk"));
     EXPECT_EQ(read_lang_file(write_file("utf16.lng", utf16)), QString());
     EXPECT_EQ(table.text(11), QStringLiteral("z"));
-    EXPECT_EQ(table.Lang_List.size(), 1900);
+    EXPECT_EQ(table.Lang_List.size(), shell::Lang_Size);
 }
 
 QByteArray entry_line(int number, qsizetype line_length, const QByteArray& letter = "a") {
@@ -231,16 +236,16 @@ TEST_P(Lang_Long_Lines, AreSkippedAndTheRestOfTheFileIsRead) {
     const auto error = shell::Read_Lang_File(table, path);
     if (c.error) {
         ASSERT_TRUE(error.has_value());
-        EXPECT_EQ(error->text(), "File " + path + QString::fromUtf8(c.error));
+        EXPECT_EQ(error->english_text(), "File " + path + QString::fromUtf8(c.error));
     } else {
-        EXPECT_FALSE(error.has_value()) << error->text().toStdString();
+        EXPECT_FALSE(error.has_value()) << error->english_text().toStdString();
     }
     if (c.entry_7_length > 0)
         EXPECT_EQ(table.text(7).size(), c.entry_7_length);
     else
         EXPECT_EQ(table.text(7), shell::builtin_english_text(7));
     EXPECT_EQ(table.text(8), QStringLiteral("after"));
-    EXPECT_EQ(table.Lang_List.size(), 1900);
+    EXPECT_EQ(table.Lang_List.size(), shell::Lang_Size);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Lang_Long_Lines, ::testing::ValuesIn(long_line_cases),
@@ -282,7 +287,7 @@ TEST_F(Load_Lang_Test, WithoutAnyFileTheBuiltInTextsAreLoaded) {
     EXPECT_EQ(load(language), QString());
     EXPECT_EQ(language, QStringLiteral("English"));
     EXPECT_TRUE(changed_numbers().isEmpty());
-    EXPECT_EQ(table.Lang_Count, 1900);
+    EXPECT_EQ(table.Lang_Count, shell::Lang_Size);
 }
 
 TEST_F(Load_Lang_Test, SwitchingLanguageRestoresBuiltInTextsFirst) {

@@ -168,11 +168,12 @@ TEST_P(Settings_Read, GivesTheValuesOrTheirDefaults) {
     const auto error = shell::Read_Settings(state);
     if (c.fault) {
         ASSERT_TRUE(error.has_value());
-        EXPECT_EQ(error->element, QString::fromUtf8(c.fault)) << error->text().toStdString();
+        EXPECT_EQ(error->element.english(), QString::fromUtf8(c.fault))
+            << error->english_text().toStdString();
         EXPECT_EQ(error->file, shell::settings_file_path(state));
         EXPECT_EQ(error->line, 1);
     } else {
-        EXPECT_FALSE(error.has_value()) << error->text().toStdString();
+        EXPECT_FALSE(error.has_value()) << error->english_text().toStdString();
     }
     EXPECT_EQ(state.Name_Project, QString::fromUtf8(c.expected.Name_Project));
     EXPECT_TRUE(state.Path_Project.isEmpty());
@@ -276,7 +277,7 @@ TEST(Settings_File, FileThatIsNotXmlGivesDefaultsAndIsKeptAsBad) {
 
     const auto error = shell::Read_Settings(state);
     ASSERT_TRUE(error.has_value());
-    EXPECT_TRUE(error->text().contains(path)) << error->text().toStdString();
+    EXPECT_TRUE(error->english_text().contains(path)) << error->english_text().toStdString();
     EXPECT_EQ(error->line, 2);
     EXPECT_TRUE(state.Name_Project.isEmpty());
     EXPECT_EQ(state.IP_Address, QStringLiteral("192.168.2.205"));
@@ -350,10 +351,11 @@ TEST(Settings_File, ErrorNamesTheFirstElementInTheFileWithItsPlace) {
                "</Conf_Settings>\n");
     const auto error = shell::Read_Settings(state);
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->text(), "File " + dir.filePath("Kombra.xml") +
-                                 ", line 2, column 18: element enable_update: a flag is 1 or 0; "
-                                 "the option is off. The file is kept as Kombra.xml.bad (or "
-                                 ".bad1, .bad2 ...) when the settings are next saved.");
+    EXPECT_EQ(error->english_text(),
+              "File " + dir.filePath("Kombra.xml") +
+                  ", line 2, column 18: element enable_update: a flag is 1 or 0; "
+                  "the option is off. The file is kept as Kombra.xml.bad (or "
+                  ".bad1, .bad2 ...) when the settings are next saved.");
 
     write_file(dir.filePath("Kombra.xml"), "<Conf_Settings>\n"
                                            "  <lastproj><projectname>P</projectname></lastproj>\n"
@@ -361,7 +363,7 @@ TEST(Settings_File, ErrorNamesTheFirstElementInTheFileWithItsPlace) {
                                            "</Conf_Settings>\n");
     const auto second = shell::Read_Settings(state);
     ASSERT_TRUE(second.has_value());
-    EXPECT_EQ(second->element, QStringLiteral("Language"));
+    EXPECT_EQ(second->element.english(), QStringLiteral("Language"));
     EXPECT_EQ(second->line, 3);
     EXPECT_EQ(second->column, 14);
     EXPECT_EQ(state.Name_Project, QStringLiteral("P"));
@@ -386,8 +388,9 @@ TEST(Settings_File, FileLargerThanTheCapIsRefusedAndKept) {
     ASSERT_TRUE(QFile::resize(dir.filePath("Kombra.xml"), over_cap));
     const auto error = shell::Read_Settings(state);
     ASSERT_TRUE(error.has_value());
-    EXPECT_TRUE(error->message.startsWith("the file is larger than 1 MiB (1048576 bytes)"))
-        << error->text().toStdString();
+    EXPECT_TRUE(
+        error->message.english().startsWith("the file is larger than 1 MiB (1048576 bytes)"))
+        << error->english_text().toStdString();
     EXPECT_TRUE(state.Name_Project.isEmpty());
     ASSERT_FALSE(shell::Save_Setting(state).has_value());
     EXPECT_EQ(QFileInfo(dir.filePath("Kombra.xml.bad")).size(), over_cap);
@@ -404,8 +407,8 @@ TEST(Settings_File, PipeInPlaceOfTheFileIsRefusedWithoutWaiting) {
         path, [&state] { return shell::Read_Settings(state); }, blocked);
     EXPECT_FALSE(blocked) << "the reader waited for a writer";
     ASSERT_TRUE(error.has_value());
-    EXPECT_TRUE(error->text().startsWith("File " + path + ": not a regular file"))
-        << error->text().toStdString();
+    EXPECT_TRUE(error->english_text().startsWith("File " + path + ": not a regular file"))
+        << error->english_text().toStdString();
     EXPECT_EQ(state.Language, QStringLiteral("English"));
 }
 
@@ -472,7 +475,7 @@ TEST(Settings_File, SaveIntoAFolderThatCannotHoldItFails) {
     state.Path_Exe = dir.filePath("not_a_folder");
     const auto error = shell::Save_Setting(state);
     ASSERT_TRUE(error.has_value());
-    EXPECT_TRUE(error->text().contains("Kombra.xml"));
+    EXPECT_TRUE(error->english_text().contains("Kombra.xml"));
 }
 
 // Refused also when root saves, whom the system would let replace it.
@@ -486,7 +489,7 @@ TEST(Settings_File, ReadOnlyFileIsNotReplaced) {
                                                 QFileDevice::ReadOther));
     const auto error = shell::Save_Setting(state);
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->text(), "File " + path + ": Permission denied");
+    EXPECT_EQ(error->english_text(), "File " + path + ": Permission denied");
     EXPECT_EQ(read_file(path), "<Settings/>");
 }
 

@@ -91,12 +91,13 @@ TEST_P(Hardware_No_Number, StopsTheUpdateNamingItsPlace) {
     const shell::Update_Path path = shell::Choose_Update_Path(state);
     ASSERT_TRUE(path.error.has_value());
     EXPECT_EQ(path.error->file, state.File_ParGen);
-    EXPECT_EQ(path.error->element, QStringLiteral("Hardware_Type"));
+    EXPECT_EQ(path.error->element.english(), QStringLiteral("Hardware_Type"));
     EXPECT_EQ(path.error->line, 2);
     EXPECT_EQ(path.error->column, 4);
-    EXPECT_EQ(path.error->message, QStringLiteral("\"%1\" is not a number; it must be the number "
-                                                  "of a model")
-                                       .arg(QString::fromUtf8(c.text)));
+    EXPECT_EQ(path.error->message.english(),
+              QStringLiteral("\"%1\" is not a number; it must be the number "
+                             "of a model")
+                  .arg(QString::fromUtf8(c.text)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Update_Path, Hardware_No_Number, ::testing::ValuesIn(no_number_cases),
@@ -110,7 +111,7 @@ TEST(Update_Path, ParGenThatIsNotXmlStopsTheUpdate) {
         test_support::write_file(state.File_ParGen, "<ParGen><Hardware_Type>1</Hardware_Type>"));
     const shell::Update_Path path = shell::Choose_Update_Path(state);
     ASSERT_TRUE(path.error.has_value());
-    EXPECT_TRUE(path.error->text().contains("ParGen.xml"));
+    EXPECT_TRUE(path.error->english_text().contains("ParGen.xml"));
 }
 
 TEST(Update_Path, OnlyThePROFIBUSModelReadsParGen) {

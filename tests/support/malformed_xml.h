@@ -181,11 +181,12 @@ inline void expect_refusal(const Malformed_Xml& m, const std::optional<platform:
                            const QString& path) {
     ASSERT_TRUE(error.has_value()) << m.name;
     EXPECT_EQ(error->file, path);
-    EXPECT_EQ(error->line, m.line) << error->text().toStdString();
-    EXPECT_GE(error->column, m.first_column) << error->text().toStdString();
-    EXPECT_LE(error->column, m.last_column) << error->text().toStdString();
-    EXPECT_FALSE(error->message.isEmpty());
-    EXPECT_TRUE(error->message.contains(QString::fromUtf8(m.cause))) << error->text().toStdString();
+    EXPECT_EQ(error->line, m.line) << error->english_text().toStdString();
+    EXPECT_GE(error->column, m.first_column) << error->english_text().toStdString();
+    EXPECT_LE(error->column, m.last_column) << error->english_text().toStdString();
+    EXPECT_FALSE(error->message.english().isEmpty());
+    EXPECT_TRUE(error->message.english().contains(QString::fromUtf8(m.cause)))
+        << error->english_text().toStdString();
 }
 
 } // namespace test_support

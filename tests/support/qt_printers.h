@@ -2,6 +2,8 @@
 
 // Readable GoogleTest messages for the Qt values the tests compare.
 
+#include "platform/message.h"
+
 #include <QByteArray>
 #include <QPoint>
 #include <QRect>
@@ -35,3 +37,9 @@ inline void PrintTo(const QSize& s, std::ostream* os) {
 inline void PrintTo(const QPoint& p, std::ostream* os) {
     *os << '(' << p.x() << ", " << p.y() << ')';
 }
+
+namespace platform {
+inline void PrintTo(const Message& m, std::ostream* os) {
+    *os << '"' << m.english().toStdString() << '"';
+}
+} // namespace platform

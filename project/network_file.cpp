@@ -396,8 +396,13 @@ void read_options(const Attribute_Reader& r, TVariabile& v) {
     v.Scale = is_one(scale);
     if (scale && !v.Scale && !platform::parse_int32(scale))
         v.Image.Scale_Not_A_Number = QString::fromUtf8(scale);
+    // A storage number is written as the scan decodes it, in 64 bits, and the images keep
+    // its low 32 bits; a number beyond 64 bits has no low bits to keep and is refused with
+    // that range.
     if (const char* storage = r.raw(V::StoNumber)) {
-        const std::int64_t number = r.parsed64(V::StoNumber, storage);
+        const std::int64_t number =
+            r.in_range(V::StoNumber, storage, std::numeric_limits<std::int64_t>::min(),
+                       std::numeric_limits<std::int64_t>::max());
         v.Storage_Number = Attribute_Reader::unsigned_32(number);
         if (low_32_bits(number) != v.Storage_Number)
             v.Image.Storage_Number = low_32_bits(number);

@@ -287,8 +287,6 @@ std::optional<QString> station_name_fault(const QString& name) {
         if (label.isEmpty())
             return QStringLiteral("has an empty label (a dot at its start or end, or two dots "
                                   "in a row)");
-        if (label.size() > Station_Label_Max_Length)
-            return QStringLiteral("has a label of %1 characters").arg(label.size());
         if (label.startsWith(u'-') || label.endsWith(u'-'))
             return QStringLiteral("has the label \"%1\", which begins or ends with a hyphen")
                 .arg(label);

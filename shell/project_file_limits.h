@@ -10,8 +10,8 @@ namespace shell {
 // read (bench_xml_files measures it): the text once, and the document's nodes. No value
 // is longer than an edit box holds.
 
-// ParGen.xml: at most 25 elements whose texts the field checks keep short (the longest,
-// a PROFINET station name, 240 characters): about 1 KB as the editor writes it.
+// ParGen.xml: at most 25 elements whose texts the field checks keep short (a PROFINET
+// station name holds 15 characters): about 1 KB as the editor writes it.
 inline constexpr platform::Xml_Limits ParGen_File_Limits{.bytes = 1024 * 1024,
                                                          .nodes = 16 * 1024,
                                                          .attributes_per_element = 16,

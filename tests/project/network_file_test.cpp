@@ -622,6 +622,51 @@ TEST(Network_File, KeepsWhatTheImagesReadBeyondTheFields) {
     }
 }
 
+// A storage number is read in 64 bits, as the scan writes it: the field takes 0 to
+// 4294967295, the images the low 32 bits of any other number; one beyond 64 bits is refused
+// with that range and its place.
+TEST(Network_File, StorageNumberIsReadIn64Bits) {
+    struct Case {
+        const char* text;
+        std::uint32_t field;
+        std::optional<std::uint32_t> image; // only where it differs from the field
+        bool refused;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"4294967295",           0xFFFFFFFFu, std::nullopt, false},
+        {"9223372036854775807",  0,           0xFFFFFFFFu,  false}, // the last number of 64 bits
+        {"-9223372036854775808", 0,           std::nullopt, false}, // the first: low bits 0
+        {"9223372036854775808",  0,           std::nullopt, true},
+        {"-9223372036854775809", 0,           std::nullopt, true},
+        {"18446744073709551615", 0,           std::nullopt, true},
+        {"99999999999999999999", 0,           std::nullopt, true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QByteArray file =
+            QByteArray(R"(<M-Bus_Network><Nodo Descrizione="n"><Variabile Desc="v" Type="0" )") +
+            R"(Fun_Field="0" Dim="0" StoNumber=")" + c.text + R"("/></Nodo></M-Bus_Network>)";
+        const project::Network_Read read = project::read_network_bytes(file, "M_Bus.xml", 1);
+        if (c.refused) {
+            ASSERT_TRUE(read.error.has_value());
+            EXPECT_TRUE(read.nodes.empty());
+            EXPECT_EQ(read.error->element, QStringLiteral("Variabile 1 of Nodo 1"));
+            EXPECT_EQ(read.error->attribute, QStringLiteral("StoNumber"));
+            EXPECT_EQ(read.error->message,
+                      QStringLiteral("\"%1\" is outside -9223372036854775808 to "
+                                     "9223372036854775807")
+                          .arg(QLatin1String(c.text)));
+            continue;
+        }
+        ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+        const TVariabile& v = read.nodes.at(0).Var_List.at(0);
+        EXPECT_EQ(v.Storage_Number, c.field);
+        EXPECT_EQ(v.Image.Storage_Number, c.image);
+    }
+}
+
 TEST(Network_File, ElementNamesAreNotCheckedAndOtherNodesAreSkipped) {
     const QByteArray file = "<?xml version=\"1.0\"?><!-- a --><Net>text<N Descrizione=\"a\">"
                             "<!-- b --><V Desc=\"v\" Type=\"1\" Fun_Field=\"0\" Dim=\"0\"/>"

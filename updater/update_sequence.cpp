@@ -166,7 +166,11 @@ void Update_Sequence::read_back(const Image& image, qint64 size, std::function<v
     when_idle([this, image, file, done] {
         if (link_->Result.load() != Link_Result::Completed) {
             QFile::remove(file);
-            set(image.line, Line_Status::Error);
+            // The converter answered; the disk could not take its answer.
+            const auto& not_stored = link_->store_error();
+            set(image.line, not_stored ? Line_Status::Not_Stored : Line_Status::Error);
+            if (not_stored)
+                emit read_back_not_stored(not_stored->text());
         } else {
             set(image.line,
                 Compare_File(image.path, file) ? Line_Status::Ok : Line_Status::Compare_Failed);

@@ -32,6 +32,9 @@ signals:
                           updater::Line_Status project);
     void progress_changed(int percent);
     void protection_checked(bool ok);
+    // A read-back came whole from the converter but could not be stored: `error` names the
+    // file and the system's cause.
+    void read_back_not_stored(const QString& error);
     void finished();
 
 private:

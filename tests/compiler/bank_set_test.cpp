@@ -6,15 +6,14 @@
 #include "support/child_process.h"
 #include "support/files.h"
 #include "support/project_xml.h"
+#include "support/small_file_system.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <csignal>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
-#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -134,33 +133,6 @@ private:
     Snapshot new_;
 };
 
-// In a child process: a small file system of its own (tmpfs) in place of `folder`, seen
-// by this process alone. False where the system does not allow it.
-bool mount_small_file_system(const QString& folder) {
-    return ::unshare(CLONE_NEWNS) == 0 &&
-           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=512k") == 0;
-}
-
-// Fills the file system of `path` with the file `path` until `free_bytes` are left.
-bool fill_file_system(const QString& path, off_t free_bytes) {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const QByteArray chunk(65536, 'f');
-    off_t size = 0;
-    for (;;) {
-        const ssize_t written = ::write(fd, chunk.constData(), chunk.size());
-        if (written <= 0)
-            break;
-        size += written;
-    }
-    const bool full = errno == ENOSPC && ::ftruncate(fd, size - free_bytes) == 0;
-    ::close(fd);
-    return full;
-}
-
 // Where the room for the bank files ends.
 enum class Room { File_Size_Limit, Full_Disk };
 
@@ -172,12 +144,13 @@ struct No_Room_Case {
 
 // Prepares the room in the child process; false where the system does not allow it.
 bool make_room(const No_Room_Case& c, Bank_Set_Project& project, bool& allowed) {
-    allowed = c.room == Room::File_Size_Limit || mount_small_file_system(project.path());
+    allowed =
+        c.room == Room::File_Size_Limit || test_support::mount_small_file_system(project.path());
     if (!allowed || !project.make_old_set())
         return false;
     if (c.room == Room::File_Size_Limit)
         return test_support::limit_file_size(static_cast<rlim_t>(c.bytes));
-    return fill_file_system(project.path() + "/filler", c.bytes);
+    return test_support::fill_file_system(project.path() + "/filler", c.bytes);
 }
 
 class Bank_Set_No_Room : public ::testing::TestWithParam<No_Room_Case> {};
@@ -244,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Types, Bank_Set_No_Room, ::testing::ValuesIn(no_room_ca
 TEST(Bank_Set_Read_Only, MountIsRefusedInTheSystemsWords) {
     Bank_Set_Project project(3, 40);
     const test_support::Child_End end = test_support::run_in_child([&]() -> std::string {
-        if (!mount_small_file_system(project.path()))
+        if (!test_support::mount_small_file_system(project.path()))
             return "not allowed";
         if (!project.make_old_set() ||
             ::mount(nullptr, QFile::encodeName(project.path()).constData(), nullptr,

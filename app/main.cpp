@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/window_registry.h"
 #include "platform/detached_program_runner.h"
+#include "platform/process_setup.h"
 #include "platform/qt_file_dialogs.h"
 #include "platform/qt_message_boxes.h"
 #include "platform/qt_url_opener.h"
@@ -20,6 +21,7 @@
 #endif
 
 int main(int argc, char** argv) {
+    platform::prepare_process();
     QApplication app(argc, argv);
 
     shell::Program_State state(KOMBRA_CONVERTER_TYPE);

@@ -22,6 +22,8 @@ public:
 
     Update_Sequence(Build_Kind build, Command_Line command, Sequence_Profile profile,
                     QString readback_folder, Init_Link init, QObject* parent = nullptr);
+    // Removes the file of a read-back cut short, once the link has let go of it.
+    ~Update_Sequence() override;
 
     void start();
     bool running() const { return running_; }
@@ -69,6 +71,7 @@ private:
     Tarm_SER* link_ = nullptr;
     Line_Status statuses_[3] = {Line_Status::Waiting, Line_Status::Waiting, Line_Status::Waiting};
     bool running_ = false;
+    QString readback_file_; // of the read-back running, made empty for it
     QTimer poll_;
     std::function<void()> on_idle_;
 };

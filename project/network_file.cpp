@@ -9,7 +9,9 @@
 #include "shell/pargen_number.h"
 #include "shell/project_file_limits.h"
 
+#include <QByteArrayView>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <array>
@@ -117,11 +119,32 @@ struct Place {
     }
 };
 
+// The texts of one file's reading. A text met before (the same description on every meter
+// of a kind, the same key byte on every node) is shared rather than converted and held
+// again: a large network keeps one copy of it.
+class Text_Pool {
+public:
+    QString text(const char* value) {
+        if (*value == '\0')
+            return QString();
+        const QByteArrayView bytes(value);
+        if (const auto found = texts_.constFind(bytes); found != texts_.cend())
+            return *found;
+        QString text = QString::fromUtf8(bytes);
+        texts_.insert(bytes, text);
+        return text;
+    }
+
+private:
+    QHash<QByteArrayView, QString> texts_; // the views point into the document
+};
+
 // The document being read, so that an error can give the line and column of the element
-// concerned.
+// concerned, and the texts taken from it so far.
 struct Source {
     const platform::Xml_Document& doc;
     const QString& file;
+    Text_Pool& texts;
 
     [[noreturn]] void fail(const pugi::xml_node& node, const QString& element,
                            const QString& attribute, const QString& message) const {
@@ -165,19 +188,12 @@ public:
     // The attribute's value; nullptr when it is missing.
     const char* raw(Attribute name) const { return values_[name]; }
 
-    std::optional<QString> text(Attribute name) const {
-        const char* value = raw(name);
-        if (!value)
-            return std::nullopt;
-        return qstring(value);
-    }
-
     QString text_or_empty(Attribute name) const {
         const char* value = raw(name);
-        return value ? qstring(value) : QString();
+        return value ? source_.texts.text(value) : QString();
     }
 
-    QString required_text(Attribute name) const { return qstring(required(name)); }
+    QString required_text(Attribute name) const { return source_.texts.text(required(name)); }
 
     std::int32_t number(Attribute name, std::int32_t missing) const {
         const char* value = raw(name);
@@ -495,7 +511,8 @@ Network_Read read_network_document(const platform::Xml_Document& doc, const QStr
     (void)shell::converter_info(converter_type);
     Network_Read out;
     try {
-        out.nodes = read_nodes(doc.root(), Source{doc, file}, converter_type);
+        Text_Pool texts;
+        out.nodes = read_nodes(doc.root(), Source{doc, file, texts}, converter_type);
     } catch (const File_Failure& failure) {
         out.nodes.clear();
         out.error = failure.error();

@@ -1002,6 +1002,44 @@ INSTANTIATE_TEST_SUITE_P(Network_File, Network_Malformed,
                          ::testing::ValuesIn(test_support::reader_malformed_xml()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A text that comes again, in another node or another field, reads as it stands, and so
+// do texts that begin alike or differ in one character or only in how the file writes
+// them; changing one afterwards leaves the others.
+TEST(Network_File, RecurringAndAlikeTextsReadAsTheyStand) {
+    const QByteArray variable =
+        R"(<Variabile Desc="%1" Type="21" Fun_Field="0" Dim="0" VIF_ASCII="%2"/>)";
+    const auto var = [&](const char* desc, const char* vif) {
+        return QString::fromUtf8(variable).arg(desc, vif).toUtf8();
+    };
+    const QByteArray file = "<M-Bus_Network><Nodo Descrizione=\"Heat\">" + var("Heat", "He") +
+                            var("Heat meter", "Heat") + "</Nodo><Nodo Descrizione=\"H&#xE9;at\">" +
+                            var("Heat", "") + var("H&amp;t", "H&#38;t") +
+                            "</Nodo><Nodo Descrizione=\"H\xC3\xA9"
+                            "at\">" +
+                            var("Heat", "Heat") + "</Nodo></M-Bus_Network>";
+    project::Network_Read read = project::read_network_bytes(file, "M_Bus.xml", 3);
+    ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+    QStringList texts;
+    for (const TNodo& node : read.nodes) {
+        texts << node.Description;
+        for (const TVariabile& v : node.Var_List)
+            texts << v.Description << v.VIF_ASCII;
+    }
+    EXPECT_EQ(texts, (QStringList{"Heat", "Heat", "He", "Heat meter", "Heat",
+                                  QString::fromUtf8("H\xC3\xA9"
+                                                    "at"),
+                                  "Heat", "", "H&t", "H&t",
+                                  QString::fromUtf8("H\xC3\xA9"
+                                                    "at"),
+                                  "Heat", "Heat"}));
+    read.nodes[0].Description[0] = u'M';
+    read.nodes[0].Var_List[1].VIF_ASCII.append(u's');
+    EXPECT_EQ(read.nodes[0].Description, "Meat");
+    EXPECT_EQ(read.nodes[0].Var_List[0].Description, "Heat");
+    EXPECT_EQ(read.nodes[2].Var_List[0].VIF_ASCII, "Heat");
+    EXPECT_EQ(read.nodes[0].Var_List[1].VIF_ASCII, "Heats");
+}
+
 // The largest network the reader takes, as the editor of a wireless model writes it: every
 // node and variable, every number at its longest, every free text at 255 characters of
 // two UTF-8 bytes each. It is read whole, within the file's limit.

@@ -1,6 +1,7 @@
 #include "network_window.h"
 
 #include "platform/file_case.h"
+#include "platform/input_block.h"
 #include "project/address_map.h"
 #include "project/network_file.h"
 #include "project/new_node_id_dialog.h"
@@ -205,14 +206,20 @@ void TFMeter_Bus::FormShow() {
         const QSignalBlocker blocker(CB_Cut_After);
         CB_Cut_After->setCurrentIndex(0);
     }
-    const Budget_Read budget = read_byte_budget(File_ParGen_, state_.Converter_Type);
-    Budget = budget.budget;
-    // A network is taken whole or not at all; one that cannot be read shows empty, and OK
-    // must not silently replace the file.
-    Network_Read network = read_network(File_MBus_, state_.Converter_Type);
-    unreadable_file_ = network.error.has_value();
-    Nodi_List = std::move(network.nodes);
-    fill_tree();
+    Budget_Read budget;
+    Network_Read network;
+    {
+        // A large network takes a moment to read; the error boxes come after the busy sign.
+        const platform::Input_Block busy;
+        budget = read_byte_budget(File_ParGen_, state_.Converter_Type);
+        Budget = budget.budget;
+        // A network is taken whole or not at all; one that cannot be read shows empty, and
+        // OK must not silently replace the file.
+        network = read_network(File_MBus_, state_.Converter_Type);
+        unreadable_file_ = network.error.has_value();
+        Nodi_List = std::move(network.nodes);
+        fill_tree();
+    }
     // Nothing of a network shown before may look as if it were this file's.
     if (unreadable_file_) {
         set_node_form(Node_Form{});
@@ -542,7 +549,12 @@ void TFMeter_Bus::Btn_ImportNetClick() {
         services_.boxes.confirm(state_.text(overwrite_question)) != platform::Box_Answer::Yes)
         return;
     // A file that does not read as a network is not copied; the window keeps its network.
-    if (const auto error = import_network(chosen, File_MBus_, state_.Converter_Type)) {
+    std::optional<platform::File_Error> error;
+    {
+        const platform::Input_Block busy;
+        error = import_network(chosen, File_MBus_, state_.Converter_Type);
+    }
+    if (error) {
         services_.boxes.error(error->text());
         return;
     }

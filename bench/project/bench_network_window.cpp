@@ -13,6 +13,7 @@
 //   build/release/bin/bench_network_window --read <file> [runs]          readings here
 //   build/release/bin/bench_network_window --make <folder>        only writes the two files
 #include "network_files.h"
+#include "platform/large_blocks.h"
 #include "project/network_window.h"
 #include "project/new_node_id_dialog.h"
 #include "shell/prepared_state.h"
@@ -266,6 +267,7 @@ int run_all(const QString& program) {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::keep_large_blocks_in_heap(shell::Heap_Block_Bytes); // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

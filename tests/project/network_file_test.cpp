@@ -1047,6 +1047,48 @@ INSTANTIATE_TEST_SUITE_P(Network_File, Network_Malformed,
                          ::testing::ValuesIn(test_support::reader_malformed_xml()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A text that comes again, in the next node or variable or further on, reads as it
+// stands, and so do texts that begin alike or differ in one character or only in how the
+// file writes them; changing one afterwards leaves the others.
+TEST(Network_File, RecurringAndAlikeTextsReadAsTheyStand) {
+    const auto var = [](const char* desc, const char* vif) {
+        return QByteArray(R"(<Variabile Desc=")") + desc +
+               R"(" Type="21" Fun_Field="0" Dim="0" VIF_ASCII=")" + vif + R"("/>)";
+    };
+    const auto node = [](const char* desc, const QByteArray& variables) {
+        return QByteArray(R"(<Nodo Descrizione=")") + desc + R"(">)" + variables + "</Nodo>";
+    };
+    const QByteArray file =
+        "<M-Bus_Network>" +
+        node("Heat", var("Heat", "He") + var("Heat meter", "Heat") + var("Heat meter", "Hoot")) +
+        node("H&#xE9;at", var("Heat", "") + var("H&amp;t", "H&#38;t")) +
+        node("H\xC3\xA9"
+             "at",
+             var("H&#x26;t", "H&amp;t") + var("Heat", "Heat")) +
+        "</M-Bus_Network>";
+    project::Network_Read read = project::read_network_bytes(file, "M_Bus.xml", 3);
+    ASSERT_FALSE(read.error.has_value()) << read.error->text().toStdString();
+    QStringList texts;
+    for (const TNodo& n : read.nodes) {
+        QStringList row{n.Description};
+        for (const TVariabile& v : n.Var_List)
+            row << v.Description + ", " + v.VIF_ASCII;
+        texts << row.join(" | ");
+    }
+    const QString heat = QString::fromUtf8("H\xC3\xA9"
+                                           "at");
+    EXPECT_EQ(texts,
+              (QStringList{"Heat | Heat, He | Heat meter, Heat | Heat meter, Hoot",
+                           heat + " | Heat,  | H&t, H&t", heat + " | H&t, H&t | Heat, Heat"}));
+    read.nodes[0].Var_List[1].Description.append(u's');
+    read.nodes[2].Description[0] = u'M';
+    read.nodes[2].Var_List[0].VIF_ASCII.clear();
+    EXPECT_EQ(read.nodes[0].Var_List[2].Description, "Heat meter");
+    EXPECT_EQ(read.nodes[1].Description, heat);
+    EXPECT_EQ(read.nodes[2].Var_List[0].Description, "H&t");
+    EXPECT_EQ(read.nodes[1].Var_List[1].VIF_ASCII, "H&t");
+}
+
 // The largest network the reader takes, as the editor of a wireless model writes it: every
 // node and variable, every number at its longest, every free text at 255 characters of
 // two UTF-8 bytes each. It is read whole, within the file's limit.

@@ -189,6 +189,16 @@ TEST_P(Updater_Close, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
             const auto reads = converter.addresses(0x03);
             return !reads.empty() && reads.back() == 0x4380 && !has_readback_file(temp);
         }));
+        // The program says why the read-back was not kept, in a box of its own that
+        // comes before the main window can be closed.
+        {
+            quint32 box = 0;
+            EXPECT_TRUE(wait_for(updater, [&] {
+                box = display.wait_for_window(QString::fromLatin1(c.program.caption), 50ms, window);
+                return box != 0;
+            })) << "no box about the read-back";
+            EXPECT_TRUE(display.ask_to_close(box));
+        }
         break;
     }
     EXPECT_TRUE(display.ask_to_close(window));

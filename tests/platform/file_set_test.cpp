@@ -5,6 +5,7 @@
 #include "support/files.h"
 #include "support/pipes.h"
 #include "support/qt_printers.h"
+#include "support/small_file_system.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,54 +118,73 @@ test_support::Folder_Snapshot with_set(test_support::Folder_Snapshot files, char
     return files;
 }
 
-// Two writes of one set by two programs at the same moment: each round ends with the whole
-// set of one of them, the engineer's own files as they were, and nothing left beside the
-// folder. A write that finds the other running may wait or refuse; it never takes the
-// other's work away.
+// One round of two writes of one set by two programs at the same moment, in `folder`:
+// what went wrong, or nothing. `refused` counts the writes that refused.
+std::string two_writers_round(const QString& folder, int& refused) {
+    const QString bin = folder + "/bin";
+    if (!make_kept_folder(bin, 10))
+        return "the folder cannot be made";
+    test_support::Folder_Snapshot kept = test_support::snapshot(bin);
+    kept.erase("bank.bin");
+
+    test_support::Start_Barrier barrier;
+    test_support::Running_Child writers[2];
+    for (int i = 0; i < 2; ++i) {
+        const char writer = static_cast<char>('A' + i);
+        writers[i] = test_support::start_child([&, writer]() -> std::string {
+            barrier.wait();
+            const auto error = platform::save_file_set(bin, set_of(writer));
+            return error ? error->text().toStdString() : std::string();
+        });
+    }
+    barrier.open();
+    const test_support::Child_End ends[2] = {test_support::finish_child(writers[0]),
+                                             test_support::finish_child(writers[1])};
+
+    const test_support::Folder_Snapshot now = test_support::snapshot(bin);
+    const std::string busy = ("File " + bin + ": " + platform::set_write_busy).toStdString();
+    bool whole = false;
+    for (int i = 0; i < 2; ++i) {
+        if (ends[i].exit_code != 0)
+            return "a writer did not end by itself";
+        if (!ends[i].said.empty() && ends[i].said != busy)
+            return "a writer said: " + ends[i].said;
+        refused += ends[i].said.empty() ? 0 : 1;
+        whole =
+            whole || (ends[i].said.empty() && now == with_set(kept, static_cast<char>('A' + i)));
+    }
+    if (!whole)
+        return "neither writer's set is there whole, beside the kept files";
+    if (const QStringList left = entries(folder); left != QStringList{"bin"})
+        return "left beside the folder: " + left.join(' ').toStdString();
+    return {};
+}
+
+// Two writes of one set by two programs at the same moment, round after round: each round
+// ends with the whole set of one of them, the engineer's own files as they were, and
+// nothing left beside the folder. A write that finds the other running may wait or refuse;
+// it never takes the other's work away. On a file system of its own where the system
+// allows one (no flushes to the disk to wait for, so the rounds are quick), else on the
+// disk.
 TEST(File_Set, TwoWritersAtOnceLeaveOneWholeSetAndTheUsersFiles) {
     constexpr int rounds = 100;
-    const QString busy = QString::fromLatin1(platform::set_write_busy);
-    int refused = 0;
-    for (int round = 0; round < rounds; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        QTemporaryDir dir;
-        const QString bin = dir.filePath("bin");
-        ASSERT_TRUE(make_kept_folder(bin, 50));
-        test_support::Folder_Snapshot kept = test_support::snapshot(bin);
-        kept.erase("bank.bin");
-
-        test_support::Start_Barrier barrier;
-        ASSERT_TRUE(barrier.ready());
-        test_support::Running_Child writers[2];
-        for (int i = 0; i < 2; ++i) {
-            const char writer = static_cast<char>('A' + i);
-            writers[i] = test_support::start_child([&, writer]() -> std::string {
-                barrier.wait();
-                const auto error = platform::save_file_set(bin, set_of(writer));
-                return error ? error->text().toStdString() : std::string();
-            });
-            ASSERT_GE(writers[i].pid, 0);
+    QTemporaryDir dir;
+    const test_support::Child_End end = test_support::run_in_child([&]() -> std::string {
+        test_support::mount_small_file_system(dir.path(), "16m");
+        int refused = 0;
+        for (int round = 0; round < rounds; ++round) {
+            const QString folder = dir.filePath(QString::number(round));
+            if (!QDir().mkpath(folder))
+                return "no folder for round " + std::to_string(round);
+            if (const std::string wrong = two_writers_round(folder, refused); !wrong.empty())
+                return "round " + std::to_string(round) + ": " + wrong;
+            QDir(folder).removeRecursively();
         }
-        barrier.open();
-        const test_support::Child_End ends[2] = {test_support::finish_child(writers[0]),
-                                                 test_support::finish_child(writers[1])};
-
-        const test_support::Folder_Snapshot now = test_support::snapshot(bin);
-        bool whole = false;
-        for (int i = 0; i < 2; ++i) {
-            ASSERT_EQ(ends[i].exit_code, 0);
-            const bool succeeded = ends[i].said.empty();
-            if (!succeeded) {
-                EXPECT_EQ(ends[i].said, ("File " + bin + ": " + busy).toStdString());
-                ++refused;
-            }
-            whole = whole || (succeeded && now == with_set(kept, static_cast<char>('A' + i)));
-        }
-        EXPECT_TRUE(whole) << "neither writer's set is there whole, beside the kept files";
-        EXPECT_EQ(entries(dir.path()), QStringList{"bin"});
-    }
-    // Each write is short: the second waits for the first rather than refusing.
-    EXPECT_LT(refused, rounds);
+        // Each write is short: the second waits for the first rather than refusing.
+        return refused < rounds ? std::string() : "every round one writer refused";
+    });
+    EXPECT_EQ(end.exit_code, 0);
+    EXPECT_EQ(end.said, "");
 }
 
 // A second write while the first is at each of its steps: it waits for the first as long

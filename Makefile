@@ -4,20 +4,30 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?= wired_frame record_block wireless_datagram
 
-.PHONY: deps release build-test run test format fuzz fuzz-run bench clean help
+.PHONY: deps programs release build-test run test format fuzz fuzz-run bench clean help
 
 deps:
 	@scripts/install-deps.sh
+
+# The programs that are started and shipped: the configurator and the two updaters.
+PROGRAMS := Kombra_MBus_DeviceNetSlave Ser_58118_Update USB_58118_Update
+
+programs: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target $(PROGRAMS)
 
 release: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
+# The clang fuzz build is a build of its own inside the test build; it is built first,
+# alone, with the same number of jobs, so that the two never run side by side.
 build-test: deps
 	cmake --preset test
+	KOMBRA_JOBS=$(JOBS) cmake --build --preset test -j $(JOBS) --target scan_fuzz_targets
 	cmake --build --preset test -j $(JOBS)
 
-run: release
+run: programs
 	build/release/bin/Kombra_MBus_DeviceNetSlave
 
 test: build-test
@@ -44,7 +54,8 @@ clean:
 help:
 	@echo "make run       install what is missing, build the release, start the configurator"
 	@echo "make test      install what is missing, build with sanitizers, run every test"
-	@echo "make release   the release build alone (build/release/bin)"
+	@echo "make programs  the configurator and the two updaters alone, release build"
+	@echo "make release   every target of the release build (build/release/bin)"
 	@echo "make bench     the release build, then every benchmark"
 	@echo "make format    clang-format on every source file"
 	@echo "make fuzz      the libFuzzer targets (clang 14) in build/fuzz/bin"
@@ -56,3 +67,5 @@ help:
 	@echo "               settings_round_trip pargen_round_trip network_round_trip pdo_round_trip"
 	@echo "               sdo_client_round_trip sdo_server_round_trip"
 	@echo "make clean     remove build/"
+	@echo "JOBS=N         how many compile jobs at once (default: the number of cores),"
+	@echo "               for example make test JOBS=2"

@@ -5,12 +5,15 @@
 #include "app/main_window.h"
 #include "app/window_registry.h"
 #include "platform/detached_program_runner.h"
+#include "platform/large_blocks.h"
+#include "platform/process_setup.h"
 #include "platform/qt_file_dialogs.h"
 #include "platform/qt_message_boxes.h"
 #include "platform/qt_url_opener.h"
 #include "shell/http_version_checker.h"
 #include "shell/maker_links.h"
 #include "shell/program_state.h"
+#include "shell/project_file_limits.h"
 #include "shell/window_services.h"
 
 #include <QApplication>
@@ -20,6 +23,8 @@
 #endif
 
 int main(int argc, char** argv) {
+    platform::prepare_process();
+    platform::keep_large_blocks_in_heap(shell::Heap_Block_Bytes);
     QApplication app(argc, argv);
 
     shell::Program_State state(KOMBRA_CONVERTER_TYPE);

@@ -338,10 +338,18 @@ void TFKombraeFirmWare::Open_Project() {
 }
 
 void TFKombraeFirmWare::Open_Project_Accepted(const QString& Name_Conf) {
-    if (Open_Project_Folder(state_, Name_Conf) == Open_Result::Folder_Missing) {
+    switch (Open_Project_Folder(state_, Name_Conf)) {
+    case Open_Result::Folder_Missing:
         // Deleted since the list was made: nothing is opened.
         services_.boxes.error(state_.text(18));
         return;
+    case Open_Result::Name_Not_Valid:
+        // A folder made outside the program, named as no project can be.
+        services_.boxes.error(state_.text(static_cast<int>(New_Project_Result::Name_Not_Valid)));
+        return;
+    case Open_Result::Opened:
+    case Open_Result::None_Open:
+        break;
     }
     Show_Project_Labels();
 }

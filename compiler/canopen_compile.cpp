@@ -57,10 +57,13 @@ std::uint32_t count_wireless_nodes(const Compile_State& s) {
 void check_pargen(const ParGen_Values& pargen) {
     if (!pargen.exists())
         return;
+    // Every octet is read as the other models read it, so a gateway octet that holds no
+    // number is refused in their words also while the gateway is off.
+    (void)Read_Ethernet(pargen, "Eth_");
     for (const char* name : {"Eth_IP1", "Eth_IP2", "Eth_IP3", "Eth_IP4", "Eth_SM1", "Eth_SM2",
                              "Eth_SM3", "Eth_SM4", "Meter_Baud", "Meter_Par", "Meter_Req_Delay"})
         pargen.required(name);
-    // The editor checks the gateway only when it is enabled.
+    // The editor checks the gateway only when it is enabled: only then must it be there.
     if (pargen.required("Eth_EN_GAT") == 1)
         for (const char* name : {"Eth_GAT1", "Eth_GAT2", "Eth_GAT3", "Eth_GAT4"})
             pargen.required(name);

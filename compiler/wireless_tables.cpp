@@ -27,21 +27,18 @@ Fieldbus_Names fieldbus_names(int type) {
     return {"Eth_", "Eth_NumByte_OUT", 44818};
 }
 
+// The name-of-station rule's longest name leaves a zero after it in the block's field.
+static_assert(project::Station_Name_Max_Length < qsizetype(App::Station_Name_Size));
+
 // The PROFINET name of station, one byte per character from the block's byte 344. A name
-// stored outside the rule (by hand, or by an older version) is refused as the GSDML step
-// refuses it: the converter would not be found by it. The rule's characters are ASCII.
+// stored outside the rule (by hand, or by an older version) is refused as the editor and
+// the GSDML step refuse it: the converter would not be found by it, or could not hold it.
+// The rule's characters are ASCII.
 void set_station_name(Compile_State& s, const ParGen_Values& pargen) {
     const QString name = pargen.text("PROFINET_NAME_STA").value_or(QStringLiteral("devicename1"));
-    const auto fail = [&](const platform::Message& message) {
-        s.pargen.fail(platform::Message::verbatim(QStringLiteral("PROFINET_NAME_STA")), {},
-                      message);
-    };
     if (const std::optional<platform::Message> refusal = project::station_name_refusal(name))
-        fail(*refusal);
-    if (name.size() > qsizetype(App::Station_Name_Size))
-        fail(platform::Message(
-            u"the name of station \"%1\" has %2 characters; the converter holds %3", name,
-            name.size(), App::Station_Name_Size));
+        s.pargen.fail(platform::Message::verbatim(QStringLiteral("PROFINET_NAME_STA")), {},
+                      *refusal);
     for (qsizetype i = 0; i < name.size(); ++i)
         s.Par_App.set8(App::Station_Name + std::size_t(i), name[i].unicode());
 }

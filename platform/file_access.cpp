@@ -1,5 +1,6 @@
 #include "file_access.h"
 
+#include "platform/descriptor.h"
 #include "platform/system_cause.h"
 
 #include <QFile>
@@ -7,8 +8,12 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -86,25 +91,15 @@ mode_t mode_bits(QFileDevice::Permissions permissions) {
     return mode;
 }
 
+using namespace std::chrono_literals;
+using std::chrono::steady_clock;
+
 // Creates the new file `name` in `folder`: for its owner alone when it is to get a mode
 // of its own, so nobody else can open it before it has that mode; otherwise with the
 // default permissions (the umask applies). -1 with errno set when it cannot be made.
 int create_new_file(int folder, const char* name, bool own_mode) {
     return ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                     own_mode ? S_IRUSR | S_IWUSR : 0666);
-}
-
-// A new file of a free name beside `target`, open for writing; -1 with errno set when
-// none can be made.
-int create_beside(const QString& target, bool own_mode, QByteArray& name) {
-    const QByteArray base = QFile::encodeName(target) + '.';
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = base + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        const int fd = create_new_file(AT_FDCWD, name.constData(), own_mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
 }
 
 bool write_all(int fd, const QByteArray& bytes) {
@@ -138,6 +133,176 @@ int fill_new_file(int fd, const QByteArray& bytes, std::optional<mode_t> mode) {
     const int error = !filled ? errno : written.st_size != bytes.size() ? EIO : 0;
     if (::close(fd) != 0 && error == 0)
         return errno;
+    return error;
+}
+
+void step(const char* name) {
+    if (file_access_testing::step_done)
+        file_access_testing::step_done(name);
+}
+
+// The temporary files of the saves of one file are named "." + its name + ".saving-" and
+// 16 hexadecimal digits, the name shortened where the whole would be too long for a name.
+constexpr qsizetype temporary_digits = 16;
+constexpr qsizetype longest_name = 255;
+
+QByteArray temporary_prefix(const QByteArray& name) {
+    const QByteArray mark = ".saving-";
+    return '.' + name.left(longest_name - 1 - mark.size() - temporary_digits) + mark;
+}
+
+QByteArray temporary_name(const QByteArray& name) {
+    return temporary_prefix(name) + QByteArray::number(QRandomGenerator::global()->generate64(), 16)
+                                        .rightJustified(temporary_digits, '0');
+}
+
+bool is_temporary_of(const QByteArray& entry, const QByteArray& prefix) {
+    return entry.size() == prefix.size() + temporary_digits && entry.startsWith(prefix) &&
+           std::all_of(entry.begin() + prefix.size(), entry.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the temporary file `entry` of `folder` unless a running save holds its lock.
+bool remove_if_abandoned(int folder, const QByteArray& entry) {
+    struct stat named {};
+    if (::fstatat(folder, entry.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(named.st_mode))
+        return false;
+    const Owned_Descriptor fd(::openat(folder, entry.constData(),
+                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    if (!fd.valid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(fd.get(), &opened) != 0)
+        return false;
+    // Still the file that is locked: a save that ended meanwhile has renamed it away.
+    if (::fstatat(folder, entry.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !same_file(named, opened))
+        return false;
+    return ::unlinkat(folder, entry.constData(), 0) == 0;
+}
+
+void remove_leftovers(int folder, const QByteArray& name) {
+    const QByteArray prefix = temporary_prefix(name);
+    std::vector<QByteArray> names;
+    if (list_entries(folder, names) != 0)
+        return;
+    for (const QByteArray& entry : names) {
+        if (is_temporary_of(entry, prefix) && remove_if_abandoned(folder, entry))
+            step("leftover removed");
+    }
+}
+
+// A new file being written for a save: `fd` to write through, and `lock`, a second
+// descriptor of it that holds its lock until the file has taken its place.
+struct Save_File {
+    int fd = -1;
+    int lock = -1;
+    QByteArray name; // the temporary name in the folder; empty while it has none
+};
+
+// Locks the file a save has just made: a second descriptor, kept once the file is closed.
+// A file system without locks writes unlocked; its saves then remove no leftovers either.
+bool hold(Save_File& file, steady_clock::time_point deadline) {
+    file.lock = ::dup(file.fd);
+    if (file.lock < 0)
+        return false;
+    return lock_until(file.lock, deadline) || errno != EWOULDBLOCK;
+}
+
+void discard(int folder, Save_File& file) {
+    if (file.fd >= 0)
+        ::close(file.fd);
+    if (!file.name.isEmpty())
+        ::unlinkat(folder, file.name.constData(), 0);
+    if (file.lock >= 0)
+        ::close(file.lock);
+    file = {};
+}
+
+// Makes the new file without a name; -1 where the file system cannot, else 0 or the errno.
+constexpr int not_offered = -1;
+
+int make_unnamed(int folder, bool own_mode, Save_File& file) {
+    if (file_access_testing::without_unnamed_files)
+        return not_offered;
+    file.fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                       own_mode ? S_IRUSR | S_IWUSR : 0666);
+    if (file.fd < 0)
+        return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? not_offered : errno;
+    return hold(file, steady_clock::now()) ? 0 : errno;
+}
+
+// Links the whole unnamed file in under a free temporary name; false when it cannot be.
+bool link_in(int folder, const QByteArray& name, Save_File& file) {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.lock);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray linked = temporary_name(name);
+        if (::linkat(AT_FDCWD, self.constData(), folder, linked.constData(), AT_SYMLINK_FOLLOW) ==
+                0 ||
+            (errno != EEXIST &&
+             ::linkat(file.lock, "", folder, linked.constData(), AT_EMPTY_PATH) == 0)) {
+            file.name = linked;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+// Makes the new file under a free temporary name; 0 or the errno.
+int make_named(int folder, const QByteArray& name, bool own_mode, Save_File& file) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray temporary = temporary_name(name);
+        file.fd = create_new_file(folder, temporary.constData(), own_mode);
+        if (file.fd < 0 && errno == EEXIST)
+            continue;
+        if (file.fd < 0)
+            return errno;
+        file.name = temporary;
+        // Before its lock, a save of the same file may have taken it for a leftover and
+        // removed it: then it is made again under another name.
+        struct stat info {};
+        if (hold(file, steady_clock::now() + 1s) && ::fstat(file.fd, &info) == 0 &&
+            info.st_nlink > 0)
+            return 0;
+        discard(folder, file);
+    }
+    return EEXIST;
+}
+
+// Writes the file of a save whole, under a temporary name of `folder` once done; 0 or the
+// errno.
+int write_whole(int folder, const QByteArray& name, const QByteArray& bytes,
+                std::optional<mode_t> mode, Save_File& file) {
+    int error = make_unnamed(folder, mode.has_value(), file);
+    if (error == not_offered)
+        error = make_named(folder, name, mode.has_value(), file);
+    if (error != 0)
+        return error;
+    step("file made");
+    error = fill_new_file(file.fd, bytes, mode);
+    file.fd = -1;
+    if (error != 0)
+        return error;
+    step("file written");
+    if (!file.name.isEmpty())
+        return 0;
+    if (link_in(folder, name, file)) {
+        step("file linked");
+        return 0;
+    }
+    // No way to give the unnamed file a name (no /proc, no right to link it): the save is
+    // written again under a temporary name.
+    discard(folder, file);
+    error = make_named(folder, name, mode.has_value(), file);
+    if (error != 0)
+        return error;
+    error = fill_new_file(file.fd, bytes, mode);
+    file.fd = -1;
     return error;
 }
 
@@ -248,6 +413,23 @@ std::optional<File_Error> read_regular_file(const QString& path, qint64 max_byte
     return std::nullopt;
 }
 
+std::optional<File_Error> replace_file_at(int folder, const QByteArray& name, const QString& shown,
+                                          const QByteArray& bytes, std::optional<mode_t> mode) {
+    remove_leftovers(folder, name);
+    Save_File file;
+    int error = write_whole(folder, name, bytes, mode, file);
+    if (error == 0 && ::renameat(folder, file.name.constData(), folder, name.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        discard(folder, file);
+        return system_file_error(shown, error);
+    }
+    step("file put in place");
+    file.name.clear();
+    discard(folder, file);
+    return std::nullopt;
+}
+
 std::optional<File_Error> save_whole_file(const QString& path, const QByteArray& bytes,
                                           std::optional<QFileDevice::Permissions> permissions) {
     std::optional<struct stat> old;
@@ -259,19 +441,51 @@ std::optional<File_Error> save_whole_file(const QString& path, const QByteArray&
         mode = mode_bits(*permissions);
     else if (old)
         mode = old->st_mode & 07777;
-    const QString target = save_target(path);
-    QByteArray temporary;
-    const int fd = create_beside(target, mode.has_value(), temporary);
-    if (fd < 0)
+    const QFileInfo target(save_target(path));
+    const Owned_Descriptor folder(::open(QFile::encodeName(target.absolutePath()).constData(),
+                                         O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid())
         return system_file_error(path, errno);
-    int error = fill_new_file(fd, bytes, mode);
-    if (error == 0 && ::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temporary.constData());
-        return system_file_error(path, error);
+    return replace_file_at(folder.get(), QFile::encodeName(target.fileName()), path, bytes, mode);
+}
+
+int list_entries(int folder, std::vector<QByteArray>& names) {
+    names.clear();
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        const int error = errno;
+        ::close(fd);
+        return error;
     }
-    return std::nullopt;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+        errno = 0;
+    }
+    const int error = errno;
+    ::closedir(dir);
+    return error;
+}
+
+bool lock_until(int fd, steady_clock::time_point deadline) {
+    auto pause = 1ms;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        const auto now = steady_clock::now();
+        if (errno != EWOULDBLOCK || now >= deadline)
+            return false;
+        // flock has no time-out of its own: the holder is looked at again and again, less
+        // often the longer it takes.
+        std::this_thread::sleep_for(std::min<steady_clock::duration>(pause, deadline - now));
+        pause = std::min(pause * 2, 50ms);
+    }
 }
 
 std::optional<File_Error> set_aside_file(const QString& path, QString* kept_as) {

@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QString>
+#include <chrono>
 #include <optional>
 #include <sys/stat.h>
+#include <vector>
 
 namespace platform {
 
@@ -32,10 +34,11 @@ File_Error system_file_error(const QString& path, int error_number);
 File_Error file_too_large(const QString& path, qint64 max_bytes);
 
 // Writes a whole file through a temporary file beside it, flushed to the disk, and a
-// rename, so a failed save leaves the old file as it was. A link is followed: the file it
-// names is replaced. A file that check_replaceable refuses is not replaced. Without
-// `permissions` the file keeps those of the file it replaces, or gets the default. A
-// failure is told in the system's words for its cause ("No space left on device").
+// rename (replace_file_at), so a failed save, or one ended at any moment, leaves the old
+// file as it was. A link is followed: the file it names is replaced. A file that
+// check_replaceable refuses is not replaced. Without `permissions` the file keeps those of
+// the file it replaces, or gets the default. A failure is told in the system's words for
+// its cause ("No space left on device").
 std::optional<File_Error>
 save_whole_file(const QString& path, const QByteArray& bytes,
                 std::optional<QFileDevice::Permissions> permissions = std::nullopt);
@@ -62,9 +65,37 @@ std::optional<File_Error> write_new_file_at(int folder, const QByteArray& name,
                                             const QString& shown, const QByteArray& bytes,
                                             std::optional<mode_t> mode);
 
+// Replaces the entry `name` of the folder open as `folder` (an O_PATH descriptor will do)
+// by a new file holding `bytes` (with `mode` as write_new_file_at gives it), whole or not
+// at all. The new file is written without a name where the file system can make one
+// (O_TMPFILE) and linked in under a temporary name only once it is whole, else written
+// under that temporary name; then it is renamed over `name`. A save holds a lock on its
+// temporary file until the rename, and removes first the temporary files of saves of
+// `name` that ended before theirs (a killed program's) and no lock holds any more. `shown`
+// names the file in an error.
+std::optional<File_Error> replace_file_at(int folder, const QByteArray& name, const QString& shown,
+                                          const QByteArray& bytes, std::optional<mode_t> mode);
+
+// The names in the folder open as `folder` (an O_PATH descriptor will do), without "."
+// and ".."; 0 or the errno.
+int list_entries(int folder, std::vector<QByteArray>& names);
+
+// Takes the exclusive lock (flock) of the open file `fd`, waiting for its holder until
+// `deadline` at most. False with errno set when it is not taken: EWOULDBLOCK when it was
+// still held at the deadline.
+bool lock_until(int fd, std::chrono::steady_clock::time_point deadline);
+
 // Keeps a file the program could not read before a new one takes its place: renames it
 // to the first free name of path + ".bad", ".bad1", ".bad2" ..., never replacing a file
 // set aside before. `kept_as` receives the new name. A missing file is not an error.
 std::optional<File_Error> set_aside_file(const QString& path, QString* kept_as = nullptr);
+
+namespace file_access_testing {
+// Called with the name of each step replace_file_at has just done, so that a test can end
+// the process there.
+inline void (*step_done)(const char* step) = nullptr;
+// Acts as on a file system that cannot make a file without a name (no O_TMPFILE).
+inline bool without_unnamed_files = false;
+} // namespace file_access_testing
 
 } // namespace platform

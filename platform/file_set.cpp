@@ -11,14 +11,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
+
+// Why a write of a set is refused while another write of it runs.
+Message set_write_busy() {
+    return Message(u"another update of this project is running; try again when it has ended");
+}
 
 // Deeper folders inside the set's folder are refused rather than followed without end.
 constexpr int max_carried_depth = 32;
@@ -32,29 +35,6 @@ using Descriptor = Owned_Descriptor;
 
 int open_folder_at(int parent, const char* name) {
     return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
-// The names in the folder open as `folder`, without "." and ".."; 0 or the errno.
-int list_entries(int folder, std::vector<QByteArray>& names) {
-    names.clear();
-    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        const int error = errno;
-        ::close(fd);
-        return error;
-    }
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names.emplace_back(entry->d_name);
-        errno = 0;
-    }
-    const int error = errno;
-    ::closedir(dir);
-    return error;
 }
 
 // Removes the entry `name` of `parent` with everything in it, as far as it can.
@@ -210,33 +190,47 @@ void clean_up_after_a_killed_write(int parent, const QByteArray& base) {
     }
 }
 
-// Puts the new folder `made` in the place of `base`; `old_set` receives the name that
-// then holds the old set (empty when there was none).
-std::optional<File_Error> put_in_place(int parent, const QByteArray& made, const QByteArray& base,
-                                       bool has_old, const QString& folder, QByteArray& old_set) {
-    const int flags = has_old ? RENAME_EXCHANGE : RENAME_NOREPLACE;
-    if (!file_set_testing::without_exchange &&
-        ::renameat2(parent, made.constData(), parent, base.constData(), flags) == 0) {
-        old_set = has_old ? made : QByteArray();
-        return std::nullopt;
+// Acts as the system call does, but as on an overlay mount when the test asks for it.
+int rename_folder(int parent, const char* from, const char* to, unsigned flags) {
+    if (file_set_testing::folders_on_lower_layer) {
+        errno = EXDEV;
+        return -1;
     }
-    if (!file_set_testing::without_exchange && errno != EINVAL && errno != ENOSYS &&
-        errno != EOPNOTSUPP)
-        return system_file_error(folder, errno);
+    if (file_set_testing::without_exchange && flags != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return ::renameat2(parent, from, parent, to, flags);
+}
+
+// The folder cannot be renamed at all: the files go into it one by one.
+constexpr int not_renamed = -1;
+
+// Puts the new folder `made` in the place of `base`; `old_set` receives the name that
+// then holds the old set (empty when there was none). 0, not_renamed or the errno.
+int put_in_place(int parent, const QByteArray& made, const QByteArray& base, bool has_old,
+                 QByteArray& old_set) {
+    const unsigned flags = has_old ? RENAME_EXCHANGE : RENAME_NOREPLACE;
+    if (rename_folder(parent, made.constData(), base.constData(), flags) == 0) {
+        old_set = has_old ? made : QByteArray();
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EXDEV)
+        return errno;
     const QByteArray aside = has_old ? random_name('.' + base + ".old-") : QByteArray();
     if (has_old) {
-        if (::renameat(parent, base.constData(), parent, aside.constData()) != 0)
-            return system_file_error(folder, errno);
+        if (rename_folder(parent, base.constData(), aside.constData(), 0) != 0)
+            return errno == EXDEV ? not_renamed : errno;
         step("old set aside");
     }
-    if (::renameat(parent, made.constData(), parent, base.constData()) != 0) {
+    if (rename_folder(parent, made.constData(), base.constData(), 0) != 0) {
         const int error = errno;
         if (has_old)
             ::renameat(parent, aside.constData(), parent, base.constData());
-        return system_file_error(folder, error);
+        return error;
     }
     old_set = aside;
-    return std::nullopt;
+    return 0;
 }
 
 // The folder a link names, as far as it goes.
@@ -305,55 +299,150 @@ std::optional<File_Error> fill_new_folder(int parent, const QByteArray& made,
     return std::nullopt;
 }
 
-// Writes the set into the folder `folder` names, which exists under that name or none.
-std::optional<File_Error> save_set_in(const QString& folder, const std::vector<Set_File>& files) {
-    const QFileInfo where(followed(folder));
-    const Descriptor parent(::open(QFile::encodeName(where.absolutePath()).constData(),
-                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!parent.valid())
+// Where neither an exchange nor a rename can move the folder (the lower layer of an
+// overlay mount gives EXDEV for both), the files of the set are written into it one by
+// one, each whole: a failure or a kill between two of them leaves some old files beside
+// the new ones, since the set can then not change in one step.
+std::optional<File_Error> save_set_in_place(int parent, const QByteArray& base,
+                                            const QString& folder,
+                                            const std::vector<Set_File>& files) {
+    const Descriptor into(open_folder_at(parent, base.constData()));
+    if (!into.valid())
         return system_file_error(folder, errno);
-    const QByteArray base = QFile::encodeName(where.fileName());
-    clean_up_after_a_killed_write(parent.get(), base);
+    std::vector<QByteArray> names;
+    if (const int error = list_entries(into.get(), names))
+        return system_file_error(folder, error);
+    for (const Set_File& file : files) {
+        const QByteArray name = QFile::encodeName(file.name);
+        if (auto error = replace_file_at(into.get(), name, join_path({folder, file.name}),
+                                         file.bytes, mode_for(file, into.get())))
+            return error;
+        // No second copy under another case stays beside it.
+        for (const QByteArray& other : names) {
+            if (other != name && is_set_file(other, {file}))
+                ::unlinkat(into.get(), other.constData(), 0);
+        }
+        step("file replaced");
+    }
+    return std::nullopt;
+}
+
+// Writes the set into the folder `base` of `parent` (shown as `folder`), which exists
+// under that name or none.
+std::optional<File_Error> save_set_in(int parent, const QByteArray& base, const QString& folder,
+                                      const std::vector<Set_File>& files) {
+    clean_up_after_a_killed_write(parent, base);
 
     struct stat old {};
     bool has_old = false;
-    if (auto error = check_old_set(parent.get(), base, folder, files, old, has_old))
+    if (auto error = check_old_set(parent, base, folder, files, old, has_old))
         return error;
     const QByteArray made = random_name('.' + base + ".new-");
-    if (::mkdirat(parent.get(), made.constData(), 0777) != 0)
+    if (::mkdirat(parent, made.constData(), 0777) != 0)
         return system_file_error(folder, errno);
     step("folder made");
     QByteArray old_set;
+    int placed = 0;
     std::optional<File_Error> error =
-        fill_new_folder(parent.get(), made, base, folder, files, has_old ? &old : nullptr);
+        fill_new_folder(parent, made, base, folder, files, has_old ? &old : nullptr);
     if (!error)
-        error = put_in_place(parent.get(), made, base, has_old, folder, old_set);
-    if (error) {
-        remove_tree(parent.get(), made.constData());
-        return error;
+        placed = put_in_place(parent, made, base, has_old, old_set);
+    if (error || placed != 0) {
+        remove_tree(parent, made.constData());
+        if (placed == not_renamed)
+            return save_set_in_place(parent, base, folder, files);
+        return error ? error : system_file_error(folder, placed);
     }
     step("put in place");
-    ::fsync(parent.get());
+    ::fsync(parent);
     if (!old_set.isEmpty()) {
-        remove_tree(parent.get(), old_set.constData());
+        remove_tree(parent, old_set.constData());
         step("old set removed");
     }
     return std::nullopt;
 }
 
+// Lets one write of a set run at a time: a lock file beside the set's folder (".bin.lock"
+// for bin, whatever the case of its letters), locked from the clean-up of a killed write
+// to the removal of the old set. Every write removes the file while it still holds it, so
+// that none is left over; a write that waited for it takes it only when it is still the
+// file of that name, and otherwise makes the next one.
+class Set_Lock {
+public:
+    Set_Lock(int parent, const QString& base)
+        : parent_(parent), name_('.' + QFile::encodeName(base.toLower()) + ".lock") {}
+    ~Set_Lock() {
+        if (fd_ < 0)
+            return;
+        ::unlinkat(parent_, name_.constData(), 0);
+        ::close(fd_);
+    }
+    Set_Lock(const Set_Lock&) = delete;
+    Set_Lock& operator=(const Set_Lock&) = delete;
+
+    std::optional<File_Error> take(const QString& folder,
+                                   std::chrono::steady_clock::time_point deadline) {
+        for (;;) {
+            const int fd = ::openat(parent_, name_.constData(),
+                                    O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+            if (fd < 0)
+                return system_file_error(folder, errno);
+            // A file system without locks lets the write run unlocked, as it always did.
+            if (!lock_until(fd, deadline) && errno == EWOULDBLOCK) {
+                ::close(fd);
+                return File_Error{.file = folder, .message = set_write_busy()};
+            }
+            struct stat locked {};
+            struct stat named {};
+            if (::fstat(fd, &locked) == 0 &&
+                ::fstatat(parent_, name_.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+                fd_ = fd;
+                return std::nullopt;
+            }
+            ::close(fd);
+        }
+    }
+
+private:
+    int parent_;
+    QByteArray name_;
+    int fd_ = -1;
+};
+
 } // namespace
 
 std::optional<File_Error> save_file_set(const QString& folder, const std::vector<Set_File>& files) {
-    // A folder under a name in another letter case takes the new set and then its own name.
-    const Found_File found = find_project_file(folder);
-    if (found.error)
-        return found.error;
-    if (auto error = save_set_in(found.path, files))
-        return error;
-    if (found.path != folder && ::rename(QFile::encodeName(found.path).constData(),
-                                         QFile::encodeName(folder).constData()) != 0)
-        return system_file_error(found.path, errno);
-    return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + file_set_testing::wait_for_other_write;
+    for (;;) {
+        // A folder under a name in another letter case takes the new set and then its own
+        // name.
+        const Found_File found = find_project_file(folder);
+        if (found.error)
+            return found.error;
+        const QFileInfo where(followed(found.path));
+        const Descriptor parent(::open(QFile::encodeName(where.absolutePath()).constData(),
+                                       O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!parent.valid())
+            return system_file_error(folder, errno);
+        Set_Lock lock(parent.get(), where.fileName());
+        if (auto error = lock.take(folder, deadline))
+            return error;
+        // The write it waited for may have given the folder its name, or a link another.
+        if (const Found_File now = find_project_file(folder);
+            now.path != found.path || followed(now.path) != where.filePath()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return File_Error{.file = folder, .message = set_write_busy()};
+            continue;
+        }
+        if (auto error =
+                save_set_in(parent.get(), QFile::encodeName(where.fileName()), found.path, files))
+            return error;
+        if (found.path != folder && ::rename(QFile::encodeName(found.path).constData(),
+                                             QFile::encodeName(folder).constData()) != 0)
+            return system_file_error(found.path, errno);
+        return std::nullopt;
+    }
 }
 
 } // namespace platform

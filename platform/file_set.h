@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -22,8 +23,12 @@ struct Set_File {
 // beside the old, together with everything else the old folder holds, and the two
 // folders are exchanged in one step; where the file system cannot exchange them, the old
 // folder is renamed aside first and put back by the next write should the program end in
-// between. The next write also removes what a killed one left. A file of the set keeps
-// the permissions of the file it replaces unless it is owner_only; a file that
+// between. The next write also removes what a killed one left. Where the folder can be
+// neither exchanged nor renamed (the lower layer of an overlay mount), the files are
+// written into it one by one, each whole. One write of a set runs at a time: a second one
+// waits for the first (file_set_testing::wait_for_other_write at most), then refuses with
+// "another update of this project is running"; it never takes the first one's work away. A file of
+// the set keeps the permissions of the file it replaces unless it is owner_only; a file that
 // check_replaceable refuses stops the write. A folder found under a name in another letter
 // case (find_project_file) takes the set and then the name `folder` gives; a file of the
 // set under another case is left out of the new folder, so no second copy remains.
@@ -35,6 +40,10 @@ namespace file_set_testing {
 inline void (*step_done)(const char* step) = nullptr;
 // Acts as on a file system that cannot exchange two folders.
 inline bool without_exchange = false;
+// Acts as on the lower layer of an overlay mount: no folder can be exchanged or renamed.
+inline bool folders_on_lower_layer = false;
+// How long a write of a set waits for another write of it to end.
+inline std::chrono::milliseconds wait_for_other_write = std::chrono::seconds(5);
 } // namespace file_set_testing
 
 } // namespace platform

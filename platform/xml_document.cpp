@@ -16,6 +16,65 @@ std::string to_std(const QString& s) {
     return s.toStdString();
 }
 
+// A piece of blanks that belongs to an element's text, as the parser reads text: a line end
+// CR LF or CR as LF (2.11).
+struct Blank_Value {
+    qsizetype element;
+    qsizetype offset;
+    std::string value;
+};
+
+// Taken from the text before the parser, which parses in place, writes into it; in document
+// order of their elements, and in each in the order of the text.
+std::vector<Blank_Value> blank_values(const QByteArray& text, std::vector<Blank_Text> pieces) {
+    std::sort(pieces.begin(), pieces.end(), [](const Blank_Text& a, const Blank_Text& b) {
+        return a.element != b.element ? a.element < b.element : a.offset < b.offset;
+    });
+    std::vector<Blank_Value> out;
+    out.reserve(pieces.size());
+    for (const Blank_Text& piece : pieces) {
+        std::string value;
+        for (qsizetype i = piece.offset; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+                break;
+            if (c == '\n' && i > piece.offset && text[i - 1] == '\r')
+                continue;
+            value += c == '\r' ? '\n' : c;
+        }
+        out.push_back({piece.element, piece.offset, std::move(value)});
+    }
+    return out;
+}
+
+// The parser keeps no text of blanks alone; those that belong to an element's text go back
+// into it, each before the first child that follows it in the text.
+void insert_blank_texts(const pugi::xml_node& document, const std::vector<Blank_Value>& blanks) {
+    auto next = blanks.begin();
+    qsizetype index = -1;
+    // The elements in document order, as the scan counted them.
+    for (pugi::xml_node node = document.first_child(); node && next != blanks.end();) {
+        if (node.type() == pugi::node_element && ++index == next->element) {
+            pugi::xml_node child = node.first_child();
+            for (; next != blanks.end() && next->element == index; ++next) {
+                while (child && child.offset_debug() < next->offset)
+                    child = child.next_sibling();
+                pugi::xml_node text = child ? node.insert_child_before(pugi::node_pcdata, child)
+                                            : node.append_child(pugi::node_pcdata);
+                text.set_value(next->value.data(), next->value.size());
+            }
+        }
+        if (node.type() == pugi::node_element && node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node && !node.next_sibling())
+            node = node.parent();
+        if (node)
+            node = node.next_sibling();
+    }
+}
+
 } // namespace
 
 std::optional<File_Error> Xml_Document::load_file(const QString& path, const Xml_Limits& limits) {
@@ -34,16 +93,19 @@ std::optional<File_Error> Xml_Document::load_text(QByteArray bytes, const QStrin
     const Xml_Encoding_Read encoding = to_xml_utf8(bytes, name);
     if (encoding.error)
         return encoding.error;
-    std::vector<Element_Place> elements;
-    if (auto error = scan_xml_text(bytes, limits, name, encoding.declared, elements))
+    Xml_Scan scan;
+    if (auto error = scan_xml_text(bytes, limits, name, encoding.declared, scan))
         return error;
+    const std::vector<Blank_Value> blanks = blank_values(bytes, std::move(scan.blank_texts));
     // Parsed where it lies: the document's strings point into the text it keeps.
     text_ = std::move(bytes);
-    elements_ = std::move(elements);
+    elements_ = std::move(scan.elements);
     const pugi::xml_parse_result result = doc_.load_buffer_inplace(
         text_.data(), static_cast<size_t>(text_.size()), parse_options, pugi::encoding_utf8);
-    if (result)
+    if (result) {
+        insert_blank_texts(doc_, blanks);
         return std::nullopt;
+    }
     // The scan took the text as well-formed, so the parser has no cause to refuse it.
     clear();
     return File_Error{.file = name,

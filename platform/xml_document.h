@@ -66,7 +66,8 @@ private:
 // Small helpers over pugixml nodes, in Qt strings.
 pugi::xml_node child_element(const pugi::xml_node& parent, const char* name);
 // The element's text: all its text and CDATA children, in order (a comment or processing
-// instruction between them does not end it); empty for a missing element.
+// instruction between them does not end it), blanks between them too; empty for a missing
+// element, and for one whose character data are only blanks between markup (xml_scan.h).
 QString element_text(const pugi::xml_node& element);
 // The text of parent/name; nullopt when the element does not exist.
 std::optional<QString> child_text(const pugi::xml_node& parent, const char* name);

@@ -157,6 +157,95 @@ QString hex(unsigned value, int width) {
     return QString::number(value, 16).toUpper().rightJustified(width, u'0');
 }
 
+// Byte values that begin no character of an encoding although the platform's table reads
+// them: code-page additions (a lone 80 as U+0080, a lone FF as a private-use character)
+// that the encoding itself leaves undefined. None of them is a valid second byte either, so
+// wherever one stands it is a fault. Named as the platform's decoder names the encoding
+// (for every alias), or as the file declares it where the decoder has no such name.
+// clang-format off
+struct Unused_Bytes { const char* encoding; unsigned char low; unsigned char high; };
+constexpr Unused_Bytes unused_bytes[] = {
+    {"GBK", 0xFF, 0xFF},                            // lead bytes 81-FE, 80 the euro sign
+    {"Big5", 0x80, 0x80}, {"Big5", 0xFF, 0xFF},     // lead bytes 81-FE
+    {"KSC_5601", 0x80, 0x80}, {"KSC_5601", 0xFF, 0xFF}, // lead bytes 81-FE
+    {"GSM0338", 0x80, 0xFF}, {"gsm-03.38-2009", 0x80, 0xFF}, // seven bits a byte
+};
+// clang-format on
+
+// The first byte of input[0, limit) that `unused_bytes` names for the encoding; -1 for none.
+qsizetype first_unused_byte(const char* decoder_name, const QByteArray& declared,
+                            QByteArrayView input, qsizetype limit) {
+    std::array<bool, 256> unused{};
+    bool any = false;
+    for (const Unused_Bytes& u : unused_bytes) {
+        if ((decoder_name && qstricmp(decoder_name, u.encoding) == 0) ||
+            declared.compare(u.encoding, Qt::CaseInsensitive) == 0) {
+            for (unsigned b = u.low; b <= u.high; ++b)
+                unused[b] = true;
+            any = true;
+        }
+    }
+    for (qsizetype i = 0; any && i < limit; ++i) {
+        if (unused[static_cast<unsigned char>(input[i])])
+            return i;
+    }
+    return -1;
+}
+
+// HZ (RFC 1843): "~{" starts two bytes a character, "~}" ends them, "~~" is '~'. Its
+// decoder keeps a character begun at the end of the file to itself, where other decoders
+// count it as cut off: true when the file ends inside one.
+bool hz_ends_inside(QByteArrayView input) {
+    bool two_bytes = false;
+    for (qsizetype i = 0; i < input.size();) {
+        const auto b = static_cast<unsigned char>(input[i]);
+        const bool escape = b == '~';
+        if (escape || (two_bytes && b > 0x20 && b < 0x7F)) {
+            if (i + 1 == input.size())
+                return true;
+            if (escape && (input[i + 1] == '{' || input[i + 1] == '}'))
+                two_bytes = input[i + 1] == '{';
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return false;
+}
+
+// The offset of the byte at which a decoder of `name`, fed the input in order, first
+// reports a fault; -1 when it reports none, and so only the end cuts a character off. A
+// part at a time finds the part, then a byte at a time the byte.
+qsizetype first_fault(const char* name, QByteArrayView input) {
+    constexpr qsizetype part = 1 << 16;
+    QStringDecoder scout(name);
+    qsizetype from = 0;
+    for (; from < input.size(); from += part) {
+        // decode() converts only when its result is taken as a string.
+        const QString taken = scout.decode(input.sliced(from, std::min(part, input.size() - from)));
+        if (scout.hasError())
+            break;
+    }
+    if (from >= input.size())
+        return -1;
+    QStringDecoder decoder(name);
+    const QString before = decoder.decode(input.first(from));
+    for (qsizetype at = from; at < input.size(); ++at) {
+        const QString taken = decoder.decode(input.sliced(at, 1));
+        if (decoder.hasError())
+            return at;
+    }
+    return -1;
+}
+
+// The place of the character that holds input[offset]: after the characters that the
+// bytes before it give (a character still open there gives none yet).
+Text_Place place_after(const char* name, QByteArrayView input, qsizetype offset) {
+    QStringDecoder decoder(name);
+    const QByteArray before = QString(decoder.decode(input.first(offset))).toUtf8();
+    return place_in_text(before, before.size());
+}
+
 // A converter into UTF-8: what it wrote so far gives the place of a fault.
 class Converter {
 public:
@@ -219,23 +308,35 @@ public:
         return std::nullopt;
     }
 
-    // An encoding the platform knows by name, read a part at a time so that the whole
-    // text is never held in UTF-16 as well.
-    std::optional<File_Error> by_name(QStringDecoder& decoder, const QByteArray& name) {
-        constexpr qsizetype part = 1 << 20;
-        for (; pos_ < size_; pos_ += std::min(part, size_ - pos_)) {
-            const QString text = decoder.decode(QByteArrayView(
-                reinterpret_cast<const char*>(in_ + pos_), std::min(part, size_ - pos_)));
-            append_bytes(text.toUtf8());
-            if (decoder.hasError())
-                return fault(Message(u"bytes that are not valid %1, the encoding the file declares",
-                                     QString::fromLatin1(name)));
+    // An encoding the platform knows by name, decoded in one call, so that the decoder
+    // counts a character that the end of the file cuts off as a fault. A fault is then
+    // looked for again for its place (see first_fault).
+    std::optional<File_Error> by_name(const QByteArray& name) {
+        const QByteArrayView input(reinterpret_cast<const char*>(in_ + pos_), size_ - pos_);
+        QStringDecoder decoder(name.constData(), QStringDecoder::Flag::Stateless);
+        const QString text = decoder.decode(input);
+        const QString encoding = QString::fromLatin1(name);
+        qsizetype fault_at = decoder.hasError() ? first_fault(name.constData(), input) : -1;
+        Message message(u"bytes that are not valid %1, the encoding the file declares", encoding);
+        const qsizetype unused =
+            first_unused_byte(decoder.name(), name, input, fault_at < 0 ? input.size() : fault_at);
+        if (unused >= 0) {
+            fault_at = unused;
+            message = Message(u"the byte %1 is not valid %2, the encoding the file declares",
+                              hex(static_cast<unsigned char>(input[unused]), 2), encoding);
         }
-        append_bytes(QString(decoder.decode(QByteArrayView())).toUtf8());
-        if (decoder.hasError())
+        if (fault_at >= 0) {
+            const Text_Place place = place_after(name.constData(), input, fault_at);
+            return File_Error{
+                .file = file_, .line = place.line, .column = place.column, .message = message};
+        }
+        if (auto fault = append_utf16(text, encoding))
+            return fault;
+        const bool hz = decoder.name() && qstrcmp(decoder.name(), "HZ-GB-2312") == 0;
+        if (decoder.hasError() || (hz && hz_ends_inside(input)))
             return fault(
                 Message(u"the file ends inside a character of %1, the encoding the file declares",
-                        QString::fromLatin1(name)));
+                        encoding));
         return std::nullopt;
     }
 
@@ -254,6 +355,27 @@ private:
             out_.resize(std::max(used_ + bytes.size(), out_.size() * 2));
         std::memcpy(out_.data() + used_, bytes.constData(), std::size_t(bytes.size()));
         used_ += bytes.size();
+    }
+
+    // UTF-16 from a decoder: a surrogate without its other half is no character, whatever
+    // bytes gave it.
+    std::optional<File_Error> append_utf16(QStringView text, const QString& encoding) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            char32_t c = text[i].unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+                ++i;
+            } else if (QChar::isSurrogate(c))
+                return fault(
+                    Message(u"bytes that are not valid %1, the encoding the file declares (half "
+                            u"of a UTF-16 surrogate pair)",
+                            encoding));
+            // Room for the longest character: an encoding may give more than one per byte.
+            if (used_ + 4 > out_.size())
+                out_.resize(std::max(used_ + 4, out_.size() * 2));
+            append_utf8(c);
+        }
+        return std::nullopt;
     }
 
     char32_t peek_unit(bool big_endian) const {
@@ -312,6 +434,15 @@ Xml_Encoding_Read wide(QByteArray& bytes, const Detected& detected, const QStrin
         return {.declared = false, .error = fault};
     bytes = converter.take();
     const std::optional<Declared_Name> name = declared_name(bytes, 0);
+    // Known by its first bytes alone, the file still needs a mark or a declaration (4.3.3):
+    // without both, a file is read as UTF-8, which this one is not.
+    if (!name && detected.mark == 0)
+        return {.declared = false,
+                .error = encoding_error(
+                    file, Message(u"the file is written in %1 but has neither a byte-order mark "
+                                  u"nor an encoding declaration; a file without either is read "
+                                  u"as UTF-8",
+                                  family_name(detected.family)))};
     if (!name)
         return {};
     const QByteArray declared = bytes.mid(name->begin, name->end - name->begin);
@@ -352,14 +483,13 @@ Xml_Encoding_Read narrow(QByteArray& bytes, const Detected& detected, const QStr
     std::optional<File_Error> fault;
     QByteArray text;
     if (encoding == Named::Other) {
-        QStringDecoder decoder(declared.constData());
-        if (!decoder.isValid())
+        if (!QStringDecoder(declared.constData()).isValid())
             return {.declared = true,
                     .error = encoding_error(
                         file, Message(u"the encoding %1 that the file declares is not known",
                                       declared_text))};
         Converter converter(bytes, 0, 4, file);
-        fault = converter.by_name(decoder, declared);
+        fault = converter.by_name(declared);
         text = converter.take();
     } else {
         Converter converter(bytes, 0, encoding == Named::Cp1252 ? 3 : 2, file);

@@ -162,10 +162,10 @@ Text_Place place_at(const unsigned char* data, qsizetype start, qsizetype offset
 class Scanner {
 public:
     Scanner(const QByteArray& text, const Xml_Limits& limits, bool encoding_declared,
-            std::vector<Element_Place>& elements)
+            Xml_Scan& scan)
         : data_(reinterpret_cast<const unsigned char*>(text.constData())), size_(text.size()),
-          limits_(limits), encoding_declared_(encoding_declared), elements_(elements),
-          line_start_(after_byte_order_mark(text)) {}
+          limits_(limits), encoding_declared_(encoding_declared), elements_(scan.elements),
+          blank_texts_(scan.blank_texts), line_start_(after_byte_order_mark(text)) {}
 
     // Throws a Fault.
     void run() {
@@ -182,6 +182,10 @@ private:
         qsizetype name;
         qsizetype length;
         qint64 text_characters; // of all its texts and CDATA sections
+        qsizetype index;        // in elements_
+        // Where its blank pieces start in pending_blanks_, while it holds no other data.
+        std::size_t pending_from;
+        bool has_data = false; // text beyond blanks between markup, or a CDATA section
     };
 
     struct Attribute_Name {
@@ -518,9 +522,11 @@ private:
     void start_tag() {
         ++pos_;
         const qsizetype name = pos_;
+        // The column before the name is taken, whose own characters beyond ASCII are no
+        // part of what stands before it on the line.
+        const int column = static_cast<int>(name - line_start_ - continuations_) + 1;
         const qsizetype length = expect_qualified_name(u"after '<'");
-        elements_.push_back(
-            {name, {line_, static_cast<int>(name - line_start_ - continuations_) + 1}});
+        elements_.push_back({name, {line_, column}});
         count_node();
         attributes_.clear();
         seen_ = 0;
@@ -531,7 +537,8 @@ private:
                      Message(u"the file ends inside the start tag of %1", text_at(name, length)));
             if (data_[pos_] == '>') {
                 ++pos_;
-                open_.push_back({name, length, 0});
+                open_.push_back({name, length, 0, static_cast<qsizetype>(elements_.size()) - 1,
+                                 pending_blanks_.size()});
                 return;
             }
             if (at("/>")) {
@@ -632,10 +639,12 @@ private:
         }
     }
 
-    // Character data: its characters count towards the element's text, except for blanks
-    // between markup, which the parser drops.
+    // Character data: its characters count towards the element's text. A piece of blanks
+    // alone between markup, which the parser drops, is text only in an element that holds
+    // other data (blank_piece).
     void text() {
         Open_Element& element = open_.back();
+        const qsizetype piece = pos_;
         qint64 blanks = 0;
         bool kept = false; // the piece holds more than blanks
         for (;;) {
@@ -643,8 +652,11 @@ private:
             const qsizetype plain = take_plain(text_stops);
             if (plain > 0)
                 keep_text(element, kept, blanks, plain, start);
-            if (at_end() || data_[pos_] == '<')
+            if (at_end() || data_[pos_] == '<') {
+                if (!kept && blanks > 0)
+                    blank_piece(element, piece, blanks);
                 return;
+            }
             const qsizetype here = pos_;
             const unsigned char b = data_[pos_];
             if (b == '&') {
@@ -671,11 +683,49 @@ private:
                    qsizetype at) {
         if (!kept) {
             kept = true;
+            has_data(element);
             count_node();
             count_value(element.text_characters, blanks, at - blanks);
             blanks = 0;
         }
         count_value(element.text_characters, characters, at);
+    }
+
+    // A piece of blanks alone between markup: part of the element's text where the element
+    // holds other character data (text or a CDATA section), else layout between markup that
+    // reads as no text. Which of the two is known at the element's first other data, or at
+    // its end; until then the piece waits.
+    void blank_piece(Open_Element& element, qsizetype offset, qint64 characters) {
+        if (element.has_data)
+            keep_blank_piece(element, offset, characters);
+        else
+            pending_blanks_.push_back(offset);
+    }
+
+    void keep_blank_piece(Open_Element& element, qsizetype offset, qint64 characters) {
+        count_node();
+        count_value(element.text_characters, characters, offset);
+        blank_texts_.push_back({element.index, offset});
+    }
+
+    // The element's first character data beyond blanks: its blank pieces so far are text.
+    void has_data(Open_Element& element) {
+        if (element.has_data)
+            return;
+        element.has_data = true;
+        for (std::size_t i = element.pending_from; i < pending_blanks_.size(); ++i) {
+            const qsizetype offset = pending_blanks_[i];
+            keep_blank_piece(element, offset, blank_characters(offset));
+        }
+        pending_blanks_.resize(element.pending_from);
+    }
+
+    // The characters of the blanks from `offset`, a line end CR LF as one.
+    qint64 blank_characters(qsizetype offset) const {
+        qint64 characters = 0;
+        for (qsizetype i = offset; i < size_ && is_blank(data_[i]); ++i)
+            characters += data_[i] == '\n' && i > offset && data_[i - 1] == '\r' ? 0 : 1;
+        return characters;
     }
 
     void end_tag() {
@@ -690,6 +740,7 @@ private:
                                 text_at(name, length), text_at(open.name, open.length)));
         take_blanks();
         expect('>', u"'>' to end the end tag");
+        pending_blanks_.resize(open.pending_from); // layout, in an element of no other data
         open_.pop_back();
     }
 
@@ -791,6 +842,7 @@ private:
     void cdata() {
         const qsizetype start = pos_;
         pos_ += 9;
+        has_data(open_.back());
         count_node();
         for (;;) {
             const qsizetype from = pos_;
@@ -884,15 +936,14 @@ private:
             if (at("<!ENTITY"))
                 fail(pos_, Message(u"the document type declares an entity, which this program does "
                                    u"not expand"));
-            if (at("<!ATTLIST"))
-                fail(pos_, Message(u"the document type declares attributes, whose defaults this "
-                                   u"program does not apply"));
             if (at("<!--")) {
                 comment();
             } else if (at("<?")) {
                 instruction();
             } else if (at("<!ELEMENT")) {
                 element_declaration();
+            } else if (at("<!ATTLIST")) {
+                attribute_list_declaration();
             } else if (at("<!NOTATION")) {
                 notation_declaration();
             } else if (data_[pos_] == '%') {
@@ -979,6 +1030,114 @@ private:
             ++pos_;
     }
 
+    // 3.3: '<!ATTLIST' name, then attribute definitions: name, type and default. A default
+    // value, #FIXED or not, would add the attribute where the document leaves it out, and a
+    // type other than CDATA would change how its values read (3.3.3: blanks trimmed and
+    // joined); this program applies neither, so both are refused. #REQUIRED and #IMPLIED
+    // with the type CDATA, and a list of no definitions, change nothing the document says.
+    void attribute_list_declaration() {
+        const qsizetype start = pos_;
+        pos_ += 9;
+        if (!take_blanks())
+            fail(pos_, Message(u"a blank must follow <!ATTLIST"));
+        expect_qualified_name(u"for the element whose attributes are declared");
+        for (;;) {
+            const bool blank = take_blanks();
+            if (!at_end() && data_[pos_] == '>') {
+                ++pos_;
+                return;
+            }
+            if (!blank) // neither '>' nor a blank: refused as one or the other
+                expect('>', u"'>' or a blank in the attribute list declaration");
+            const qsizetype name = pos_;
+            const qsizetype length = expect_qualified_name(u"for the declared attribute");
+            if (!take_blanks())
+                fail(pos_, Message(u"a blank must follow the declared attribute's name"));
+            const qsizetype type = pos_;
+            const bool character_data = attribute_type();
+            if (!take_blanks())
+                fail(pos_, Message(u"a blank must follow the attribute type"));
+            if (at("#FIXED") || (!at_end() && (data_[pos_] == '"' || data_[pos_] == '\'')))
+                fail(start, Message(u"the document type declares attributes, whose "
+                                    u"defaults this program does not apply"));
+            if (at("#REQUIRED"))
+                pos_ += 9;
+            else if (at("#IMPLIED"))
+                pos_ += 8;
+            else
+                fail(pos_, Message(u"#REQUIRED, #IMPLIED, #FIXED or a default value is "
+                                   u"expected"));
+            if (is_name_char_at(pos_))
+                fail(pos_, Message(u"a blank must follow the attribute default"));
+            if (!character_data)
+                fail(type,
+                     Message(u"the document type gives the attribute %1 a type other than CDATA, "
+                             u"whose values this program does not trim as XML reads them",
+                             text_at(name, length)));
+        }
+    }
+
+    // 3.3.1: CDATA, a tokenized type or an enumeration; true for CDATA.
+    bool attribute_type() {
+        if (!at_end() && data_[pos_] == '(') {
+            name_group(false);
+            return false;
+        }
+        const qsizetype keyword = pos_;
+        const qsizetype length = take_name();
+        const QString type = text_at(keyword, length);
+        if (type == QStringLiteral("CDATA"))
+            return true;
+        if (type == QStringLiteral("NOTATION")) {
+            if (!take_blanks())
+                fail(pos_, Message(u"a blank must follow NOTATION"));
+            name_group(true);
+            return false;
+        }
+        static constexpr const char* tokenized[] = {"ID",       "IDREF",   "IDREFS",  "ENTITY",
+                                                    "ENTITIES", "NMTOKEN", "NMTOKENS"};
+        for (const char* name : tokenized) {
+            if (type == QLatin1String(name))
+                return false;
+        }
+        fail(keyword, Message(u"an attribute type is expected"));
+    }
+
+    // '(' names or name tokens apart by '|' ')', of an enumerated attribute type.
+    void name_group(bool names) {
+        expect('(', u"'('");
+        for (;;) {
+            take_blanks();
+            if (names)
+                expect_name(u"in the notation type");
+            else if (take_name_token() == 0)
+                fail(pos_, Message(u"a name token is expected in the enumeration"));
+            take_blanks();
+            if (!at_end() && data_[pos_] == '|') {
+                ++pos_;
+                continue;
+            }
+            expect(')', u"')' or '|' in the enumeration");
+            return;
+        }
+    }
+
+    // 2.3: Nmtoken, NameChar one or more times; its length in bytes.
+    qsizetype take_name_token() {
+        const qsizetype start = pos_;
+        while (is_name_char_at(pos_)) {
+            if (data_[pos_] < 0x80) {
+                ++pos_;
+                continue;
+            }
+            char32_t c = 0;
+            const int length = utf8_sequence(data_ + pos_, data_ + size_, c);
+            pos_ += length;
+            continuations_ += length - 1;
+        }
+        return pos_ - start;
+    }
+
     // 4.7: '<!NOTATION' name, then an external or a public identifier.
     void notation_declaration() {
         pos_ += 10;
@@ -1026,6 +1185,7 @@ private:
     const Xml_Limits& limits_;
     bool encoding_declared_;
     std::vector<Element_Place>& elements_;
+    std::vector<Blank_Text>& blank_texts_;
     // The place of what the scan takes, kept as it goes: every line end and every byte
     // that continues a UTF-8 sequence passes through take_char, take_name or take_blanks.
     int line_ = 1;
@@ -1035,6 +1195,7 @@ private:
     qsizetype pos_ = 0;
     qint64 nodes_ = 0;
     std::vector<Open_Element> open_;
+    std::vector<qsizetype> pending_blanks_;  // blank pieces of open elements that hold no data
     std::vector<Attribute_Name> attributes_; // of the element being read
 
     std::uint64_t seen_ = 0; // hash bits of its names
@@ -1049,10 +1210,11 @@ Text_Place place_in_text(const QByteArray& utf8, qsizetype offset) {
 
 std::optional<File_Error> scan_xml_text(const QByteArray& utf8, const Xml_Limits& limits,
                                         const QString& file, bool encoding_declared,
-                                        std::vector<Element_Place>& elements) {
-    elements.clear();
+                                        Xml_Scan& scan) {
+    scan.elements.clear();
+    scan.blank_texts.clear();
     try {
-        Scanner(utf8, limits, encoding_declared, elements).run();
+        Scanner(utf8, limits, encoding_declared, scan).run();
     } catch (const Fault& fault) {
         const Text_Place place = place_in_text(utf8, fault.offset);
         return File_Error{

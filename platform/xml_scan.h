@@ -45,17 +45,35 @@ struct Element_Place {
     Text_Place place;
 };
 
+// A piece of character data made of blanks alone (' ', TAB, LF, CR) between two pieces of
+// markup, which belongs to an element's text: `offset` in the text, `element` the index of
+// its element in document order.
+struct Blank_Text {
+    qsizetype element = 0;
+    qsizetype offset = 0;
+};
+
+// What the scan finds on the way.
+struct Xml_Scan {
+    std::vector<Element_Place> elements; // the place of every element, in document order
+    // An element's text is all its character data. A piece of blanks alone between markup
+    // is layout, and reads as no text, only in an element whose character data is all such
+    // blanks (most often, blanks between child elements); in an element that holds other
+    // data, a text or a CDATA section, it is text like the rest. Those pieces, in no set order.
+    std::vector<Blank_Text> blank_texts;
+};
+
 // Checks a UTF-8 text before a parser sees it, in one pass: the text is a well-formed XML
 // 1.0 document (every byte sequence valid UTF-8, every character and character reference
 // one that XML allows, a declaration of version 1.x only at the start, one root element,
 // tags that match, no repeated attribute, no entity but the five predefined ones), with no
-// document type that declares entities or default attributes (which would change what the
-// document says, and which are never read), and the limits kept. `elements` receives the place of
-// every element in document order. The error names the file, the line and column, and the cause;
-// `encoding_declared` says whether the file named its encoding, for the message about bytes that
-// are not UTF-8.
+// document type that declares entities, default attributes or attribute types other than
+// CDATA (which would change what the document says, and which are never read), and the
+// limits kept. The error names the file, the line and column, and the cause;
+// `encoding_declared` says whether the file named its encoding, for the message about bytes
+// that are not UTF-8.
 std::optional<File_Error> scan_xml_text(const QByteArray& utf8, const Xml_Limits& limits,
                                         const QString& file, bool encoding_declared,
-                                        std::vector<Element_Place>& elements);
+                                        Xml_Scan& scan);
 
 } // namespace platform

@@ -14,8 +14,9 @@ namespace platform {
 // indentation, attributes in the order they were added, and every value escaped so that
 // the reader gives it back unchanged: a CR as "&#13;" in texts as in attributes (a raw CR
 // would read as a line end), and a text made only of blanks with its first blank as a
-// reference (raw, it would read as blanks between elements and be dropped). A document
-// read back is saved as the same bytes.
+// reference (raw, in an element whose character data were all such blanks, it would read
+// as layout between markup and be dropped). A document read back is saved as the same
+// bytes.
 QByteArray xml_text_of(const pugi::xml_node& document);
 
 // The same, held to what the file's reader takes: no value longer than

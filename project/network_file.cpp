@@ -9,6 +9,7 @@
 #include "shell/pargen_number.h"
 #include "shell/project_file_limits.h"
 
+#include <QByteArrayView>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -118,11 +119,36 @@ struct Place {
     }
 };
 
+// The free texts of one file's reading. A text equal to the one the element before held
+// in the same attribute (meters of a kind one after the other: the same description, the
+// same key bytes) is shared rather than converted and held again.
+class Text_Pool {
+public:
+    // `slot` names the attribute: a node's attribute index, or N::Count and a variable's.
+    QString text(std::size_t slot, const char* value) {
+        if (*value == '\0')
+            return QString();
+        const QByteArrayView bytes(value);
+        Last& last = last_.at(slot);
+        if (bytes != last.bytes)
+            last = {bytes, QString::fromUtf8(bytes)};
+        return last.text;
+    }
+
+private:
+    struct Last {
+        QByteArrayView bytes; // into the document
+        QString text;
+    };
+    std::array<Last, std::size_t{N::Count} + V::Count> last_;
+};
+
 // The document being read, so that an error can give the line and column of the element
-// concerned.
+// concerned, and the texts taken from it so far.
 struct Source {
     const platform::Xml_Document& doc;
     const QString& file;
+    Text_Pool& texts;
 
     [[noreturn]] void fail(const pugi::xml_node& node, const Message& element,
                            const QString& attribute, const Message& message) const {
@@ -144,8 +170,11 @@ using Attribute = std::size_t; // an index into the reader's table of names
 // made only for a text the model keeps or an error names.
 class Attribute_Reader {
 public:
-    Attribute_Reader(const Place& place, const Source& source, std::span<const char* const> names)
-        : element_(place.element), names_(names), source_(source), place_(place) {
+    // `first_slot`: where the element's attributes begin among the texts' slots.
+    Attribute_Reader(const Place& place, const Source& source, std::span<const char* const> names,
+                     std::size_t first_slot)
+        : element_(place.element), names_(names), first_slot_(first_slot), source_(source),
+          place_(place) {
         Attribute next = 0;
         // The empty attribute past the last has an empty name, which no attribute of a
         // parsed element has: one call less per attribute than asking whether it is empty.
@@ -166,19 +195,14 @@ public:
     // The attribute's value; nullptr when it is missing.
     const char* raw(Attribute name) const { return values_[name]; }
 
-    std::optional<QString> text(Attribute name) const {
-        const char* value = raw(name);
-        if (!value)
-            return std::nullopt;
-        return qstring(value);
-    }
-
     QString text_or_empty(Attribute name) const {
         const char* value = raw(name);
-        return value ? qstring(value) : QString();
+        return value ? source_.texts.text(first_slot_ + name, value) : QString();
     }
 
-    QString required_text(Attribute name) const { return qstring(required(name)); }
+    QString required_text(Attribute name) const {
+        return source_.texts.text(first_slot_ + name, required(name));
+    }
 
     std::int32_t number(Attribute name, std::int32_t missing) const {
         const char* value = raw(name);
@@ -277,6 +301,7 @@ private:
 
     pugi::xml_node element_;
     std::span<const char* const> names_;
+    std::size_t first_slot_;
     std::array<const char*, N::Count> values_{}; // nullptr: missing
     const Source& source_;
     const Place& place_;
@@ -397,8 +422,13 @@ void read_options(const Attribute_Reader& r, TVariabile& v) {
     v.Scale = is_one(scale);
     if (scale && !v.Scale && !platform::parse_int32(scale))
         v.Image.Scale_Not_A_Number = QString::fromUtf8(scale);
+    // A storage number is written as the scan decodes it, in 64 bits, and the images keep
+    // its low 32 bits; a number beyond 64 bits has no low bits to keep and is refused with
+    // that range.
     if (const char* storage = r.raw(V::StoNumber)) {
-        const std::int64_t number = r.parsed64(V::StoNumber, storage);
+        const std::int64_t number =
+            r.in_range(V::StoNumber, storage, std::numeric_limits<std::int64_t>::min(),
+                       std::numeric_limits<std::int64_t>::max());
         v.Storage_Number = Attribute_Reader::unsigned_32(number);
         if (low_32_bits(number) != v.Storage_Number)
             v.Image.Storage_Number = low_32_bits(number);
@@ -467,7 +497,7 @@ Node_List read_nodes(const pugi::xml_node& root, const Source& source, int conve
         if (element.type() != pugi::node_element)
             continue;
         const Place node_place{element, static_cast<int>(out.size()) + 1};
-        const Attribute_Reader node_reader(node_place, source, node_attributes);
+        const Attribute_Reader node_reader(node_place, source, node_attributes, 0);
         TNodo node = read_node(node_reader, converter_type);
         node.Var_List.reserve(static_cast<std::size_t>(
             std::min(element_count(element), max_network_variables - variables + 1)));
@@ -480,7 +510,8 @@ Node_List read_nodes(const pugi::xml_node& root, const Source& source, int conve
                 source.fail(child, variable_place.text(), {},
                             Message(u"more than the %1 variables a network may hold",
                                     max_network_variables));
-            const Attribute_Reader variable_reader(variable_place, source, variable_attributes);
+            const Attribute_Reader variable_reader(variable_place, source, variable_attributes,
+                                                   N::Count);
             node.Var_List.push_back(read_variable(variable_reader));
         }
         out.push_back(std::move(node));
@@ -495,7 +526,8 @@ Network_Read read_network_document(const platform::Xml_Document& doc, const QStr
     (void)shell::converter_info(converter_type);
     Network_Read out;
     try {
-        out.nodes = read_nodes(doc.root(), Source{doc, file}, converter_type);
+        Text_Pool texts;
+        out.nodes = read_nodes(doc.root(), Source{doc, file, texts}, converter_type);
     } catch (const File_Failure& failure) {
         out.nodes.clear();
         out.error = failure.error();

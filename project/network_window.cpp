@@ -1,6 +1,7 @@
 #include "network_window.h"
 
 #include "platform/file_case.h"
+#include "platform/input_block.h"
 #include "project/address_map.h"
 #include "project/network_file.h"
 #include "project/new_node_id_dialog.h"
@@ -57,6 +58,36 @@ void widen_drop_down(QComboBox* combo, int extra) {
 
 void set_checked(QAbstractButton* box, bool on) {
     box->setChecked(on);
+}
+
+// A variable's row: "VAR - " and the description, spelled out only when the view asks
+// for it, so a large network's tree holds no second copy of every description (it shares
+// the model's). A caption set afterwards is kept as given.
+class Variable_Item final : public QTreeWidgetItem {
+public:
+    explicit Variable_Item(const QString& description) : description_(description) {}
+
+    QVariant data(int column, int role) const override {
+        if (column == 0 && !captioned_ && (role == Qt::DisplayRole || role == Qt::EditRole))
+            return variable_caption(description_);
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            captioned_ = true;
+            description_.clear();
+        }
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+private:
+    QString description_;
+    bool captioned_ = false;
+};
+
+void add_variable_item(QTreeWidgetItem* node, const QString& description) {
+    node->addChild(new Variable_Item(description));
 }
 
 } // namespace
@@ -171,14 +202,20 @@ void TFMeter_Bus::FormShow() {
         const QSignalBlocker blocker(CB_Cut_After);
         CB_Cut_After->setCurrentIndex(0);
     }
-    const Budget_Read budget = read_byte_budget(File_ParGen_, state_.Converter_Type);
-    Budget = budget.budget;
-    // A network is taken whole or not at all; one that cannot be read shows empty, and OK
-    // must not silently replace the file.
-    Network_Read network = read_network(File_MBus_, state_.Converter_Type);
-    unreadable_file_ = network.error.has_value();
-    Nodi_List = std::move(network.nodes);
-    fill_tree();
+    Budget_Read budget;
+    Network_Read network;
+    {
+        // A large network takes a moment to read; the error boxes come after the busy sign.
+        const platform::Input_Block busy;
+        budget = read_byte_budget(File_ParGen_, state_.Converter_Type);
+        Budget = budget.budget;
+        // A network is taken whole or not at all; one that cannot be read shows empty, and
+        // OK must not silently replace the file.
+        network = read_network(File_MBus_, state_.Converter_Type);
+        unreadable_file_ = network.error.has_value();
+        Nodi_List = std::move(network.nodes);
+        fill_tree();
+    }
     // Nothing of a network shown before may look as if it were this file's.
     if (unreadable_file_) {
         set_node_form(Node_Form{});
@@ -212,7 +249,7 @@ void TFMeter_Bus::fill_tree() {
         QList<QTreeWidgetItem*> variable_items;
         variable_items.reserve(static_cast<qsizetype>(node.Var_List.size()));
         for (const TVariabile& v : node.Var_List)
-            variable_items.append(new QTreeWidgetItem({variable_caption(v.Description)}));
+            variable_items.append(new Variable_Item(v.Description));
         item->addChildren(variable_items);
         node_items.append(item);
     }
@@ -370,15 +407,14 @@ void TFMeter_Bus::btn_Add_VarClick() {
         return;
     }
     TVariabile variable = variable_from_form(form);
-    const QString caption = variable_caption(variable.Description);
     auto& variables = Nodi_List[static_cast<std::size_t>(Selection.IND_NODO)].Var_List;
     QTreeWidgetItem* node = node_item(Selection.IND_NODO);
     if (Adds_Var) {
+        add_variable_item(node, variable.Description);
         variables.push_back(std::move(variable));
-        new QTreeWidgetItem(node, {caption});
     } else {
+        node->child(Selection.IND_VAR)->setText(0, variable_caption(variable.Description));
         variables[static_cast<std::size_t>(Selection.IND_VAR)] = std::move(variable);
-        node->child(Selection.IND_VAR)->setText(0, caption);
     }
     changed();
 }
@@ -425,8 +461,7 @@ void TFMeter_Bus::PasteVariable1Click() {
     if (const auto error = paste_variable(Clipboard, Nodi_List, Selection)) {
         services_.boxes.error(state_.text(*error));
     } else {
-        new QTreeWidgetItem(node_item(Selection.IND_NODO),
-                            {variable_caption(Clipboard.Copy_Var->Description)});
+        add_variable_item(node_item(Selection.IND_NODO), Clipboard.Copy_Var->Description);
         Is_Change = true;
         NODE_ORIG->setExpanded(true);
     }
@@ -460,7 +495,7 @@ void TFMeter_Bus::PasteNode1Click() {
     Nodi_List.push_back(pasted_node(copy, *answer, type));
     auto* item = new QTreeWidgetItem(NODE_ORIG, {pasted_node_caption(copy, *answer, type)});
     for (const TVariabile& v : copy.Var_List)
-        new QTreeWidgetItem(item, {variable_caption(v.Description)});
+        add_variable_item(item, v.Description);
     changed();
 }
 
@@ -516,7 +551,12 @@ void TFMeter_Bus::Btn_ImportNetClick() {
         services_.boxes.confirm(state_.text(overwrite_question)) != platform::Box_Answer::Yes)
         return;
     // A file that does not read as a network is not copied; the window keeps its network.
-    if (const auto error = import_network(chosen, File_MBus_, state_.Converter_Type)) {
+    std::optional<platform::File_Error> error;
+    {
+        const platform::Input_Block busy;
+        error = import_network(chosen, File_MBus_, state_.Converter_Type);
+    }
+    if (error) {
         services_.boxes.error(state_.text(*error));
         return;
     }

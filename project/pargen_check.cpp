@@ -292,8 +292,6 @@ std::optional<Message> station_name_fault(const QString& name) {
     for (const QString& label : labels) {
         if (label.isEmpty())
             return Message(u"has an empty label (a dot at its start or end, or two dots in a row)");
-        if (label.size() > Station_Label_Max_Length)
-            return Message(u"has a label of %1 characters", label.size());
         if (label.startsWith(u'-') || label.endsWith(u'-'))
             return Message(u"has the label \"%1\", which begins or ends with a hyphen", label);
     }

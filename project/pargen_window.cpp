@@ -26,7 +26,6 @@ using platform::Message;
 using E = ParGen_Element;
 using G = ParGen_Group;
 
-constexpr int Station_Name_Max_Typed = 15;
 constexpr int Single_Slave = 1;
 
 std::size_t element_index(ParGen_Element element) {
@@ -142,12 +141,13 @@ void TFParGen::connect_fields() {
         for (QLineEdit* octet : *octets)
             octet->installEventFilter(this);
     }
-    // Typing never makes the station name longer than 15 characters; a longer name from
-    // the file stays whole and can only be shortened.
-    E_Profinet_Name_Station->setMaxLength(Station_Name_Max_Typed);
+    // Typing never makes the station name longer than the name-of-station rule allows; a
+    // longer name from the file stays whole, so that OK can refuse it as it stands, and can
+    // only be shortened.
+    E_Profinet_Name_Station->setMaxLength(Station_Name_Max_Length);
     connect(E_Profinet_Name_Station, &QLineEdit::textChanged, this, [this](const QString& text) {
         E_Profinet_Name_Station->setMaxLength(
-            std::max<int>(Station_Name_Max_Typed, static_cast<int>(text.size())));
+            std::max<int>(Station_Name_Max_Length, static_cast<int>(text.size())));
     });
     connect(E_Profinet_Name_Station, &QLineEdit::textEdited, this, &TFParGen::type_station_name);
     connect(Btn_OK, &QPushButton::clicked, this, &TFParGen::Btn_OKClick);
@@ -250,7 +250,7 @@ void TFParGen::show_values(const ParGen_Values& values) {
         case Value_Form::Edit:
             if (field.edit == E_Profinet_Name_Station) // a longer name is shown whole
                 E_Profinet_Name_Station->setMaxLength(std::max<int>(
-                    Station_Name_Max_Typed, static_cast<int>((values.*info.edit).size())));
+                    Station_Name_Max_Length, static_cast<int>((values.*info.edit).size())));
             field.edit->setText(values.*info.edit);
             break;
         case Value_Form::Index:

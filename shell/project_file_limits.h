@@ -2,6 +2,8 @@
 
 #include "platform/xml_scan.h"
 
+#include <cstddef>
+
 namespace shell {
 
 // The most that is read of each project file. Each limit is the largest file its editor,
@@ -10,8 +12,8 @@ namespace shell {
 // read (bench_xml_files measures it): the text once, and the document's nodes. No value
 // is longer than an edit box holds.
 
-// ParGen.xml: at most 25 elements whose texts the field checks keep short (the longest,
-// a PROFINET station name, 240 characters): about 1 KB as the editor writes it.
+// ParGen.xml: at most 25 elements whose texts the field checks keep short (a PROFINET
+// station name holds 15 characters): about 1 KB as the editor writes it.
 inline constexpr platform::Xml_Limits ParGen_File_Limits{.bytes = 1024 * 1024,
                                                          .nodes = 16 * 1024,
                                                          .attributes_per_element = 16,
@@ -35,5 +37,10 @@ inline constexpr platform::Xml_Limits Access_File_Limits{.bytes = 4 * 1024 * 102
                                                          .attributes_per_element = 32,
                                                          .value_characters =
                                                              platform::field_characters};
+
+// The largest block of memory the program keeps in its heap rather than in pages of its
+// own (platform::keep_large_blocks_in_heap): the text of the largest file, and room for it
+// converted from another encoding.
+inline constexpr std::size_t Heap_Block_Bytes = 2 * std::size_t{MBus_File_Limits.bytes};
 
 } // namespace shell

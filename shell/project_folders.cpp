@@ -79,6 +79,9 @@ Open_Result Open_Project_Folder(Program_State& state, const QString& Name_Conf) 
         Set_Files(state);
         return Open_Result::None_Open;
     }
+    // The name goes into the settings file, whose reader refuses any other.
+    if (!platform::is_valid_file_name(Name_Conf))
+        return Open_Result::Name_Not_Valid;
     if (!QFileInfo(platform::join_path({state.Path_Projects, Name_Conf})).isDir())
         return Open_Result::Folder_Missing;
     open_folder(state, Name_Conf);

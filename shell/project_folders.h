@@ -34,10 +34,13 @@ int Search_Open_Conf(const QStringList& names, const QString& name);
 // The open project's folder name; empty while no project is open.
 QString Current_Project_Name(const Program_State& state);
 
-enum class Open_Result { Opened, None_Open, Folder_Missing };
+enum class Open_Result { Opened, None_Open, Folder_Missing, Name_Not_Valid };
 
 // Opens the project named `Name_Conf`; an empty name leaves no project open. A folder
-// that no longer exists opens nothing and leaves the state as it was.
+// that no longer exists opens nothing and leaves the state as it was, and so does a
+// folder made outside the program whose name a project cannot have (the rule of
+// Create_Project_Folder, which is also the settings file's for the project name it
+// carries).
 Open_Result Open_Project_Folder(Program_State& state, const QString& Name_Conf);
 
 } // namespace shell

@@ -6,6 +6,9 @@
 
 #include <QEventLoop>
 #include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace updater {
 
@@ -19,16 +22,24 @@ bool moves_addresses(int state) {
     return state != Reset && state != Boot_Jump && state != Test_Read_Frame;
 }
 
-// A read goes into a temporary file beside `path`, which takes its place only once the
-// read is whole: a read that fails or is cancelled leaves the file as it was. Only a
-// regular file is ever replaced, never a folder, pipe or device of that name.
-std::optional<platform::File_Error> open_read_target(const QString& path, QSaveFile& file) {
-    if (QFileInfo::exists(path) && !platform::is_regular_file(path))
+// A read is kept in memory and replaces `path` through the program's atomic writer only
+// once it is whole: a read that fails, is cancelled or cannot be stored leaves the file as
+// it was. What would stop the store is refused before a byte is read from the device:
+// anything but a regular file of that name (a folder, pipe or device), a file the writer
+// would not replace, and a folder in which no new file can be made.
+std::optional<platform::File_Error> check_read_target(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists() && !platform::is_regular_file(path))
         return platform::File_Error{.file = path,
                                     .message = platform::Message(u"not a regular file")};
-    if (!file.open(QIODevice::WriteOnly))
-        return platform::File_Error{.file = path,
-                                    .message = platform::Message::verbatim(file.errorString())};
+    std::optional<struct stat> old;
+    if (auto error = platform::check_replaceable(path, old))
+        return error;
+    // The writer puts its new file beside the file a link names.
+    const QString folder =
+        QFileInfo(info.exists() ? info.canonicalFilePath() : path).absolutePath();
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return platform::system_file_error(path, errno);
     return std::nullopt;
 }
 
@@ -62,6 +73,7 @@ int Tarm_SER::start(Operation op) {
         if (State.load() != Idle)
             return Busy;
         cancel_ = false;
+        store_error_.reset();
         Error_Flag = false;
         Block_Count = 0;
         Result = Link_Result::None;
@@ -89,10 +101,9 @@ int Tarm_SER::start_read(Mem_Area area, int type, quint32 size) {
     const auto plan = plan_read(range_of(area, type), size);
     if (!plan)
         return Refused;
-    auto target = std::make_unique<QSaveFile>(File_Name);
-    if (auto error = open_read_target(File_Name, *target))
+    if (auto error = check_read_target(File_Name))
         return refuse_file(std::move(*error));
-    return start({Read_Blocks, area, plan->first, plan->last, nullptr, std::move(target)});
+    return start({Read_Blocks, area, plan->first, plan->last, nullptr, File_Name});
 }
 
 int Tarm_SER::start_write(Mem_Area area, int type, qint64& size) {
@@ -189,10 +200,8 @@ void Tarm_SER::run() {
             pending_ = Operation{};
         }
         const Link_Result result = carry_out(op);
-        // The transfer files are closed here and nowhere else; a read that did not
-        // complete takes its temporary file with it.
+        // The transfer file is closed here and nowhere else.
         op.source.reset();
-        op.target.reset();
         if (channel_->is_open() && channel_->lost()) {
             channel_->close();
             Port_Open = 0;
@@ -264,6 +273,7 @@ Tarm_SER::Wait_Outcome Tarm_SER::not_sent() const {
 Link_Result Tarm_SER::read_blocks(Operation& op) {
     int fails = 0;
     quint32 cur = op.first;
+    op.read.reserve(static_cast<qsizetype>(op.last - op.first) + 1);
     while (cur <= op.last) {
         if (stopping())
             return Link_Result::Cancelled;
@@ -272,16 +282,18 @@ Link_Result Tarm_SER::read_blocks(Operation& op) {
             send_command(op.area, cur, static_cast<quint8>(Command::Read_Block), Block_Size)
                 ? Receive_Data(reply)
                 : not_sent();
-        if (outcome == Wait_Outcome::Ok &&
-            op.target->write(reinterpret_cast<const char*>(reply.data.data()), reply.length) !=
-                reply.length)
-            return Link_Result::Failed;
+        if (outcome == Wait_Outcome::Ok)
+            op.read.append(reinterpret_cast<const char*>(reply.data.data()), reply.length);
         if (const auto end = account_block(outcome, cur, fails))
             return *end;
         if (outcome != Wait_Outcome::Ok)
             pause(profile_.read_retry_pause);
     }
-    return op.target->commit() ? Link_Result::Completed : Link_Result::Failed;
+    if (auto error = platform::save_whole_file(op.target, op.read)) {
+        store_error_ = std::move(*error);
+        return Link_Result::Failed;
+    }
+    return Link_Result::Completed;
 }
 
 Link_Result Tarm_SER::write_blocks(Operation& op) {

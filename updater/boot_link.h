@@ -6,8 +6,8 @@
 #include "updater/link_profile.h"
 #include "updater/mem_map.h"
 
+#include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 #include <atomic>
 #include <condition_variable>
@@ -84,6 +84,10 @@ public:
     void Stop();
     // Why the last starter that returned File_Error could not take its file.
     const platform::File_Error& file_error() const { return file_error_; }
+    // Why the last read, once whole, could not be stored in its file (the file named, the
+    // system's cause); nothing when it was, or when the operation was no read or ended
+    // before. Read once the link is idle.
+    const std::optional<platform::File_Error>& store_error() const { return store_error_; }
 
     // Blocks until the port has been opened or has failed to open.
     bool wait_port_attempt(std::chrono::milliseconds limit);
@@ -97,8 +101,9 @@ private:
         Mem_Area area = Mem_Area::Program;
         quint32 first = 0;
         quint32 last = 0;
-        std::unique_ptr<QFile> source;     // what a write sends
-        std::unique_ptr<QSaveFile> target; // what a read fills; replaces File_Name once whole
+        std::unique_ptr<QFile> source; // what a write sends
+        QString target;                // the file a read replaces once it is whole
+        QByteArray read;               // what a read has received so far
     };
     enum class Wait_Outcome { Ok, Bad, Silent, Deadline, Lost, Aborted };
 
@@ -131,6 +136,9 @@ private:
     const Link_Profile profile_;
     std::unique_ptr<Serial_Channel> channel_; // link thread only
     platform::File_Error file_error_;         // window thread only
+    // Cleared by a starter while the link is idle, set by the link thread before it goes
+    // idle again: the window reads it only while the link is idle.
+    std::optional<platform::File_Error> store_error_;
 
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -46,6 +46,7 @@ void TFprogress::Timer1Timer() {
     if (link_->State.load() == Idle) {
         Timer1.stop();
         close();
+        emit transfer_ended();
     }
 }
 

@@ -22,6 +22,10 @@ public:
     void Timer1Timer();
     void BitBtn1Click();
 
+signals:
+    // The watched link has gone idle; the window has just closed.
+    void transfer_ended();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

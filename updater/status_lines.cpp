@@ -16,6 +16,7 @@ constexpr Status_Look looks[] = {
     /* Error */ {"Error", Status_Colour::Red},
     /* Compare_Failed */ {"Error After Read", Status_Colour::Red},
     /* No_File */ {"File Firmware not found", Status_Colour::Red},
+    /* Not_Stored */ {"Read-back Not Saved", Status_Colour::Red},
 };
 
 } // namespace

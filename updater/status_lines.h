@@ -19,6 +19,7 @@ enum class Line_Status {
     Error,
     Compare_Failed,
     No_File,
+    Not_Stored, // a read-back that the disk could not take
 };
 
 enum class Status_Colour { Black, Lime, Red, Grey, Green, Blue };

@@ -18,6 +18,9 @@ bool create_new_file(const QString& path) {
     return f.open(QIODevice::WriteOnly | QIODevice::NewOnly);
 }
 
+// Far longer than the link takes to end an operation after the block in hand.
+constexpr std::chrono::seconds readback_end_limit{60};
+
 } // namespace
 
 Update_Sequence::Update_Sequence(Build_Kind build, Command_Line command, Sequence_Profile profile,
@@ -27,6 +30,17 @@ Update_Sequence::Update_Sequence(Build_Kind build, Command_Line command, Sequenc
       init_(std::move(init)) {
     poll_.setInterval(profile_.wait_poll);
     connect(&poll_, &QTimer::timeout, this, &Update_Sequence::poll_link);
+}
+
+Update_Sequence::~Update_Sequence() {
+    if (readback_file_.isEmpty() || !link_)
+        return;
+    // The window goes during a read-back: the link ends it after the block in hand (it
+    // joins its thread when it goes, so this wait costs nothing more); then its file, made
+    // for it in the temporary folder, goes too.
+    link_->Stop();
+    if (link_->wait_idle(readback_end_limit))
+        QFile::remove(readback_file_);
 }
 
 void Update_Sequence::set(Line line, Line_Status status) {
@@ -156,17 +170,24 @@ void Update_Sequence::read_back(const Image& image, qint64 size, std::function<v
         conclude(image.line, Line_Status::Error, done);
         return;
     }
+    readback_file_ = file;
     link_->File_Name = file;
     if (link_->Read_Prog_Mem(image.type, static_cast<quint32>(size)) != Started) {
         QFile::remove(file);
+        readback_file_.clear();
         conclude(image.line, Line_Status::Error, done);
         return;
     }
     set(image.line, Line_Status::Reading);
     when_idle([this, image, file, done] {
+        readback_file_.clear();
         if (link_->Result.load() != Link_Result::Completed) {
             QFile::remove(file);
-            set(image.line, Line_Status::Error);
+            // The converter answered; the disk could not take its answer.
+            const auto& not_stored = link_->store_error();
+            set(image.line, not_stored ? Line_Status::Not_Stored : Line_Status::Error);
+            if (not_stored)
+                emit read_back_not_stored(not_stored->english_text());
         } else {
             set(image.line,
                 Compare_File(image.path, file) ? Line_Status::Ok : Line_Status::Compare_Failed);

@@ -22,6 +22,8 @@ public:
 
     Update_Sequence(Build_Kind build, Command_Line command, Sequence_Profile profile,
                     QString readback_folder, Init_Link init, QObject* parent = nullptr);
+    // Removes the file of a read-back cut short, once the link has let go of it.
+    ~Update_Sequence() override;
 
     void start();
     bool running() const { return running_; }
@@ -32,6 +34,9 @@ signals:
                           updater::Line_Status project);
     void progress_changed(int percent);
     void protection_checked(bool ok);
+    // A read-back came whole from the converter but could not be stored: `error` names the
+    // file and the system's cause.
+    void read_back_not_stored(const QString& error);
     void finished();
 
 private:
@@ -66,6 +71,7 @@ private:
     Tarm_SER* link_ = nullptr;
     Line_Status statuses_[3] = {Line_Status::Waiting, Line_Status::Waiting, Line_Status::Waiting};
     bool running_ = false;
+    QString readback_file_; // of the read-back running, made empty for it
     QTimer poll_;
     std::function<void()> on_idle_;
 };

@@ -72,6 +72,9 @@ TFUpdate::TFUpdate(Build_Kind build, Command_Line command, Updater_Profile profi
     connect(sequence_.get(), &Update_Sequence::protection_checked, this,
             [this](bool ok) { Prot_OK = ok; });
     connect(sequence_.get(), &Update_Sequence::finished, this, &TFUpdate::sequence_finished);
+    connect(sequence_.get(), &Update_Sequence::read_back_not_stored, this,
+            [this](const QString& error) { boxes_.error(error); });
+    connect(FProgress.get(), &TFprogress::transfer_ended, this, &TFUpdate::service_transfer_ended);
 
     Timer1.setInterval(profile_.sequence.diagnostic_interval);
     connect(&Timer1, &QTimer::timeout, this, &TFUpdate::Timer1Timer);
@@ -251,6 +254,11 @@ void TFUpdate::service_transfer(bool save, const std::function<int(Tarm_SER&)>& 
         FProgress->watch(Arm_Ser.get());
     else if (started == File_Error)
         boxes_.error(Arm_Ser->file_error().english_text());
+}
+
+void TFUpdate::service_transfer_ended() {
+    if (Arm_Ser && Arm_Ser->store_error())
+        boxes_.error(Arm_Ser->store_error()->english_text());
 }
 
 void TFUpdate::service_command(const std::function<int(Tarm_SER&)>& start) {

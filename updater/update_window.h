@@ -58,6 +58,8 @@ private:
     void Timer1Timer();
     bool service_protection_ok();
     void service_transfer(bool save, const std::function<int(Tarm_SER&)>& start);
+    // A read that came whole but could not be stored says so, naming the file and cause.
+    void service_transfer_ended();
     void service_command(const std::function<int(Tarm_SER&)>& start);
 
     const Build_Kind build_;

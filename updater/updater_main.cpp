@@ -1,4 +1,5 @@
 // The updater program; KOMBRA_UPDATER_USB selects the USB build.
+#include "platform/process_setup.h"
 #include "platform/qt_file_dialogs.h"
 #include "platform/qt_message_boxes.h"
 #include "updater/command_line.h"
@@ -18,6 +19,7 @@ constexpr updater::Build_Kind this_build = updater::Build_Kind::Serial;
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::prepare_process();
     // The arguments are taken exactly as given: Qt does not get to read options from them.
     QStringList args;
     for (int i = 1; i < argc; ++i)

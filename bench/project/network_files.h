@@ -9,6 +9,8 @@
 #include <QChar>
 #include <QString>
 
+#include <algorithm>
+
 namespace bench_files {
 
 constexpr int Network_Type = 5; // every node attribute
@@ -22,12 +24,30 @@ inline QByteArray padded(QByteArray text, qint64 size) {
     return text;
 }
 
+// Each free text of the network begins with a number of its own, so that no two are alike.
+inline void number_texts(project::Node_List& nodes) {
+    int number = 0;
+    const auto stamp = [&number](QString& text) {
+        const QString digits = QString::number(number++).rightJustified(6, u'0');
+        text.replace(0, std::min(digits.size(), text.size()), digits.left(text.size()));
+    };
+    for (project::TNodo& node : nodes) {
+        stamp(node.Description);
+        for (project::TVariabile& variable : node.Var_List) {
+            stamp(variable.Description);
+            stamp(variable.VIF_ASCII);
+        }
+    }
+}
+
 // The largest network the reader takes, with the longest free texts that keep it within
-// `size` bytes in `encoding`.
-inline QByteArray network_at(qint64 size, QChar letter, bool utf16) {
+// `size` bytes in `encoding`; the texts are all alike, or `distinct`.
+inline QByteArray network_at(qint64 size, QChar letter, bool utf16, bool distinct = false) {
     const auto encoded = [&](int length) {
-        const QByteArray utf8 = project::network_bytes(
-            test_support::largest_network(QString(length, letter)), Network_Type);
+        project::Node_List nodes = test_support::largest_network(QString(length, letter));
+        if (distinct)
+            number_texts(nodes);
+        const QByteArray utf8 = project::network_bytes(nodes, Network_Type);
         if (!utf16)
             return utf8;
         const QString text = QString::fromUtf8(utf8);

@@ -52,7 +52,11 @@ if("build" IN_LIST STEP)
             message(FATAL_ERROR "configuring the fuzz build failed")
         endif()
     endif()
-    execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} -j 2 --target ${targets}
+    set(jobs 2)
+    if("$ENV{KOMBRA_JOBS}" MATCHES "^[1-9][0-9]*$")
+        set(jobs $ENV{KOMBRA_JOBS})
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} -j ${jobs} --target ${targets}
                             make_fuzz_seeds
                     RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)

@@ -487,6 +487,10 @@ const Open_Case open_cases[] = {
      "None Configuration Opened ", "Use Step1 to open or create new configuration", "", nullptr},
     {"Gone", "AFolderDeletedMeanwhile", false,
      "Opened Configuration of the Converter : ", "Kept", "PROJECTS/Kept", "Error! Project not Valid"},
+    // Made outside the program: the settings file could not carry the name.
+    {"a>b", "AFolderNamedAsNoProjectCanBe", true,
+     "Opened Configuration of the Converter : ", "Kept", "PROJECTS/Kept",
+     "Error! Name project is not valid"},
 };
 // clang-format on
 

@@ -6,15 +6,15 @@
 #include "support/child_process.h"
 #include "support/files.h"
 #include "support/project_xml.h"
+#include "support/small_file_system.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <csignal>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
-#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -22,32 +22,8 @@ namespace {
 
 using namespace compiler_test;
 
-// What a folder holds: each file and link by its path inside, with its bytes (a link: its
-// target), and each folder.
-using Snapshot = std::map<QString, QByteArray>;
-
-QByteArray link_text(const QString& path) {
-    char target[4096];
-    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
-    return length < 0 ? QByteArray("unreadable") : QByteArray(target, length);
-}
-
-Snapshot snapshot(const QString& folder) {
-    Snapshot files;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        const QString name = QDir(folder).relativeFilePath(info.filePath());
-        if (info.isSymLink())
-            files[name] = "link to " + link_text(info.filePath());
-        else if (info.isDir())
-            files[name] = "folder";
-        else
-            files[name] = test_support::read_file(info.filePath());
-    }
-    return files;
-}
+using Snapshot = test_support::Folder_Snapshot;
+using test_support::snapshot;
 
 // The names each converter type writes, in the order it writes them.
 std::vector<const char*> written_files(int type) {
@@ -134,33 +110,6 @@ private:
     Snapshot new_;
 };
 
-// In a child process: a small file system of its own (tmpfs) in place of `folder`, seen
-// by this process alone. False where the system does not allow it.
-bool mount_small_file_system(const QString& folder) {
-    return ::unshare(CLONE_NEWNS) == 0 &&
-           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=512k") == 0;
-}
-
-// Fills the file system of `path` with the file `path` until `free_bytes` are left.
-bool fill_file_system(const QString& path, off_t free_bytes) {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const QByteArray chunk(65536, 'f');
-    off_t size = 0;
-    for (;;) {
-        const ssize_t written = ::write(fd, chunk.constData(), chunk.size());
-        if (written <= 0)
-            break;
-        size += written;
-    }
-    const bool full = errno == ENOSPC && ::ftruncate(fd, size - free_bytes) == 0;
-    ::close(fd);
-    return full;
-}
-
 // Where the room for the bank files ends.
 enum class Room { File_Size_Limit, Full_Disk };
 
@@ -172,12 +121,13 @@ struct No_Room_Case {
 
 // Prepares the room in the child process; false where the system does not allow it.
 bool make_room(const No_Room_Case& c, Bank_Set_Project& project, bool& allowed) {
-    allowed = c.room == Room::File_Size_Limit || mount_small_file_system(project.path());
+    allowed =
+        c.room == Room::File_Size_Limit || test_support::mount_small_file_system(project.path());
     if (!allowed || !project.make_old_set())
         return false;
     if (c.room == Room::File_Size_Limit)
         return test_support::limit_file_size(static_cast<rlim_t>(c.bytes));
-    return fill_file_system(project.path() + "/filler", c.bytes);
+    return test_support::fill_file_system(project.path() + "/filler", c.bytes);
 }
 
 class Bank_Set_No_Room : public ::testing::TestWithParam<No_Room_Case> {};
@@ -244,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Types, Bank_Set_No_Room, ::testing::ValuesIn(no_room_ca
 TEST(Bank_Set_Read_Only, MountIsRefusedInTheSystemsWords) {
     Bank_Set_Project project(3, 40);
     const test_support::Child_End end = test_support::run_in_child([&]() -> std::string {
-        if (!mount_small_file_system(project.path()))
+        if (!test_support::mount_small_file_system(project.path()))
             return "not allowed";
         if (!project.make_old_set() ||
             ::mount(nullptr, QFile::encodeName(project.path()).constData(), nullptr,
@@ -260,6 +210,41 @@ TEST(Bank_Set_Read_Only, MountIsRefusedInTheSystemsWords) {
               ("File " + project.bin() + ": Read-only file system | old set kept").toStdString());
 }
 
+// In a child process: the project seen through an overlay mount whose lower layer holds
+// it, with its upper layer in `upper` (seen by this process alone). False where the
+// system does not allow it.
+bool mount_overlay(const QString& project, const QString& upper) {
+    if (!QDir(upper).mkpath("files") || !QDir(upper).mkpath("work"))
+        return false;
+    const QByteArray options = "lowerdir=" + QFile::encodeName(project) +
+                               ",upperdir=" + QFile::encodeName(upper + "/files") +
+                               ",workdir=" + QFile::encodeName(upper + "/work");
+    return ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("overlay", QFile::encodeName(project).constData(), "overlay", 0,
+                   options.constData()) == 0;
+}
+
+// A project on an overlay mount (a container image, a live system) whose bin folder lies
+// in the lower layer, which can be neither exchanged nor renamed: the new set is written
+// all the same, and the engineer's files stay.
+TEST(Bank_Set_Overlay, ABinFolderOfTheLowerLayerTakesTheNewSet) {
+    Bank_Set_Project project(3, 40);
+    ASSERT_TRUE(project.make_old_set());
+    const QTemporaryDir upper;
+    const test_support::Child_End end = test_support::run_in_child([&]() -> std::string {
+        if (!mount_overlay(project.path(), upper.path()))
+            return "not allowed";
+        const std::string error = compile_bin(3, project.path());
+        return error + (snapshot(project.bin()) == project.new_set() ? " | new set" : " | other") +
+               (project.is_clean() ? "" : " | files left over");
+    });
+    if (end.said == "not allowed")
+        GTEST_SKIP() << "no overlay can be mounted here";
+    EXPECT_EQ(end.exit_code, 0);
+    EXPECT_EQ(end.said, " | new set");
+}
+
 // The step at which the child kills itself, and how many it has done.
 int kill_at_step = 0;
 int steps_done = 0;
@@ -269,17 +254,40 @@ void count_step(const char*) {
         std::raise(SIGKILL);
 }
 
+// How the file system lets the new set take the old one's place.
+enum class Placing {
+    Exchanged,     // the two folders are exchanged in one step
+    Renamed_Aside, // the old folder is renamed aside, the new one into its place
+    In_Place,      // no folder can be renamed (an overlay's lower layer): file by file
+};
+
 struct Kill_Case {
     int type;
-    bool exchange; // the file system can exchange two folders
+    Placing placing;
 };
+
+// Whether `now` holds, file by file, the old or the new file of the set, and the rest as
+// it was: what a kill may leave where the set is written file by file.
+bool each_file_old_or_new(const Snapshot& now, const Snapshot& old_set, const Snapshot& new_set) {
+    if (now.size() != new_set.size())
+        return false;
+    for (const auto& [name, bytes] : new_set) {
+        const auto found = now.find(name);
+        const auto old = old_set.find(name);
+        if (found == now.end() ||
+            (found->second != bytes && (old == old_set.end() || found->second != old->second)))
+            return false;
+    }
+    return true;
+}
 
 class Bank_Set_Kill : public ::testing::TestWithParam<Kill_Case> {};
 
 // The writer is killed after each of its steps in turn, on a fresh copy of the old set
-// each time; the folder then holds one whole set, and the next write leaves nothing over.
+// each time; the folder then holds one whole set (file by file where no folder can be
+// renamed), and the next write leaves nothing over.
 TEST_P(Bank_Set_Kill, AtEveryStepLeavesOneWholeSet) {
-    const auto [type, exchange] = GetParam();
+    const auto [type, placing] = GetParam();
     bool ran_to_the_end = false;
     int kills = 0;
     for (int step = 1; !ran_to_the_end && step < 200; ++step) {
@@ -290,7 +298,8 @@ TEST_P(Bank_Set_Kill, AtEveryStepLeavesOneWholeSet) {
         const test_support::Child_End end = test_support::run_in_child([&] {
             kill_at_step = step;
             platform::file_set_testing::step_done = count_step;
-            platform::file_set_testing::without_exchange = !exchange;
+            platform::file_set_testing::without_exchange = placing == Placing::Renamed_Aside;
+            platform::file_set_testing::folders_on_lower_layer = placing == Placing::In_Place;
             return compile_bin(type, project_path);
         });
         if (!end.killed) {
@@ -305,14 +314,17 @@ TEST_P(Bank_Set_Kill, AtEveryStepLeavesOneWholeSet) {
         Snapshot now = snapshot(project.bin());
         // Without an exchange, a kill between the two renames leaves the old set aside,
         // where the next write puts it back.
-        if (!exchange && !QFileInfo::exists(project.bin())) {
+        if (placing == Placing::Renamed_Aside && !QFileInfo::exists(project.bin())) {
             const QStringList aside =
                 QDir(project.path()).entryList({".bin.old-*"}, QDir::Dirs | QDir::Hidden);
             ASSERT_EQ(aside.size(), 1);
             now = snapshot(project.path() + "/" + aside.front());
             EXPECT_EQ(now, project.old_set());
         }
-        EXPECT_TRUE(now == project.old_set() || now == project.new_set());
+        if (placing == Placing::In_Place)
+            EXPECT_TRUE(each_file_old_or_new(now, project.old_set(), project.new_set()));
+        else
+            EXPECT_TRUE(now == project.old_set() || now == project.new_set());
         // The next write cleans up and writes the new set.
         EXPECT_EQ(compile_bin(type, project.path()), "");
         EXPECT_EQ(snapshot(project.bin()), project.new_set());
@@ -325,16 +337,20 @@ TEST_P(Bank_Set_Kill, AtEveryStepLeavesOneWholeSet) {
 std::vector<Kill_Case> kill_cases() {
     std::vector<Kill_Case> cases;
     for (int type = 1; type <= 6; ++type)
-        cases.push_back({type, true});
-    cases.push_back({2, false});
-    cases.push_back({4, false});
+        cases.push_back({type, Placing::Exchanged});
+    cases.push_back({2, Placing::Renamed_Aside});
+    cases.push_back({4, Placing::Renamed_Aside});
+    cases.push_back({2, Placing::In_Place});
+    cases.push_back({6, Placing::In_Place});
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, Bank_Set_Kill, ::testing::ValuesIn(kill_cases()),
-                         [](const auto& info) {
-                             return "type_" + std::to_string(info.param.type) +
-                                    (info.param.exchange ? "_exchanged" : "_renamed_aside");
-                         });
+std::string kill_case_name(const ::testing::TestParamInfo<Kill_Case>& info) {
+    constexpr const char* placings[] = {"_exchanged", "_renamed_aside", "_in_place"};
+    return "type_" + std::to_string(info.param.type) +
+           placings[static_cast<int>(info.param.placing)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, Bank_Set_Kill, ::testing::ValuesIn(kill_cases()), kill_case_name);
 
 } // namespace

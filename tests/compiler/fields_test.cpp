@@ -125,6 +125,47 @@ TEST_P(Not_A_Number, StopsTheCompileNamingTheAttribute) {
 INSTANTIATE_TEST_SUITE_P(Fields, Not_A_Number, ::testing::ValuesIn(not_a_number_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A storage number is a number of 64 bits, as the scan writes it, and every image keeps its
+// low 32 bits; one beyond 64 bits is refused with that range and its place, as the network
+// editor refuses the same file.
+TEST(Fields, StorageNumberIsReadIn64BitsAndTheImagesKeepItsLow32) {
+    struct Storage_Case {
+        const char* text;
+        std::optional<std::uint32_t> storage; // nullopt: refused
+    };
+    const QString range = QStringLiteral("is outside -9223372036854775808 to 9223372036854775807");
+    const Storage_Case cases[] = {
+        {"4294967295", 0xFFFFFFFFu},
+        {"9223372036854775807", 0xFFFFFFFFu}, // the last number of 64 bits
+        {"-9223372036854775808", 0u},         // the first
+        {"9223372036854775808", std::nullopt},
+        {"-9223372036854775809", std::nullopt},
+        {"18446744073709551615", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+    };
+    for (const Storage_Case& c : cases) {
+        for (const Image_View& view : All_Table_Images) {
+            SCOPED_TRACE(std::string(c.text) + " " + view.name);
+            Project_Folder project;
+            ASSERT_TRUE(project.write_mbus(
+                mbus_xml({node({}, {variable({{"StoNumber", QString::fromLatin1(c.text)}})})})));
+            if (!c.storage) {
+                const platform::File_Error error = compile_error(view.type, project.path());
+                EXPECT_EQ(error.file, project.path() + "/M_Bus.xml");
+                EXPECT_EQ(error.element.english(), QStringLiteral("Variabile 1 of Nodo 1"));
+                EXPECT_EQ(error.attribute, QStringLiteral("StoNumber"));
+                EXPECT_EQ(error.message.english(),
+                          u'"' + QString::fromLatin1(c.text) + "\" " + range);
+                continue;
+            }
+            const bank_reader::Table t = read_view(compiled(view.type, project.path()), view);
+            ASSERT_EQ(t.nodes.size(), 1u);
+            ASSERT_EQ(t.nodes[0].variables.size(), 1u);
+            EXPECT_EQ(t.nodes[0].variables[0].storage, *c.storage);
+        }
+    }
+}
+
 struct Variable_Case {
     const char* name;
     Attributes variable;

@@ -197,4 +197,18 @@ TEST_P(ParGen_No_Number, StopsTheCompileAtItsPlace) {
 INSTANTIATE_TEST_SUITE_P(ParGen_Numbers, ParGen_No_Number, ::testing::ValuesIn(no_number_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A gateway octet is a whole number also while the gateway is off (Eth_EN_GAT 0): every
+// model with an Ethernet part refuses one that holds none, in the same words.
+// clang-format off
+const No_Number_Case gateway_off_cases[] = {
+    {"ethernet_ip",          2, "Eth_GAT1", "abc"},
+    {"profibus",             3, "Eth_GAT1", "abc"},
+    {"wireless_ethernet_ip", 4, "Eth_GAT1", "abc"},
+    {"canopen",              6, "Eth_GAT1", "abc"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Gateway_Off, ParGen_No_Number, ::testing::ValuesIn(gateway_off_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

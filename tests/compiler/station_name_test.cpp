@@ -1,7 +1,8 @@
 // The PROFINET model's name of station from ParGen.xml: a name outside the
-// name-of-station rule (edited by hand, or kept from an older version) stops the compile
-// in the words the GSDML step refuses it with; the empty name and the rule's names go into
-// the application block one byte per character.
+// name-of-station rule (edited by hand, or kept from an older version), one longer than the
+// 15 characters the converter holds included, stops the compile in the words the editor and
+// the GSDML step refuse it with; the empty name and the rule's names go into the
+// application block one byte per character, a zero after the longest.
 #include "compile_helpers.h"
 #include "image_views.h"
 #include "support/project_xml.h"
@@ -18,7 +19,7 @@ constexpr int Station_Name = 344; // 16 bytes in the application block
 
 const QString Rule = QStringLiteral(
     "A name of station is one or more labels joined by single dots, each of 1 to 63 lower-case "
-    "letters a-z, digits and hyphens, neither beginning nor ending with a hyphen, 240 characters "
+    "letters a-z, digits and hyphens, neither beginning nor ending with a hyphen, 15 characters "
     "at most in all; it must not read as an IP address nor begin with a label port-nnn or "
     "port-nnn-nnnnn.");
 
@@ -37,6 +38,8 @@ const Refused_Case refused_cases[] = {
     {"last_dot",     "gw1.",        "has an empty label (a dot at its start or end, or two dots in a row)"},
     {"hyphen_first", "-gw",         "has the label \"-gw\", which begins or ends with a hyphen"},
     {"port_label",   "port-001",    "begins with \"port-001\", which names a port"},
+    {"one_too_long", "plant-1.hall-023",     "has 16 characters"},
+    {"twenty_long",  "plant-one.hall-two.x", "has 20 characters"},
 };
 // clang-format on
 
@@ -68,6 +71,7 @@ TEST(Station_Name, TheRulesNamesAndTheEmptyNameFillTheBlock) {
     const Taken taken[] = {
         {QStringLiteral("plant-gw1"), QByteArray("plant-gw1")},
         {QStringLiteral("a.b-c.7"), QByteArray("a.b-c.7")},
+        {QStringLiteral("plant-1.hall-02"), QByteArray("plant-1.hall-02")}, // 15: one zero
         {QString(), QByteArray()}, // the converter waits to be named
         {Missing, QByteArray("devicename1")},
     };

@@ -126,16 +126,10 @@ TEST(GSDML_File, WithoutParGenThereIsNoFile) {
 // Names the communication editor lets through, written and checked against the schema's
 // DNS_CompatibleName.
 TEST(GSDML_File, NamesOfStationTheEditorTakesPassTheSchema) {
-    const QString label63(63, u'q');
     const QString names[] = {
-        QStringLiteral("devicename1"),
-        QStringLiteral("a"),
-        QStringLiteral("0"),
-        QStringLiteral("plc-north-hall7"),
-        QStringLiteral("hall-3.line-12.gw"),
-        QStringLiteral("a--b"),
-        label63,
-        label63 + u'.' + label63 + u'.' + label63 + u'.' + QString(48, u'z'), // 240 characters
+        QStringLiteral("devicename1"),     QStringLiteral("a"),    QStringLiteral("0"),
+        QStringLiteral("plc-north-hall7"), // 15 characters, as many as the converter holds
+        QStringLiteral("hall-3.line-1.g"), QStringLiteral("a--b"), QString(15, u'q'),
     };
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
@@ -187,8 +181,10 @@ const Refused_Case refused_cases[] = {
     {"Tab",              "<PROFINET_NAME_STA>a&#9;b</PROFINET_NAME_STA>",        "PROFINET_NAME_STA", "holds U+0009"},
     {"EuroSign",         "<PROFINET_NAME_STA>gw\xE2\x82\xAC</PROFINET_NAME_STA>", "PROFINET_NAME_STA", "holds \"\xE2\x82\xAC\""},
     {"CjkCharacter",     "<PROFINET_NAME_STA>\xE4\xB8\xAD</PROFINET_NAME_STA>",  "PROFINET_NAME_STA", "holds \"\xE4\xB8\xAD\""},
+    {"OneTooLong",       "<PROFINET_NAME_STA>plc-north-hall7x</PROFINET_NAME_STA>", "PROFINET_NAME_STA", "\"plc-north-hall7x\" has 16 characters. A name"},
+    {"TwentyLong",       "<PROFINET_NAME_STA>plant-one.hall-two.x</PROFINET_NAME_STA>", "PROFINET_NAME_STA", "has 20 characters. A name"},
     {"LongLabel",        "<PROFINET_NAME_STA>a234567890123456789012345678901234567890123456789012345678901234</PROFINET_NAME_STA>",
-                                                                                 "PROFINET_NAME_STA", "has a label of 64 characters"},
+                                                                                 "PROFINET_NAME_STA", "has 64 characters"},
     {"IpAddress",        "<PROFINET_NAME_STA>192.168.0.1</PROFINET_NAME_STA>",   "PROFINET_NAME_STA", "reads as an IP address"},
     // Not XML 1.0 at all: refused where the file is read, at its place.
     {"ControlCharacter", "<PROFINET_NAME_STA>a&#1;b</PROFINET_NAME_STA>",       "",                  ""},

@@ -7,8 +7,11 @@
 #include "support/scripted_message_boxes.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -153,6 +156,46 @@ TEST_F(Save_Steps, GsdmlWithANameNoStationCanHaveNamesItAndOpensNoDialog) {
         << boxes.shown()[0].text.toStdString();
     EXPECT_TRUE(dialogs.shown().empty());
     EXPECT_EQ(QDir(project.path()).entryList(QDir::Files), QStringList({"ParGen.xml"}));
+}
+
+// The converter holds a name of station of 15 characters: the step writes the file for a
+// name of that length and refuses a longer one with the length, before any dialog.
+TEST_F(Save_Steps, GsdmlTakesANameOfStationUpToWhatTheConverterHolds) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"plant-1.hall-02", nullptr},
+        {"plant-1.hall-023", "has 16 characters"},
+        {"plant-one.hall-two.x", "has 20 characters"},
+    };
+    for (const auto& [name, fault] : cases) {
+        SCOPED_TRACE(name);
+        const QByteArray elements = QByteArray("<PROFINET_NAME_STA>") + name +
+                                    "</PROFINET_NAME_STA><PROFINET_NB_OUT>8</PROFINET_NB_OUT>";
+        project.write("ParGen.xml", pargen(elements.constData()));
+        const QString file = QStringLiteral("GSDML-V2.31-Korvex-VA58207-20130109.xml");
+        QFile::remove(project.file(file));
+        if (!fault) {
+            dialogs.answer(project.file(file));
+            EXPECT_EQ(descfiles::Save_PROFINET_XML(services(), file), project.file(file));
+            EXPECT_TRUE(read_file(project.file(file))
+                            .contains(QByteArray("DNS_CompatibleName=\"") + name + '"'));
+            EXPECT_TRUE(boxes.shown().empty());
+            continue;
+        }
+        const std::size_t dialogs_before = dialogs.shown().size();
+        EXPECT_FALSE(descfiles::Save_PROFINET_XML(services(), file));
+        expect_one_box(
+            Box_Kind::Error,
+            QStringLiteral("File %1: element PROFINET_NAME_STA: the name of station \"%2\" %3. "
+                           "A name of station is one or more labels joined by single dots, each "
+                           "of 1 to 63 lower-case letters a-z, digits and hyphens, neither "
+                           "beginning nor ending with a hyphen, 15 characters at most in all; it "
+                           "must not read as an IP address nor begin with a label port-nnn or "
+                           "port-nnn-nnnnn. No GSDML file is written.")
+                .arg(project.file("ParGen.xml"), QLatin1String(name), QLatin1String(fault)));
+        EXPECT_EQ(dialogs.shown().size(), dialogs_before);
+        EXPECT_FALSE(QFileInfo::exists(project.file(file)));
+        boxes.clear();
+    }
 }
 
 TEST_F(Save_Steps, GsdmlWithUnreadableParGenShowsTheErrorAndNoDialog) {

@@ -1,4 +1,6 @@
 #include "platform/file_access.h"
+#include "platform/process_setup.h"
+#include "support/child_process.h"
 #include "support/files.h"
 #include "support/pipes.h"
 
@@ -9,12 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <ostream>
+#include <sys/file.h>
 #include <sys/resource.h>
 
 namespace {
 
 using platform::read_regular_file;
+using test_support::entries;
 using test_support::read_file;
 using test_support::write_file;
 
@@ -223,6 +228,174 @@ TEST(Save_Whole_File, ReplacesTheFileALinkNamesAndKeepsTheLink) {
     EXPECT_EQ(read_file(target), "<New/>");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden),
               (QStringList{"link.xml", "real.xml"}));
+}
+
+// A program started as the system's programs start, under a file-size limit: the save
+// fails in the system's words instead of ending the program, and leaves the old file as
+// it was, with nothing beside it.
+TEST(Save_Whole_File, UnderAFileSizeLimitOfAStartedProgramSaysFileTooLarge) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("M_Bus.xml");
+    const QByteArray old(3000, 'o');
+    ASSERT_TRUE(write_file(path, old));
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "written without a name" : "written under a temporary name");
+        const test_support::Child_End end = test_support::run_in_child([&]() -> std::string {
+            platform::prepare_process();
+            platform::file_access_testing::without_unnamed_files = !unnamed;
+            rlimit limit{};
+            if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+                return "no limit";
+            limit.rlim_cur = 1000;
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                return "no limit";
+            const auto error = platform::save_whole_file(path, QByteArray(4096, 'n'));
+            return error ? error->english_text().toStdString() : "saved";
+        });
+        EXPECT_EQ(end.exit_code, 0) << "ended by a signal";
+        EXPECT_EQ(end.said, ("File " + path + ": File too large").toStdString());
+        EXPECT_EQ(read_file(path), old);
+        EXPECT_EQ(entries(dir.path()), QStringList{"M_Bus.xml"});
+    }
+}
+
+// The step at which a child kills itself, and how many it has done.
+int kill_at_step = 0;
+int steps_done = 0;
+
+void count_step(const char*) {
+    if (++steps_done == kill_at_step)
+        std::raise(SIGKILL);
+}
+
+class Save_Kill : public ::testing::TestWithParam<bool> {};
+
+// The save is killed after each of its steps in turn: the file is then the whole old one
+// or the whole new one, and the next save leaves nothing beside it, also where the file
+// system writes a temporary file under a name from the start.
+TEST_P(Save_Kill, AtEveryStepLeavesOneWholeFileAndTheNextSaveNoTemporary) {
+    const bool unnamed = GetParam();
+    const QByteArray old = "<Old>" + QByteArray(5000, 'o') + "</Old>";
+    const QByteArray now = "<New>" + QByteArray(7000, 'n') + "</New>";
+    bool ran_to_the_end = false;
+    int kills = 0;
+    int leftovers = 0;
+    for (int step = 1; !ran_to_the_end && step < 20; ++step) {
+        SCOPED_TRACE("killed after step " + std::to_string(step));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("M_Bus.xml");
+        ASSERT_TRUE(write_file(path, old));
+        const test_support::Child_End end = test_support::run_in_child([&]() -> std::string {
+            kill_at_step = step;
+            platform::file_access_testing::step_done = count_step;
+            platform::file_access_testing::without_unnamed_files = !unnamed;
+            const auto error = platform::save_whole_file(path, now);
+            return error ? error->english_text().toStdString() : std::string();
+        });
+        if (!end.killed) {
+            ran_to_the_end = true;
+            EXPECT_EQ(end.exit_code, 0);
+            EXPECT_EQ(end.said, "");
+            EXPECT_EQ(read_file(path), now);
+            EXPECT_EQ(entries(dir.path()), QStringList{"M_Bus.xml"});
+            continue;
+        }
+        ++kills;
+        const QByteArray found = read_file(path);
+        EXPECT_TRUE(found == old || found == now);
+        if (entries(dir.path()).size() > 1)
+            ++leftovers;
+        ASSERT_FALSE(platform::save_whole_file(path, "<Next/>").has_value());
+        EXPECT_EQ(read_file(path), "<Next/>");
+        EXPECT_EQ(entries(dir.path()), QStringList{"M_Bus.xml"});
+    }
+    EXPECT_TRUE(ran_to_the_end);
+    EXPECT_GE(kills, 3) << "fewer steps than the save has";
+    // A file written without a name is left over only once linked in; under a name, from
+    // its making to its rename.
+    EXPECT_EQ(leftovers, unnamed ? 1 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Save_Kill, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "without_a_name" : "under_a_temporary_name");
+});
+
+// A second save of the same file while the first is at each of its steps: both end
+// well, and the second leaves the first one's temporary file alone.
+struct Nested_Save {
+    const char* at_step = nullptr;
+    QString path;
+    bool done = false;
+    std::optional<platform::File_Error> error;
+};
+Nested_Save nested;
+
+void save_again_at_step(const char* step) {
+    if (nested.done || std::string(step) != nested.at_step)
+        return;
+    nested.done = true;
+    nested.error = platform::save_whole_file(nested.path, "<Second/>");
+}
+
+TEST(Save_Whole_File, ASecondSaveLeavesTheTemporaryOfARunningOneAlone) {
+    for (const bool unnamed : {true, false}) {
+        for (const char* step : {"file made", "file written", "file linked"}) {
+            if (!unnamed && std::string(step) == "file linked")
+                continue;
+            SCOPED_TRACE(std::string(unnamed ? "without a name, " : "under a name, ") + step);
+            QTemporaryDir dir;
+            nested = {.at_step = step, .path = dir.filePath("ParGen.xml")};
+            ASSERT_TRUE(write_file(nested.path, "<Old/>"));
+            platform::file_access_testing::without_unnamed_files = !unnamed;
+            platform::file_access_testing::step_done = save_again_at_step;
+            const auto error = platform::save_whole_file(nested.path, "<First/>");
+            platform::file_access_testing::step_done = nullptr;
+            platform::file_access_testing::without_unnamed_files = false;
+            EXPECT_TRUE(nested.done);
+            EXPECT_FALSE(nested.error.has_value()) << nested.error->english_text().toStdString();
+            EXPECT_FALSE(error.has_value()) << error->english_text().toStdString();
+            EXPECT_EQ(read_file(nested.path), "<First/>");
+            EXPECT_EQ(entries(dir.path()), QStringList{"ParGen.xml"});
+        }
+    }
+}
+
+// Only what a save of the file itself leaves, in exactly its pattern, and no longer held
+// by a running save, is removed before the next save of it.
+TEST(Save_Whole_File, RemovesOnlyItsOwnAbandonedTemporaries) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("M_Bus.xml");
+    ASSERT_TRUE(write_file(path, "<Old/>"));
+    const QStringList kept = {
+        "M_Bus.xml.14jyjwk",                   // a name of the user's
+        "M_Bus.xml.bak",                       //
+        ".M_Bus.xml.saving-0123456789abcdeg",  // not hexadecimal
+        ".M_Bus.xml.saving-0123456789abcde",   // too short
+        ".M_Bus.xml.saving-0123456789abcdef0", // too long
+        ".M_Bus.xml.saving-0123456789ABCDEF",  // in capitals
+        ".ParGen.xml.saving-0123456789abcdef", // another file's
+        ".M_Bus.xml.saving-00000000000000ff",  // held by a running save
+    };
+    for (const QString& name : kept)
+        ASSERT_TRUE(write_file(dir.filePath(name), name.toUtf8()));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(".M_Bus.xml.saving-0000000000000abc")); // a folder
+    ASSERT_TRUE(write_file(dir.filePath(".M_Bus.xml.saving-0123456789abcdef"), "abandoned"));
+    const int held =
+        ::open(QFile::encodeName(dir.filePath(kept.back())).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    ASSERT_FALSE(platform::save_whole_file(path, "<New/>").has_value());
+    ::close(held);
+    QStringList expected = kept;
+    expected << "M_Bus.xml"
+             << ".M_Bus.xml.saving-0000000000000abc";
+    expected.sort();
+    QStringList found = entries(dir.path());
+    found.sort();
+    EXPECT_EQ(found, expected);
+    for (const QString& name : kept)
+        EXPECT_EQ(read_file(dir.filePath(name)), name.toUtf8());
 }
 
 } // namespace

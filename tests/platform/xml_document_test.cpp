@@ -25,8 +25,8 @@ QByteArray bytes_of(std::string_view text) {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// UTF-16 or UTF-32 of either byte order, with its byte-order mark.
-QByteArray wide(std::u32string_view text, int unit, bool big_endian) {
+// UTF-16 or UTF-32 of either byte order, with its byte-order mark unless `mark` is false.
+QByteArray wide(std::u32string_view text, int unit, bool big_endian, bool mark = true) {
     QByteArray out;
     const auto put = [&](char32_t value) {
         for (int i = 0; i < unit; ++i) {
@@ -34,7 +34,8 @@ QByteArray wide(std::u32string_view text, int unit, bool big_endian) {
             out.append(static_cast<char>((value >> shift) & 0xFF));
         }
     };
-    put(0xFEFF);
+    if (mark)
+        put(0xFEFF);
     for (const char32_t c : text) {
         if (unit == 2 && c > 0xFFFF) {
             put(0xD800 + ((c - 0x10000) >> 10));
@@ -218,6 +219,137 @@ TEST_P(Encoded, ReadsTheText) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Encoded, ::testing::ValuesIn(encoded_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A file that declares `encoding` on a line of its own: what follows starts on line 2.
+QByteArray declaring(const char* encoding, std::string_view rest) {
+    return QByteArray("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>\n" + bytes_of(rest);
+}
+
+struct Encoding_Fault {
+    const char* name;
+    QByteArray bytes;
+    int line;
+    int column;
+    const char* cause; // a part of the message
+};
+
+std::ostream& operator<<(std::ostream& out, const Encoding_Fault& f) {
+    return out << f.name;
+}
+
+// For each encoding of several bytes a character: a byte that begins no character, on line 3
+// after "<b>" and one character of the encoding (column 5), and a character cut off by the
+// end of the file, after "</a>" on line 4 (column 5). Then files in UTF-16 or UTF-32 that
+// name their encoding neither by a byte-order mark nor by a declaration (4.3.3), refused at
+// their start as the other encoding faults are.
+// clang-format off
+const Encoding_Fault encoding_faults[] = {
+    // Shift_JIS: 82 A0 is U+3042; FF begins nothing; 81 leads two bytes.
+    {"shift_jis_unused_byte",  declaring("Shift_JIS", "<a>\n<b>\x82\xA0\xFF</b>\n</a>"sv),     3, 5, "not valid"},
+    {"shift_jis_cut_off",      declaring("Shift_JIS", "<a>\n<b>\x82\xA0</b>\n</a>\x81"sv),     4, 5, "ends inside"},
+    // EUC-JP: A4 A2 is U+3042; FF begins nothing; 8F leads three bytes.
+    {"euc_jp_unused_byte",     declaring("EUC-JP", "<a>\n<b>\xA4\xA2\xFF</b>\n</a>"sv),        3, 5, "not valid"},
+    {"euc_jp_cut_off",         declaring("EUC-JP", "<a>\n<b>\xA4\xA2</b>\n</a>\x8F\xA1"sv),   4, 5, "ends inside"},
+    // ISO-2022-JP: seven bits a byte; ESC $ B 24 22 ESC ( B is U+3042.
+    {"iso_2022_jp_unused_byte",declaring("ISO-2022-JP", "<a>\n<b>\x1B$B\x24\x22\x1B(B\x80</b>\n</a>"sv), 3, 5, "not valid"},
+    {"iso_2022_jp_cut_off",    declaring("ISO-2022-JP", "<a>\n<b>x</b>\n</a>\x1B$B\x24"sv),     4, 5, "ends inside"},
+    // GBK: C4 E3 is U+4F60; FF begins nothing (the platform's table reads it as U+F8F5).
+    {"gbk_unused_byte",        declaring("GBK", "<a>\n<b>\xC4\xE3\xFF</b>\n</a>"sv),           3, 5, "FF"},
+    {"gbk_cut_off",            declaring("GBK", "<a>\n<b>\xC4\xE3</b>\n</a>\x81"sv),           4, 5, "ends inside"},
+    {"cp936_unused_byte",      declaring("CP936", "<a>\n<b>\xC4\xE3\xFF</b>\n</a>"sv),         3, 5, "FF"},
+    // GB2312: two bytes A1-FE each.
+    {"gb2312_unused_byte",     declaring("GB2312", "<a>\n<b>\xC4\xE3\xFF</b>\n</a>"sv),        3, 5, "not valid"},
+    {"gb2312_cut_off",         declaring("GB2312", "<a>\n<b>\xC4\xE3</b>\n</a>\xC4"sv),        4, 5, "ends inside"},
+    // GB18030: 90 30 81 30 is U+10000, one character; 81 30 81 is three of four bytes.
+    {"gb18030_unused_byte",    declaring("GB18030", "<a>\n<b>\x90\x30\x81\x30\xFF</b>\n</a>"sv), 3, 5, "not valid"},
+    {"gb18030_cut_off",        declaring("GB18030", "<a>\n<b>\xC4\xE3</b>\n</a>\x81\x30\x81"sv), 4, 5, "ends inside"},
+    // Big5: A4 A4 is U+4E2D; 80 and FF begin nothing (the platform's table reads them as
+    // U+0080 and U+F8F8).
+    {"big5_unused_byte",       declaring("Big5", "<a>\n<b>\xA4\xA4\xFF</b>\n</a>"sv),          3, 5, "FF"},
+    {"big5_unused_byte_80",    declaring("Big5", "<a>\n<b>\xA4\xA4\x80</b>\n</a>"sv),          3, 5, "80"},
+    {"big5_cut_off",           declaring("Big5", "<a>\n<b>\xA4\xA4</b>\n</a>\xA4"sv),          4, 5, "ends inside"},
+    {"big5_hkscs_unused_byte", declaring("Big5-HKSCS", "<a>\n<b>\xA4\xA4\xFF</b>\n</a>"sv),    3, 5, "not valid"},
+    {"big5_hkscs_cut_off",     declaring("Big5-HKSCS", "<a>\n<b>\xA4\xA4</b>\n</a>\xA4"sv),    4, 5, "ends inside"},
+    // EUC-KR: B0 A1 is U+AC00.
+    {"euc_kr_unused_byte",     declaring("EUC-KR", "<a>\n<b>\xB0\xA1\xFF</b>\n</a>"sv),        3, 5, "not valid"},
+    {"euc_kr_cut_off",         declaring("EUC-KR", "<a>\n<b>\xB0\xA1</b>\n</a>\xB0"sv),        4, 5, "ends inside"},
+    // windows-949: as EUC-KR, with more lead bytes; 80 and FF begin nothing.
+    {"windows_949_unused_byte",declaring("windows-949", "<a>\n<b>\xB0\xA1\xFF</b>\n</a>"sv),   3, 5, "FF"},
+    {"windows_949_unused_byte_80", declaring("windows-949", "<a>\n<b>\xB0\xA1\x80</b>\n</a>"sv), 3, 5, "80"},
+    {"windows_949_cut_off",    declaring("windows-949", "<a>\n<b>\xB0\xA1</b>\n</a>\x81"sv),   4, 5, "ends inside"},
+    // ISO-2022-KR and ISO-2022-CN: seven bits a byte; SO 30 21 SI is U+AC00, SO 44 63 SI U+4F60.
+    {"iso_2022_kr_unused_byte",declaring("ISO-2022-KR", "<a>\n<b>\x1B$)C\x0E\x30\x21\x0F\xFF</b>\n</a>"sv), 3, 5, "not valid"},
+    {"iso_2022_kr_cut_off",    declaring("ISO-2022-KR", "<a>\n<b>x</b>\n</a>\x1B$)C\x0E\x30"sv), 4, 5, "ends inside"},
+    {"iso_2022_cn_unused_byte",declaring("ISO-2022-CN", "<a>\n<b>\x1B$)A\x0E\x44\x63\x0F\x80</b>\n</a>"sv), 3, 5, "not valid"},
+    {"iso_2022_cn_cut_off",    declaring("ISO-2022-CN", "<a>\n<b>x</b>\n</a>\x1B$)A\x0E\x44"sv), 4, 5, "ends inside"},
+    // HZ: seven bits a byte; ~{ 44 63 ~} is U+4F60.
+    {"hz_unused_byte",         declaring("HZ-GB-2312", "<a>\n<b>~{\x44\x63~}\x80</b>\n</a>"sv), 3, 5, "not valid"},
+    {"hz_cut_off",             declaring("HZ-GB-2312", "<a>\n<b>x</b>\n</a>~{\x44"sv),          4, 5, "ends inside"},
+    // UTF-7: +AOQ- is U+00E4; +AO is twelve bits of sixteen.
+    {"utf7_unused_byte",       declaring("UTF-7", "<a>\n<b>+AOQ-\x80</b>\n</a>"sv),             3, 5, "not valid"},
+    {"utf7_cut_off",           declaring("UTF-7", "<a>\n<b>x</b>\n</a>+AO"sv),                  4, 5, "ends inside"},
+    {"utf7_half_pair",         declaring("UTF-7", "<a>\n<b>x+2D0-</b>\n</a>"sv),                3, 5, "not valid"},
+    // CESU-8: ED A0 80 ED B0 80 is U+10000, one character, and ED A0 80 alone half of it.
+    {"cesu8_unused_byte",      declaring("CESU-8", "<a>\n<b>\xED\xA0\x80\xED\xB0\x80\xFF</b>\n</a>"sv), 3, 5, "not valid"},
+    {"cesu8_cut_off",          declaring("CESU-8", "<a>\n<b>x</b>\n</a>\xC3"sv),               4, 5, "ends inside"},
+    {"cesu8_half_pair",        declaring("CESU-8", "<a>\n<b>x\xED\xA0\x80</b>\n</a>"sv),      3, 5, "not valid"},
+    // SCSU: 0F switches to two bytes a character; 30 is half of one.
+    {"scsu_cut_off",           declaring("SCSU", "<a>\n<b>x</b>\n</a>\x0F\x30"sv),            4, 5, "ends inside"},
+    // GSM 03.38: seven bits a byte; 1B 65 is U+20AC, 1B leads two bytes.
+    {"gsm_unused_byte",        declaring("GSM0338", "<a>\n<b>\x1B\x65\x80</b>\n</a>"sv),      3, 5, "80"},
+    {"gsm_cut_off",            declaring("GSM0338", "<a>\n<b>x</b>\n</a>\x1B"sv),              4, 5, "ends inside"},
+    // 4.3.3: neither a byte-order mark nor a declaration of the encoding.
+    {"utf32le_without_mark_or_declaration", wide(U"<a>x</a>", 4, false, false),             1, 1, "neither"},
+    {"utf32be_without_mark_or_declaration", wide(U"<a>x</a>", 4, true, false),              1, 1, "neither"},
+    {"utf16le_declaration_without_encoding", wide(U"<?xml version=\"1.0\"?><a>x</a>", 2, false, false), 1, 1, "neither"},
+    {"utf16be_declaration_without_encoding", wide(U"<?xml version=\"1.0\"?><a>x</a>", 2, true, false),  1, 1, "neither"},
+};
+// clang-format on
+
+class Encoding_Faults : public ::testing::TestWithParam<Encoding_Fault> {};
+
+TEST_P(Encoding_Faults, AreRefusedAtTheirPlace) {
+    const Encoding_Fault& f = GetParam();
+    Xml_Document doc;
+    const auto error = doc.load_text(f.bytes, "f.xml", roomy);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->file, "f.xml");
+    EXPECT_EQ(error->line, f.line) << error->english_text().toStdString();
+    EXPECT_EQ(error->column, f.column) << error->english_text().toStdString();
+    EXPECT_TRUE(error->message.english().contains(QString::fromUtf8(f.cause)))
+        << error->english_text().toStdString();
+    EXPECT_FALSE(doc.root());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Encoding_Faults, ::testing::ValuesIn(encoding_faults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The same encodings read their characters, the file whole.
+TEST(Xml_Document, EncodingsOfSeveralBytesACharacterReadTheirText) {
+    // clang-format off
+    const struct { const char* encoding; std::string_view text; const char* utf8; } cases[] = {
+        {"Shift_JIS",   "\x82\xA0x"sv,                      "\xE3\x81\x82x"},
+        {"EUC-JP",      "\xA4\xA2\x8F\xB0\xA1"sv,           "\xE3\x81\x82\xE4\xB8\x82"},
+        {"ISO-2022-JP", "\x1B$B\x24\x22\x1B(Bx"sv,           "\xE3\x81\x82x"},
+        {"GBK",         "\xC4\xE3\x80"sv,                    "\xE4\xBD\xA0\xE2\x82\xAC"},
+        {"GB18030",     "\x90\x30\x81\x30\xC4\xE3"sv,        "\xF0\x90\x80\x80\xE4\xBD\xA0"},
+        {"Big5",        "\xA4\xA4"sv,                        "\xE4\xB8\xAD"},
+        {"EUC-KR",      "\xB0\xA1"sv,                        "\xEA\xB0\x80"},
+        {"windows-949", "\xB0\xA1\x81\x41"sv,                "\xEA\xB0\x80\xEA\xB0\x82"},
+        {"UTF-7",       "+AOQ-"sv,                            "\xC3\xA4"},
+        {"CESU-8",      "\xED\xA0\x80\xED\xB0\x80"sv,        "\xF0\x90\x80\x80"},
+        {"HZ-GB-2312",  "~{\x44\x63~}~~"sv,                   "\xE4\xBD\xA0~"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        Xml_Document doc;
+        const QByteArray file = declaring(c.encoding, "<a>"sv) + bytes_of(c.text) + "</a>";
+        const auto error = doc.load_text(file, "f.xml", roomy);
+        ASSERT_FALSE(error.has_value())
+            << c.encoding << ": " << error->english_text().toStdString();
+        EXPECT_EQ(element_text(doc.root()), QString::fromUtf8(c.utf8)) << c.encoding;
+    }
+}
 
 struct Limit_Case {
     const char* name;

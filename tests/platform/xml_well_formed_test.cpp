@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -73,6 +74,30 @@ const Malformed_Xml not_well_formed[] = {
     {"version_1_without_digits",  "<?xml version=\"1.\"?><Root/>"sv, {},       1, 16, 16, "1."},
     {"no_blank_before_encoding",  "<?xml version=\"1.0\"encoding=\"UTF-8\"?><Root/>"sv, {},
                                                                                 1, 20, 20, "blank before encoding"},
+    // Columns count characters after a name beyond ASCII.
+    {"repeated_attribute_after_wide_name",
+                                  "<\xE4\xB8\xAD\xE6\x96\x87>\n<\xE4\xB8\xAD\xE6\x96\x87 a=\"1\" a=\"2\"/></\xE4\xB8\xAD\xE6\x96\x87>"sv, {},
+                                                                                2, 11, 11, "repeated"},
+    // 3.3: attribute list declarations. A default (with #FIXED or without) and a type other
+    // than CDATA would change what the document says; refused at the declaration and at
+    // the type. The rest of the grammar holds.
+    {"attlist_fixed",             "<!DOCTYPE a [<!ATTLIST a b CDATA #FIXED \"x\">]><a/>"sv, {}, 1, 14, 14, "defaults"},
+    {"attlist_default_after_implied",
+                                  "<!DOCTYPE a [<!ATTLIST a b CDATA #IMPLIED c CDATA 'y'>]><a/>"sv, {},
+                                                                                1, 14, 14, "defaults"},
+    {"attlist_enumeration_default","<!DOCTYPE a [<!ATTLIST a b (x|y) 'x'>]><a/>"sv, {}, 1, 14, 14, "defaults"},
+    {"attlist_tokenized_type",    "<!DOCTYPE a [<!ATTLIST a b NMTOKEN #IMPLIED>]><a b=\" x \"/>"sv, {},
+                                                                                1, 28, 28, "other than CDATA"},
+    {"attlist_enumeration_type",  "<!DOCTYPE a [<!ATTLIST a b (x|y) #REQUIRED>]><a b=\"x\"/>"sv, {},
+                                                                                1, 28, 28, "other than CDATA"},
+    {"attlist_notation_type",     "<!DOCTYPE a [<!NOTATION n SYSTEM \"n\"><!ATTLIST a b NOTATION (n) #IMPLIED>]><a/>"sv, {},
+                                                                                1, 52, 52, "other than CDATA"},
+    {"attlist_without_default",   "<!DOCTYPE a [<!ATTLIST a b CDATA>]><a/>"sv, {}, 1, 33, 33, "blank"},
+    {"attlist_unknown_type",      "<!DOCTYPE a [<!ATTLIST a b STRING #IMPLIED>]><a/>"sv, {}, 1, 28, 28, "attribute type"},
+    {"attlist_unknown_default",   "<!DOCTYPE a [<!ATTLIST a b CDATA #DEFAULT>]><a/>"sv, {}, 1, 34, 34, "#IMPLIED"},
+    {"attlist_without_blank",     "<!DOCTYPE a [<!ATTLIST a b CDATA #IMPLIEDc CDATA #IMPLIED>]><a/>"sv, {},
+                                                                                1, 42, 42, "blank"},
+    {"attlist_not_closed",        "<!DOCTYPE a [<!ATTLIST a b CDATA #IMPLIED"sv, {}, 1, 42, 42, "'>'"},
     {"standalone_maybe",          "<?xml version=\"1.0\" standalone=\"maybe\"?><Root/>"sv, {},
                                                                                 1, 33, 33, "maybe"},
 };
@@ -120,6 +145,13 @@ const Well_Formed well_formed[] = {
                                 "<R>t</R>"sv,                                                   "R", "t"},
     {"prefixed_names",          "<a:R xmlns:a=\"u\" a:b=\"1\">t</a:R>"sv,                       "a:R", "t"},
     {"crlf_in_text",            "<Root>a\r\nb&#13;</Root>"sv,                                  "Root", "a\nb\r"},
+    // 3.3: attribute list declarations that declare no default and the type CDATA.
+    {"attlist_implied",         "<!DOCTYPE a [<!ATTLIST a b CDATA #IMPLIED>]><a>x</a>"sv,      "a", "x"},
+    {"attlist_required",        "<!DOCTYPE a [<!ATTLIST a b CDATA #REQUIRED c CDATA #IMPLIED>]><a b=\"1\"/>"sv,
+                                                                                                "a", ""},
+    {"attlist_empty",           "<!DOCTYPE a [<!ATTLIST a>]><a/>"sv,                           "a", ""},
+    {"attlist_on_lines",        "<!DOCTYPE a [\n<!ATTLIST a\n  b CDATA #IMPLIED\n  xml:c CDATA #REQUIRED\n>\n]><a/>"sv,
+                                                                                                "a", ""},
 };
 // clang-format on
 
@@ -153,6 +185,40 @@ TEST(Xml_Document, ElementPlacesCountLineEndsAndCharacters) {
         const File_Error error =
             doc.error_at(doc.root().child(c.element), "f.xml", platform::Message::verbatim("x"));
         EXPECT_TRUE(error.english_text().contains(c.place)) << error.english_text().toStdString();
+    }
+}
+
+// Columns count characters, not bytes, in an element's own name as in everything before it
+// on its line: names, attribute values, text, comments, CDATA sections and instructions.
+TEST(Xml_Document, ElementPlacesCountCharactersBeyondAscii) {
+    // clang-format off
+    const struct { const char* file; const char* element; const char* place; } cases[] = {
+        {"<R>\n<N\xC3\xB3" "do/></R>",                                  "N\xC3\xB3" "do",  "line 2, column 2"},
+        {"<R>\n<\xE4\xB8\xAD\xE6\x96\x87/></R>",                      "\xE4\xB8\xAD\xE6\x96\x87", "line 2, column 2"},
+        {"<R>\n<\xF0\x90\x80\x80/></R>",                              "\xF0\x90\x80\x80", "line 2, column 2"},
+        {"<R>\n<N\xC3\xB3" "do/><B/></R>",                              "B", "line 2, column 9"},
+        {"<R>\n<\xE4\xB8\xAD\xE6\x96\x87 \xC3\xA1=\"\xC3\xA9\"/><B/></R>",   "B", "line 2, column 13"},
+        {"<R>\n\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80<B/></R>",              "B", "line 2, column 5"},
+        {"<R>\n<!--\xC3\xBC--><B/></R>",                              "B", "line 2, column 10"},
+        {"<R>\n<![CDATA[\xC3\x9F]]><B/></R>",                         "B", "line 2, column 15"},
+        {"<R>\n<?pi \xC3\xB1?><B/></R>",                              "B", "line 2, column 10"},
+        {"<R>\n<A a=\"&#xE4;\xC3\xA4\"/><B/></R>",                      "B", "line 2, column 18"},
+        {"<Wurzel\xC3\xA4><B/></Wurzel\xC3\xA4>",                       "B", "line 1, column 11"},
+        {"\xEF\xBB\xBF<R\xC3\xA4><B/></R\xC3\xA4>",                      "R\xC3\xA4", "line 1, column 2"},
+        {"\xEF\xBB\xBF<R\xC3\xA4><B/></R\xC3\xA4>",                      "B", "line 1, column 6"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        Xml_Document doc;
+        const auto error = doc.load_text(c.file, "f.xml", roomy);
+        ASSERT_FALSE(error.has_value()) << error->english_text().toStdString();
+        const pugi::xml_node element = doc.doc().find_node(
+            [&](const pugi::xml_node& n) { return std::strcmp(n.name(), c.element) == 0; });
+        ASSERT_TRUE(element) << c.element;
+        EXPECT_EQ(doc.error_at(element, "f.xml", platform::Message::verbatim("x"))
+                      .english_text()
+                      .toStdString(),
+                  std::string("File f.xml, ") + c.place + ": element " + c.element + ": x");
     }
 }
 

@@ -89,6 +89,88 @@ TEST(Xml_Document, ElementTextJoinsItsPieces) {
     }
 }
 
+// The children of an element as "<name>" for an element, "T(text)", "C(text)" and "!" for a
+// comment.
+std::string children_of(const pugi::xml_node& element) {
+    std::string out;
+    for (const pugi::xml_node& child : element.children()) {
+        if (child.type() == pugi::node_element)
+            out += std::string("<") + child.name() + ">";
+        else if (child.type() == pugi::node_pcdata)
+            out += std::string("T(") + child.value() + ")";
+        else if (child.type() == pugi::node_cdata)
+            out += std::string("C(") + child.value() + ")";
+        else if (child.type() == pugi::node_comment)
+            out += "!";
+    }
+    return out;
+}
+
+// An element's text is all its character data, blanks between comments, instructions and
+// CDATA sections too. Only where all of it is blanks between markup (layout, most often
+// between child elements) does it read as no text, and then it adds no node among the
+// children. Saved, blanks alone are written with their first blank as a reference, and
+// read back the same.
+TEST(Xml_Document, BlanksBesideOtherCharacterDataAreText) {
+    // clang-format off
+    const struct { const char* file; const char* text; const char* children; const char* saved; } cases[] = {
+        {"<a><![CDATA[x]]> <![CDATA[y]]></a>", "x y",     "C(x)T( )C(y)",   "<a><![CDATA[x]]>&#32;<![CDATA[y]]></a>"},
+        {"<a>x<!--c--> <!--d-->y</a>",         "x y",     "T(x)!T( )!T(y)", "<a>x<!--c-->&#32;<!--d-->y</a>"},
+        {"<a>\t<![CDATA[x]]>\t</a>",           "\tx\t",   "T(\t)C(x)T(\t)", "<a>&#09;<![CDATA[x]]>&#09;</a>"},
+        {"<a> <?pi x?>y</a>",                  " y",      "T( )T(y)",       "<a> y</a>"},
+        {"<a>\r\n<![CDATA[x]]>\r</a>",          "\nx\n",   "T(\n)C(x)T(\n)", "<a>&#10;<![CDATA[x]]>&#10;</a>"},
+        {"<a><!--c--> <![CDATA[]]></a>",       " ",       "!T( )C()",       "<a><!--c-->&#32;<![CDATA[]]></a>"},
+        {"<a>x<b/> </a>",                      "x ",      "T(x)<b>T( )",    "<a>x<b/>&#32;</a>"},
+        {"<a> <b> <![CDATA[z]]></b> y</a>",    "  y",     "T( )<b>T( y)",   "<a>&#32;<b>&#32;<![CDATA[z]]></b> y</a>"},
+        // Blanks alone: layout, no text.
+        {"<a>\n  <b/>\n  <!--c-->\n</a>",       "",        "<b>!",           "<a><b/><!--c--></a>"},
+        {"<a>  </a>",                          "",        "",               "<a/>"},
+        {"<a> <?pi?> </a>",                    "",        "",               "<a/>"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Xml_Document doc;
+        const auto error = doc.load_text(c.file, "f.xml", roomy);
+        ASSERT_FALSE(error.has_value()) << error->english_text().toStdString();
+        EXPECT_EQ(element_text(doc.root()), QString::fromUtf8(c.text));
+        EXPECT_EQ(children_of(doc.root()), c.children);
+        const QByteArray saved = doc.to_bytes();
+        EXPECT_EQ(saved, QByteArray(c.saved));
+        Xml_Document back;
+        ASSERT_FALSE(back.load_text(saved, "f.xml", roomy));
+        EXPECT_EQ(element_text(back.root()), QString::fromUtf8(c.text));
+        EXPECT_EQ(back.to_bytes(), saved);
+    }
+    // The inner element of the nested case keeps its own blank beside its CDATA section.
+    Xml_Document doc;
+    ASSERT_FALSE(doc.load_text("<a> <b> <![CDATA[z]]></b> y</a>", "f.xml", roomy));
+    EXPECT_EQ(child_text(doc.root(), "b"), QStringLiteral(" z"));
+}
+
+// A blank kept as text counts as a node and as characters of the element's text, as the
+// writer counts them.
+TEST(Xml_Document, BlanksKeptAsTextCountTowardsTheLimits) {
+    const QByteArray file = "<a><![CDATA[x]]> <![CDATA[y]]></a>";
+    // a, x, the blank, y: 4 nodes; "x y": 3 characters.
+    const Xml_Limits exact{
+        .bytes = 100, .nodes = 4, .attributes_per_element = 1, .value_characters = 3};
+    Xml_Document doc;
+    ASSERT_FALSE(doc.load_text(file, "f.xml", exact));
+    Xml_Limits fewer_nodes = exact;
+    fewer_nodes.nodes = 3;
+    Xml_Limits fewer_characters = exact;
+    fewer_characters.value_characters = 2;
+    const auto nodes = doc.load_text(file, "f.xml", fewer_nodes);
+    ASSERT_TRUE(nodes.has_value());
+    EXPECT_TRUE(nodes->message.english().contains("more than 3"))
+        << nodes->english_text().toStdString();
+    const auto characters = doc.load_text(file, "f.xml", fewer_characters);
+    ASSERT_TRUE(characters.has_value());
+    EXPECT_TRUE(characters->message.english().contains("more than 2 characters"))
+        << characters->english_text().toStdString();
+}
+
 // Texts that read back as one are written as one: blanks alone keep their first blank as
 // a reference only at the start of the run, so the file saved again is the same bytes.
 TEST(Xml_Document, TextsSideBySideSaveAsTheyReadBack) {

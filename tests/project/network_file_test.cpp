@@ -623,6 +623,51 @@ TEST(Network_File, KeepsWhatTheImagesReadBeyondTheFields) {
     }
 }
 
+// A storage number is read in 64 bits, as the scan writes it: the field takes 0 to
+// 4294967295, the images the low 32 bits of any other number; one beyond 64 bits is refused
+// with that range and its place.
+TEST(Network_File, StorageNumberIsReadIn64Bits) {
+    struct Case {
+        const char* text;
+        std::uint32_t field;
+        std::optional<std::uint32_t> image; // only where it differs from the field
+        bool refused;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"4294967295",           0xFFFFFFFFu, std::nullopt, false},
+        {"9223372036854775807",  0,           0xFFFFFFFFu,  false}, // the last number of 64 bits
+        {"-9223372036854775808", 0,           std::nullopt, false}, // the first: low bits 0
+        {"9223372036854775808",  0,           std::nullopt, true},
+        {"-9223372036854775809", 0,           std::nullopt, true},
+        {"18446744073709551615", 0,           std::nullopt, true},
+        {"99999999999999999999", 0,           std::nullopt, true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QByteArray file =
+            QByteArray(R"(<M-Bus_Network><Nodo Descrizione="n"><Variabile Desc="v" Type="0" )") +
+            R"(Fun_Field="0" Dim="0" StoNumber=")" + c.text + R"("/></Nodo></M-Bus_Network>)";
+        const project::Network_Read read = project::read_network_bytes(file, "M_Bus.xml", 1);
+        if (c.refused) {
+            ASSERT_TRUE(read.error.has_value());
+            EXPECT_TRUE(read.nodes.empty());
+            EXPECT_EQ(read.error->element.english(), QStringLiteral("Variabile 1 of Nodo 1"));
+            EXPECT_EQ(read.error->attribute, QStringLiteral("StoNumber"));
+            EXPECT_EQ(read.error->message.english(),
+                      QStringLiteral("\"%1\" is outside -9223372036854775808 to "
+                                     "9223372036854775807")
+                          .arg(QLatin1String(c.text)));
+            continue;
+        }
+        ASSERT_FALSE(read.error.has_value()) << read.error->english_text().toStdString();
+        const TVariabile& v = read.nodes.at(0).Var_List.at(0);
+        EXPECT_EQ(v.Storage_Number, c.field);
+        EXPECT_EQ(v.Image.Storage_Number, c.image);
+    }
+}
+
 TEST(Network_File, ElementNamesAreNotCheckedAndOtherNodesAreSkipped) {
     const QByteArray file = "<?xml version=\"1.0\"?><!-- a --><Net>text<N Descrizione=\"a\">"
                             "<!-- b --><V Desc=\"v\" Type=\"1\" Fun_Field=\"0\" Dim=\"0\"/>"
@@ -1004,6 +1049,48 @@ TEST_P(Network_Malformed, IsRefusedByTheReaderAndTheImport) {
 INSTANTIATE_TEST_SUITE_P(Network_File, Network_Malformed,
                          ::testing::ValuesIn(test_support::reader_malformed_xml()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A text that comes again, in the next node or variable or further on, reads as it
+// stands, and so do texts that begin alike or differ in one character or only in how the
+// file writes them; changing one afterwards leaves the others.
+TEST(Network_File, RecurringAndAlikeTextsReadAsTheyStand) {
+    const auto var = [](const char* desc, const char* vif) {
+        return QByteArray(R"(<Variabile Desc=")") + desc +
+               R"(" Type="21" Fun_Field="0" Dim="0" VIF_ASCII=")" + vif + R"("/>)";
+    };
+    const auto node = [](const char* desc, const QByteArray& variables) {
+        return QByteArray(R"(<Nodo Descrizione=")") + desc + R"(">)" + variables + "</Nodo>";
+    };
+    const QByteArray file =
+        "<M-Bus_Network>" +
+        node("Heat", var("Heat", "He") + var("Heat meter", "Heat") + var("Heat meter", "Hoot")) +
+        node("H&#xE9;at", var("Heat", "") + var("H&amp;t", "H&#38;t")) +
+        node("H\xC3\xA9"
+             "at",
+             var("H&#x26;t", "H&amp;t") + var("Heat", "Heat")) +
+        "</M-Bus_Network>";
+    project::Network_Read read = project::read_network_bytes(file, "M_Bus.xml", 3);
+    ASSERT_FALSE(read.error.has_value()) << read.error->english_text().toStdString();
+    QStringList texts;
+    for (const TNodo& n : read.nodes) {
+        QStringList row{n.Description};
+        for (const TVariabile& v : n.Var_List)
+            row << v.Description + ", " + v.VIF_ASCII;
+        texts << row.join(" | ");
+    }
+    const QString heat = QString::fromUtf8("H\xC3\xA9"
+                                           "at");
+    EXPECT_EQ(texts,
+              (QStringList{"Heat | Heat, He | Heat meter, Heat | Heat meter, Hoot",
+                           heat + " | Heat,  | H&t, H&t", heat + " | H&t, H&t | Heat, Heat"}));
+    read.nodes[0].Var_List[1].Description.append(u's');
+    read.nodes[2].Description[0] = u'M';
+    read.nodes[2].Var_List[0].VIF_ASCII.clear();
+    EXPECT_EQ(read.nodes[0].Var_List[2].Description, "Heat meter");
+    EXPECT_EQ(read.nodes[1].Description, heat);
+    EXPECT_EQ(read.nodes[2].Var_List[0].Description, "H&t");
+    EXPECT_EQ(read.nodes[1].Var_List[1].VIF_ASCII, "H&t");
+}
 
 // The largest network the reader takes, as the editor of a wireless model writes it: every
 // node and variable, every number at its longest, every free text at 255 characters of

@@ -12,9 +12,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +30,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -439,6 +443,64 @@ TEST_F(Network_Editor, ImportsOnlyAFileThatReads) {
     EXPECT_TRUE(read_file(mbus()).contains("Descrizione=\"B\""));
 }
 
+// The pointer's override cursor now, if any.
+std::optional<Qt::CursorShape> override_cursor() {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor ? std::optional(cursor->shape()) : std::nullopt;
+}
+
+// Reading a network and filling the tree show the wait cursor; it is gone when the window
+// shows the network, and before a box says why a file was refused.
+TEST_F(Network_Editor, ShowsTheWaitCursorWhileItReadsTheNetwork) {
+    TFMeter_Bus& e = show(6);
+    e.Btn_Cancel->click();
+    ASSERT_FALSE(e.isVisible());
+    std::vector<std::optional<Qt::CursorShape>> while_filled;
+    QObject::connect(e.TW->model(), &QAbstractItemModel::rowsInserted,
+                     [&] { while_filled.push_back(override_cursor()); });
+    std::vector<std::optional<Qt::CursorShape>> at_boxes;
+    services.boxes.on_shown = [&](const test_support::Shown_Box&) {
+        at_boxes.push_back(override_cursor());
+    };
+    const std::vector<std::optional<Qt::CursorShape>> busy{Qt::WaitCursor};
+    const std::vector<std::optional<Qt::CursorShape>> idle{std::nullopt};
+
+    ASSERT_TRUE(write_file(mbus(), one_node));
+    e.Show_Meter_Bus(path("ParGen.xml"), mbus(), dir.path());
+    EXPECT_EQ(captions(), (QStringList{"ID 5 - A", "  VAR - E"}));
+    EXPECT_EQ(while_filled, busy);
+    EXPECT_EQ(override_cursor(), std::nullopt);
+    e.Btn_Cancel->click();
+
+    for (const QByteArray& refused :
+         {QByteArray("<M-Bus_Network><Nodo"), QByteArray("<M-Bus_Network><Nodo ID_Primary=\"5\"/>"
+                                                         "</M-Bus_Network>")}) {
+        SCOPED_TRACE(refused.toStdString());
+        while_filled.clear();
+        at_boxes.clear();
+        ASSERT_TRUE(write_file(mbus(), refused));
+        e.Show_Meter_Bus(path("ParGen.xml"), mbus(), dir.path());
+        EXPECT_EQ(take_boxes().size(), 1);
+        EXPECT_EQ(while_filled, busy);
+        EXPECT_EQ(at_boxes, idle);
+        EXPECT_EQ(override_cursor(), std::nullopt);
+        e.Btn_Cancel->click();
+    }
+
+    // An import refused: the question before it and the error after it come without it.
+    ASSERT_TRUE(write_file(mbus(), one_node));
+    e.Show_Meter_Bus(path("ParGen.xml"), mbus(), dir.path());
+    ASSERT_TRUE(write_file(path("bad.xml"), "<M-Bus_Network><Nodo ID_Primary=\"8\"/>"));
+    at_boxes.clear();
+    services.file_dialogs.answer(path("bad.xml"));
+    services.boxes.answer(Box_Answer::Yes);
+    e.Btn_ImportNet->click();
+    EXPECT_EQ(take_boxes().size(), 2);
+    EXPECT_EQ(at_boxes, (std::vector<std::optional<Qt::CursorShape>>{std::nullopt, std::nullopt}));
+    EXPECT_EQ(override_cursor(), std::nullopt);
+    EXPECT_EQ(captions(), (QStringList{"ID 5 - A", "  VAR - E"}));
+}
+
 TEST_F(Network_Editor, ExportsTheAddressMap) {
     TFMeter_Bus& e = show(6, one_node);
     services.file_dialogs.answer(path("map"));
@@ -523,7 +585,7 @@ TEST_F(Network_Editor, OwnMessagesAreShownInTheWordsOfTheLanguageFile) {
     const QString language = path("Deutsch.lng");
     ASSERT_TRUE(write_file(language,
                            "STR526 = VIF-ASCII-Text\r\n"
-                           "STR2749 = hat %1 Zeichen; der Umsetzer nimmt hoechstens %2\r\n"
+                           "STR2748 = hat %1 Zeichen; der Umsetzer nimmt hoechstens %2\r\n"
                            "STR2000 = Datei %1\r\n"
                            "STR2306 = Zugriff verweigert\r\n"));
     ASSERT_FALSE(shell::Read_Lang_File(state->Lang, language));

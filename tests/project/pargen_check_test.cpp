@@ -370,11 +370,10 @@ TEST(ParGen_Check, StationNameKeepsTheNameOfStationRule) {
         {"plant-gw1",                         nullptr},
         {"a",                                 nullptr},
         {"7",                                 nullptr},
-        {"hall-3.line-12.gw",                 nullptr},
+        {"hall3.line-1.gw",                   nullptr},
         {"a--b",                              nullptr},
-        {repeated('a', 63),                   nullptr},
-        {repeated('a', 63) + "." + repeated('b', 63) + "." + repeated('c', 63) + "." +
-             repeated('d', 48),               nullptr}, // 240 characters
+        {repeated('a', 15),                   nullptr}, // as many as the converter holds
+        {"plant-1.hall-02",                   nullptr},
         {"1.2.3",                             nullptr},
         {"1.2.3.4.5",                         nullptr},
         {"1.2.3.4a",                          nullptr},
@@ -397,10 +396,10 @@ TEST(ParGen_Check, StationNameKeepsTheNameOfStationRule) {
         {"-gw",                               "has the label \"-gw\", which begins or ends with a hyphen"},
         {"gw-",                               "has the label \"gw-\", which begins or ends with a hyphen"},
         {"a.-b.c",                            "has the label \"-b\", which begins or ends with a hyphen"},
-        {repeated('a', 64),                   "has a label of 64 characters"},
-        {"x." + repeated('a', 64),            "has a label of 64 characters"},
-        {repeated('a', 63) + "." + repeated('b', 63) + "." + repeated('c', 63) + "." +
-             repeated('d', 49),               "has 241 characters"},
+        {repeated('a', 16),                   "has 16 characters"},
+        {"plant-1.hall-023",                  "has 16 characters"},
+        {"plant-one.hall-two.x",              "has 20 characters"},
+        {repeated('a', 64),                   "has 64 characters"},
         {"192.168.0.1",                       "reads as an IP address"},
         {"999.0.0.0",                         "reads as an IP address"},
         {"port-123",                          "begins with \"port-123\", which names a port"},
@@ -431,7 +430,7 @@ TEST(ParGen_Check, StationNameIsCheckedBetweenTheGatewayAndTheByteCount) {
             0, E::PROFINET_NAME_STA,
             words("Error!! PROFINET Name of Station \"mbus_gw1\" holds \"_\". A name of station is "
                   "one or more labels joined by single dots, each of 1 to 63 lower-case letters "
-                  "a-z, digits and hyphens, neither beginning nor ending with a hyphen, 240 "
+                  "a-z, digits and hyphens, neither beginning nor ending with a hyphen, 15 "
                   "characters at most in all; it must not read as an IP address nor begin with "
                   "a label port-nnn or port-nnn-nnnnn.")}));
     values.PROFINET_EN_GAT = true;

@@ -40,6 +40,12 @@ const QString text_859 =
     QStringLiteral("Error!! Auto Calculation of Bytes Used is not possible in Working Mode "
                    "Single Slave");
 const QString text_467 = QStringLiteral("Do you want to exit without saving changes?");
+// The name-of-station rule as its refusals end.
+const QString station_rule = QStringLiteral(
+    "A name of station is one or more labels joined by single dots, each of 1 to 63 "
+    "lower-case letters a-z, digits and hyphens, neither beginning nor ending with a "
+    "hyphen, 15 characters at most in all; it must not read as an IP address nor begin "
+    "with a label port-nnn or port-nnn-nnnnn.");
 
 class ParGen_Window : public ::testing::Test {
 protected:
@@ -526,7 +532,7 @@ TEST_F(ParGen_Window, AFieldHoldingACharacterXmlCannotCarryIsRefusedAndTheFileKe
     window->E_Profinet_Name_Station->setText(QStringLiteral("pl\u0007ant"));
     window->Btn_OK->click();
     EXPECT_EQ(box_texts(),
-              std::vector<QString>{"Error PROFINET!! Name of Station holds U+0007, a character "
+              std::vector<QString>{"Error!! PROFINET Name of Station holds U+0007, a character "
                                    "that an XML file cannot carry"});
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(saved(), before);
@@ -548,17 +554,12 @@ TEST_F(ParGen_Window, AStationNameOutsideTheNameOfStationRuleIsRefused) {
     write("ParGen.xml", before);
     make(5);
     show();
-    const QString rule = QStringLiteral(
-        "A name of station is one or more labels joined by single dots, each of 1 to 63 "
-        "lower-case letters a-z, digits and hyphens, neither beginning nor ending with a "
-        "hyphen, 240 characters at most in all; it must not read as an IP address nor begin "
-        "with a label port-nnn or port-nnn-nnnnn.");
     const std::pair<const char*, const char*> typed[] = {
-        {"mbus_gw1", "Error PROFINET!! Name of Station \"mbus_gw1\" holds \"_\". "},
-        {"gateway 1", "Error PROFINET!! Name of Station \"gateway 1\" holds a blank. "},
-        {"gw1.", "Error PROFINET!! Name of Station \"gw1.\" has an empty label (a dot at its "
+        {"mbus_gw1", "Error!! PROFINET Name of Station \"mbus_gw1\" holds \"_\". "},
+        {"gateway 1", "Error!! PROFINET Name of Station \"gateway 1\" holds a blank. "},
+        {"gw1.", "Error!! PROFINET Name of Station \"gw1.\" has an empty label (a dot at its "
                  "start or end, or two dots in a row). "},
-        {"caf\xC3\xA9", "Error PROFINET!! Name of Station \"caf\xC3\xA9\" holds \"\xC3\xA9\". "},
+        {"caf\xC3\xA9", "Error!! PROFINET Name of Station \"caf\xC3\xA9\" holds \"\xC3\xA9\". "},
     };
     for (const auto& [keys, message] : typed) {
         SCOPED_TRACE(keys);
@@ -567,7 +568,7 @@ TEST_F(ParGen_Window, AStationNameOutsideTheNameOfStationRuleIsRefused) {
             test_support::press_key(window->E_Profinet_Name_Station, Qt::Key_unknown, c);
         EXPECT_EQ(window->E_Profinet_Name_Station->text(), QString::fromUtf8(keys));
         window->Btn_OK->click();
-        EXPECT_EQ(box_texts(), std::vector<QString>{QString::fromUtf8(message) + rule});
+        EXPECT_EQ(box_texts(), std::vector<QString>{QString::fromUtf8(message) + station_rule});
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(saved(), before);
         boxes.clear();
@@ -772,6 +773,51 @@ TEST_F(ParGen_Window, StationNameIsTypedInLowerCaseUpTo15Characters) {
     EXPECT_EQ(window->E_Profinet_Name_Station->text(), QStringLiteral("plc-north-hall7"));
     window->Btn_OK->click();
     EXPECT_TRUE(saved().contains("<PROFINET_NAME_STA>plc-north-hall7</PROFINET_NAME_STA>"));
+}
+
+// The converter holds a name of station of 15 characters: OK takes a stored name of that
+// length and refuses a longer one, stated with the length, as the GSDML step and the
+// compile do; the file is kept. The name can be typed up to that length and no further.
+TEST_F(ParGen_Window, AStoredStationNameLongerThanTheConverterHoldsIsRefused) {
+    const std::pair<const char*, const char*> stored[] = {
+        {"plant-1.hall-02", nullptr},
+        {"plant-1.hall-023", "has 16 characters"},
+        {"plant-one.hall-two.x", "has 20 characters"},
+    };
+    for (const auto& [name, fault] : stored) {
+        SCOPED_TRACE(name);
+        const QByteArray before =
+            QByteArray("<Par_Gen><PROFINET_NAME_STA>") + name + "</PROFINET_NAME_STA></Par_Gen>";
+        write("ParGen.xml", before);
+        make(5);
+        show();
+        EXPECT_EQ(window->E_Profinet_Name_Station->text(), QLatin1String(name));
+        window->Btn_OK->click();
+        if (!fault) {
+            EXPECT_EQ(box_texts(), std::vector<QString>{});
+            EXPECT_FALSE(window->isVisible());
+            EXPECT_TRUE(saved().contains(QByteArray("<PROFINET_NAME_STA>") + name + "<"));
+            continue;
+        }
+        EXPECT_EQ(box_texts(),
+                  std::vector<QString>{QStringLiteral("Error!! PROFINET Name of Station \"%1\" "
+                                                      "%2. ")
+                                           .arg(QLatin1String(name), QLatin1String(fault)) +
+                                       station_rule});
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(saved(), before);
+        // Shortened key by key, the name takes typing again up to 15 characters only.
+        for (qsizetype i = QByteArray(name).size(); i > 14; --i)
+            QTest::keyClick(window->E_Profinet_Name_Station, Qt::Key_Backspace);
+        QTest::keyClicks(window->E_Profinet_Name_Station, "xyz");
+        const QByteArray shortened = QByteArray(name).left(14) + "x";
+        EXPECT_EQ(window->E_Profinet_Name_Station->text(), QLatin1String(shortened));
+        window->Btn_OK->click();
+        EXPECT_EQ(box_texts(), std::vector<QString>{});
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(saved().contains("<PROFINET_NAME_STA>" + shortened + "<"))
+            << saved().toStdString();
+    }
 }
 
 // ---- Texts -------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #include "shell/open_dialog.h"
 
 #include "prepared_state.h"
+#include "shell/project_folders.h"
+#include "shell/settings_file.h"
 
 #include "support/qt_printers.h"
 #include <QDir>
@@ -108,6 +110,64 @@ TEST_F(Open_Dialog, EachShowingListsAnew) {
     dialog.show();
     EXPECT_EQ(listed(), QStringList{"b"});
     EXPECT_EQ(dialog.Name_Conf, QStringLiteral("b"));
+}
+
+struct Folder_Case {
+    const char* name;
+    bool opens;
+};
+
+// Folders made outside the program (by hand or by another system), some named as no
+// project can be.
+// clang-format off
+const Folder_Case outside_folders[] = {
+    {"Line\rEnd",               false},
+    {"   ",                     false},
+    {"a>b",                     false},
+    {"Tab\tInside",             false},
+    {"trailing blank ",         false},
+    {"trailing dot.",           false},
+    {"com1",                    false},
+    {"Kessel & Co (2)",         true},
+    {"Plant  2",                true},
+    {".hidden",                 true},
+    {"v1..2",                   true},
+    {"Fran\u00E7ais \u03A9",    true},
+};
+// clang-format on
+
+// A name that is opened goes into the settings file at the next save, and its reader
+// refuses a name that cannot be a project's. Each folder is listed as it is; one named as
+// no project can be is not opened and the open project stays. Whatever is opened, the
+// settings file written then reads back without a fault and with the same name.
+TEST_F(Open_Dialog, FolderNamedAsNoProjectCanBeIsNotOpenedSoTheSettingsReadBack) {
+    make({"Kept"});
+    ASSERT_EQ(shell::Open_Project_Folder(state, "Kept"), shell::Open_Result::Opened);
+    for (const Folder_Case& c : outside_folders)
+        ASSERT_TRUE(QDir(state.Path_Projects).mkdir(QString::fromUtf8(c.name))) << c.name;
+    dialog.show();
+    EXPECT_EQ(listed().size(), std::size(outside_folders) + 1);
+
+    for (const Folder_Case& c : outside_folders) {
+        const QString name = QString::fromUtf8(c.name);
+        SCOPED_TRACE(name.toStdString());
+        const int row = static_cast<int>(dialog.SL.indexOf(name));
+        ASSERT_GE(row, 0);
+        dialog.ListBox1->setCurrentRow(row);
+        ASSERT_EQ(dialog.Name_Conf, name);
+        const QString before = state.Name_Project;
+        const shell::Open_Result result = shell::Open_Project_Folder(state, dialog.Name_Conf);
+        EXPECT_EQ(result,
+                  c.opens ? shell::Open_Result::Opened : shell::Open_Result::Name_Not_Valid);
+        EXPECT_EQ(state.Name_Project, c.opens ? name : before);
+        EXPECT_EQ(state.Path_Project, state.Path_Projects + "/" + state.Name_Project);
+
+        ASSERT_FALSE(shell::Save_Setting(state).has_value());
+        shell::Program_State read = prepared_state(6, dir.path());
+        const auto error = shell::Read_Settings(read);
+        EXPECT_FALSE(error.has_value()) << error->english_text().toStdString();
+        EXPECT_EQ(read.Name_Project, state.Name_Project);
+    }
 }
 
 } // namespace

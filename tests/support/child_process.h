@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace test_support {
 
@@ -16,10 +17,16 @@ struct Child_End {
     std::string said;
 };
 
-// Runs `body` (returning a std::string) in a child process of its own, so that it may be
+// A child process started by start_child, not yet waited for.
+struct Running_Child {
+    pid_t pid = -1;
+    int said = -1; // the read end of the pipe on which it says what its body returned
+};
+
+// Starts `body` (returning a std::string) in a child process of its own, so that it may be
 // killed or limited without harm to the test; the child ends as soon as it has said what
 // `body` returned. Only plain system calls and the code under test run in the child.
-template <class Body> Child_End run_in_child(Body body) {
+template <class Body> Running_Child start_child(Body body) {
     int pipe_ends[2];
     if (::pipe(pipe_ends) != 0)
         return {};
@@ -31,24 +38,74 @@ template <class Body> Child_End run_in_child(Body body) {
         ::_exit(written == static_cast<ssize_t>(said.size()) ? 0 : 1);
     }
     ::close(pipe_ends[1]);
+    if (pid < 0) {
+        ::close(pipe_ends[0]);
+        return {};
+    }
+    return {pid, pipe_ends[0]};
+}
+
+// Waits for the child to end and takes what it said.
+inline Child_End finish_child(const Running_Child& child) {
     Child_End end;
+    if (child.pid < 0)
+        return end;
     char buffer[4096];
     for (;;) {
-        const ssize_t got = ::read(pipe_ends[0], buffer, sizeof buffer);
+        const ssize_t got = ::read(child.said, buffer, sizeof buffer);
         if (got > 0)
             end.said.append(buffer, static_cast<std::size_t>(got));
         else if (got == 0 || errno != EINTR)
             break;
     }
-    ::close(pipe_ends[0]);
+    ::close(child.said);
     int status = 0;
-    while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
     }
     end.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     if (WIFEXITED(status))
         end.exit_code = WEXITSTATUS(status);
     return end;
 }
+
+// Runs `body` in a child process (start_child) and waits for its end.
+template <class Body> Child_End run_in_child(Body body) {
+    return finish_child(start_child(std::move(body)));
+}
+
+// Children that wait at the barrier until the test lets them all go at once.
+class Start_Barrier {
+public:
+    Start_Barrier() {
+        if (::pipe(ends_) != 0)
+            ends_[0] = ends_[1] = -1;
+    }
+    ~Start_Barrier() {
+        for (int end : ends_) {
+            if (end >= 0)
+                ::close(end);
+        }
+    }
+    Start_Barrier(const Start_Barrier&) = delete;
+    Start_Barrier& operator=(const Start_Barrier&) = delete;
+
+    bool ready() const { return ends_[0] >= 0; }
+    // In a child: waits until the test opens the barrier.
+    void wait() {
+        ::close(ends_[1]);
+        char byte = 0;
+        while (::read(ends_[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+    }
+    // In the test: lets every child waiting at it go.
+    void open() {
+        ::close(ends_[1]);
+        ends_[1] = -1;
+    }
+
+private:
+    int ends_[2];
+};
 
 // In a child process: every file may grow to `bytes` only, and a write past that fails
 // with EFBIG ("File too large") as on a device that is full, rather than ending the

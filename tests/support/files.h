@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
+#include <map>
+#include <unistd.h>
 
 namespace test_support {
 
@@ -16,6 +21,39 @@ inline bool write_file(const QString& path, const QByteArray& bytes) {
 inline QByteArray read_file(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What a folder holds: each file and link by its path inside, with its bytes (a link: its
+// target), and each folder.
+using Folder_Snapshot = std::map<QString, QByteArray>;
+
+inline QByteArray link_text(const QString& path) {
+    char target[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
+    return length < 0 ? QByteArray("unreadable") : QByteArray(target, length);
+}
+
+inline Folder_Snapshot snapshot(const QString& folder) {
+    Folder_Snapshot files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString name = QDir(folder).relativeFilePath(info.filePath());
+        if (info.isSymLink())
+            files[name] = "link to " + link_text(info.filePath());
+        else if (info.isDir())
+            files[name] = "folder";
+        else
+            files[name] = read_file(info.filePath());
+    }
+    return files;
+}
+
+// The names in a folder, hidden ones too.
+inline QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                  QDir::System);
 }
 
 } // namespace test_support

@@ -26,6 +26,18 @@ inline bool process_is_running(qint64 pid) {
     return name_end > 0 && text.size() > name_end + 2 && text[name_end + 2] != 'Z';
 }
 
+// Whether the process `pid` ignores the signal `number` (the SigIgn mask of its status).
+inline bool ignores_signal(qint64 pid, int number) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (pid <= 0 || !status.open(QIODevice::ReadOnly))
+        return false;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("SigIgn:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (number - 1)) & 1;
+    }
+    return false;
+}
+
 // Waits until the process `pid` (a child of ours or not) has ended, at most `limit`;
 // true when it has.
 inline bool wait_for_process_end(qint64 pid, std::chrono::milliseconds limit) {

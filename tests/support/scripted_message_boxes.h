@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace test_support {
@@ -28,6 +29,8 @@ public:
         answers_.clear();
     }
     bool all_answers_used() const { return answers_.empty(); }
+    // Called as each box is shown, before it is answered.
+    std::function<void(const Shown_Box&)> on_shown;
 
     void error(const QString& text, const QString& title = {}) override;
     platform::Box_Answer warning(const QString& text, platform::Box_Buttons buttons,
@@ -38,6 +41,7 @@ public:
 
 private:
     platform::Box_Answer next_answer(const QString& text);
+    void record(Shown_Box box);
     std::vector<Shown_Box> shown_;
     std::deque<platform::Box_Answer> answers_;
 };

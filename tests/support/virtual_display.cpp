@@ -101,7 +101,7 @@ QString Virtual_Display::title_of(quint32 window) {
     return {};
 }
 
-quint32 Virtual_Display::find_window(const QString& title) {
+quint32 Virtual_Display::find_window(const QString& title, quint32 except) {
     const Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
     if (!tree)
@@ -110,21 +110,22 @@ quint32 Virtual_Display::find_window(const QString& title) {
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
         const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
             connection_, xcb_get_window_attributes(connection_, children[i]), nullptr));
-        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
-            title_of(children[i]) == title)
+        if (children[i] != except && attributes &&
+            attributes->map_state == XCB_MAP_STATE_VIEWABLE && title_of(children[i]) == title)
             return children[i];
     }
     return 0;
 }
 
-quint32 Virtual_Display::wait_for_window(const QString& title, std::chrono::milliseconds limit) {
+quint32 Virtual_Display::wait_for_window(const QString& title, std::chrono::milliseconds limit,
+                                         quint32 except) {
     if (!connection_)
         return 0;
     const QDeadlineTimer deadline(limit);
     for (;;) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_))
             std::free(event);
-        if (const quint32 window = find_window(title))
+        if (const quint32 window = find_window(title, except))
             return window;
         if (deadline.hasExpired() || xcb_connection_has_error(connection_))
             return 0;

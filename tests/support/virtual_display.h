@@ -24,16 +24,17 @@ public:
     // The DISPLAY value for the programs run on it, ":N".
     QString name() const { return name_; }
 
-    // The first top-level window on screen whose title is `title`; 0 when none appears
-    // within `limit`.
-    quint32 wait_for_window(const QString& title, std::chrono::milliseconds limit);
+    // The first top-level window on screen whose title is `title`, other than `except`; 0
+    // when none appears within `limit`.
+    quint32 wait_for_window(const QString& title, std::chrono::milliseconds limit,
+                            quint32 except = 0);
     // Sends the window the window manager's close request.
     bool ask_to_close(quint32 window);
     // Disconnects and ends the server; true when it ended with exit code 0.
     bool close();
 
 private:
-    quint32 find_window(const QString& title);
+    quint32 find_window(const QString& title, quint32 except);
     quint32 atom(const char* name);
     QString title_of(quint32 window);
 

@@ -6,6 +6,7 @@
 // folder (a release build's bin/, say) to try those instead.
 #include "sim/bootloader_sim.h"
 #include "support/files.h"
+#include "support/processes.h"
 #include "support/virtual_display.h"
 
 #include <QDir>
@@ -13,8 +14,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/resource.h>
 
 namespace {
 
@@ -34,9 +37,13 @@ const Program serial_updater{"Ser_58118_Update", "SW58118 Serial Update", Sim_Bu
 const Program usb_updater{"USB_58118_Update", "SW58118-B2 USB Update", Sim_Build::Usb};
 
 enum class State {
-    Service_Panel,   // started without arguments
-    During_Transfer, // the converter holds back its answer to the second firmware block
-    After_Update,    // every line shows its final status
+    Service_Panel,    // started without arguments
+    During_Transfer,  // the converter holds back its answer to the second firmware block
+    During_Read_Back, // the converter holds back its answer to the second block read back
+    After_Update,     // every line shows its final status
+    // Under a file-size limit (ulimit -f) that the read-back file cannot stay within: the
+    // read fails, and the program goes on to show it.
+    After_Read_Back_Over_The_Limit,
 };
 
 struct Close_Case {
@@ -49,10 +56,14 @@ struct Close_Case {
 const Close_Case close_cases[] = {
     {"serial_service_panel",   serial_updater, State::Service_Panel},
     {"serial_during_transfer", serial_updater, State::During_Transfer},
+    {"serial_during_read_back", serial_updater, State::During_Read_Back},
     {"serial_after_update",    serial_updater, State::After_Update},
     {"usb_service_panel",      usb_updater,    State::Service_Panel},
     {"usb_during_transfer",    usb_updater,    State::During_Transfer},
+    {"usb_during_read_back",   usb_updater,    State::During_Read_Back},
     {"usb_after_update",       usb_updater,    State::After_Update},
+    {"serial_read_back_over_file_size_limit", serial_updater, State::After_Read_Back_Over_The_Limit},
+    {"usb_read_back_over_file_size_limit",    usb_updater,    State::After_Read_Back_Over_The_Limit},
 };
 // clang-format on
 
@@ -101,13 +112,19 @@ TEST_P(Updater_Close, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
     sim::Bootloader_Sim converter({.build = c.program.converter});
     if (c.state == State::During_Transfer)
         converter.add_fault({.kind = Fault_Kind::Held_Reply, .command = 0x02, .address = 0x4080});
+    if (c.state == State::During_Read_Back)
+        converter.add_fault({.kind = Fault_Kind::Held_Reply, .command = 0x03, .address = 0x4080});
 
     QTemporaryDir dir;
     const QString firmware = dir.filePath("MASTER/sim58118.sim");
     const QString project_folder = dir.filePath("PROJECTS/P1/bin") + '/';
     const QString temp = dir.filePath("tmp"); // the read-back files go here
+    // Qt's own files go elsewhere, so that the temporary folder shows the updater's alone.
+    const QString runtime = dir.filePath("runtime");
     ASSERT_TRUE(QDir(dir.path()).mkpath("MASTER") && QDir(dir.path()).mkpath("PROJECTS/P1/bin") &&
-                QDir(dir.path()).mkpath("tmp"));
+                QDir(dir.path()).mkpath("tmp") && QDir(dir.path()).mkpath("runtime") &&
+                QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ExeOwner));
     ASSERT_TRUE(test_support::write_file(firmware, random_bytes(firmware_size, 1)));
     ASSERT_TRUE(
         test_support::write_file(project_folder + "bank.bin", random_bytes(project_size, 2)));
@@ -117,7 +134,19 @@ TEST_P(Updater_Close, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
     env.insert("DISPLAY", display.name());
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("TMPDIR", temp);
+    env.insert("XDG_RUNTIME_DIR", runtime);
     updater.setProcessEnvironment(env);
+    // The program starts as from a shell that leaves SIGXFSZ at its default, which ends a
+    // program that writes past the file-size limit.
+    const bool limited = c.state == State::After_Read_Back_Over_The_Limit;
+    updater.setChildProcessModifier([limited] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{};
+        if (limited && ::getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+            limit.rlim_cur = 100;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+    });
     QStringList args;
     if (c.state != State::Service_Panel)
         args = {converter.port(), "FW", "FR", "PW", "PR", firmware, project_folder};
@@ -132,11 +161,15 @@ TEST_P(Updater_Close, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
                              return window != 0;
                          }))
         << "no window titled " << c.program.caption;
+    EXPECT_TRUE(test_support::ignores_signal(updater.processId(), SIGXFSZ));
     switch (c.state) {
     case State::Service_Panel:
         break;
     case State::During_Transfer:
         EXPECT_TRUE(wait_for(updater, [&] { return converter.addresses(0x02).size() >= 2; }));
+        break;
+    case State::During_Read_Back:
+        EXPECT_TRUE(wait_for(updater, [&] { return converter.addresses(0x03).size() >= 2; }));
         break;
     case State::After_Update:
         // The USB build ends with the reset command; the serial build sends nothing after
@@ -148,6 +181,23 @@ TEST_P(Updater_Close, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
                 const auto reads = converter.addresses(0x03);
                 return !reads.empty() && reads.back() == 0x24100 && !has_readback_file(temp);
             }));
+        }
+        break;
+    case State::After_Read_Back_Over_The_Limit:
+        // The last firmware block read back, and its file gone again.
+        EXPECT_TRUE(wait_for(updater, [&] {
+            const auto reads = converter.addresses(0x03);
+            return !reads.empty() && reads.back() == 0x4380 && !has_readback_file(temp);
+        }));
+        // The program says why the read-back was not kept, in a box of its own that
+        // comes before the main window can be closed.
+        {
+            quint32 box = 0;
+            EXPECT_TRUE(wait_for(updater, [&] {
+                box = display.wait_for_window(QString::fromLatin1(c.program.caption), 50ms, window);
+                return box != 0;
+            })) << "no box about the read-back";
+            EXPECT_TRUE(display.ask_to_close(box));
         }
         break;
     }
@@ -171,12 +221,23 @@ TEST_P(Updater_Close, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
         EXPECT_EQ(converter.count(0x41), 0);
         EXPECT_NE(converter.program_memory(0x4000, firmware_size), random_bytes(firmware_size, 1));
         break;
+    case State::During_Read_Back:
+        EXPECT_EQ(converter.count(0x41), 0);
+        EXPECT_EQ(converter.program_memory(0x4000, firmware_size), random_bytes(firmware_size, 1));
+        break;
     case State::After_Update:
         EXPECT_EQ(converter.program_memory(0x4000, firmware_size), random_bytes(firmware_size, 1));
         EXPECT_EQ(converter.program_memory(0x24000, project_size), random_bytes(project_size, 2));
         break;
+    case State::After_Read_Back_Over_The_Limit:
+        // A firmware that could not be read back is no good: the project is not written.
+        EXPECT_EQ(converter.program_memory(0x4000, firmware_size), random_bytes(firmware_size, 1));
+        EXPECT_TRUE(converter.addresses(0x02).back() < 0x24000);
+        EXPECT_EQ(converter.count(0x41), 0);
+        break;
     }
-    EXPECT_FALSE(has_readback_file(temp));
+    EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList());
     EXPECT_TRUE(display.close());
 }
 

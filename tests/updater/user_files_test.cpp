@@ -178,21 +178,28 @@ TEST_P(Service_Panel_Not_A_File, IsRefusedWithAnErrorThatNamesIt) {
 INSTANTIATE_TEST_SUITE_P(Table, Service_Panel_Not_A_File, ::testing::ValuesIn(service_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-enum class Ending { Completes, Converter_Falls_Silent, Cancelled };
+enum class Ending { Completes, Converter_Falls_Silent, Cancelled, File_Made_Read_Only };
 
 struct Read_End_Case {
     const char* name;
     Ending ending;
     Link_Result result;
+    const char* cause; // of the error box naming the file; nullptr for none
 };
 
 // clang-format off
 const Read_End_Case read_end_cases[] = {
-    {"completed_read_replaces_the_file", Ending::Completes,             Link_Result::Completed},
-    {"converter_falls_silent",           Ending::Converter_Falls_Silent, Link_Result::Failed},
-    {"cancelled",                        Ending::Cancelled,             Link_Result::Cancelled},
+    {"completed_read_replaces_the_file", Ending::Completes,             Link_Result::Completed, nullptr},
+    {"converter_falls_silent",           Ending::Converter_Falls_Silent, Link_Result::Failed,   nullptr},
+    {"cancelled",                        Ending::Cancelled,             Link_Result::Cancelled, nullptr},
+    // The file passed the check before the read and cannot take it once it is whole.
+    {"file_made_read_only_meanwhile",    Ending::File_Made_Read_Only,   Link_Result::Failed,
+     "Permission denied"},
 };
 // clang-format on
+
+const QFileDevice::Permissions read_only =
+    QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
 class Service_Panel_Read : public ::testing::TestWithParam<Read_End_Case> {};
 
@@ -222,17 +229,58 @@ TEST_P(Service_Panel_Read, ReplacesTheChosenFileOnlyWhenWhole) {
     EXPECT_EQ(read_file(chosen), own); // two blocks are in, and the file is as it was
     if (c.ending == Ending::Cancelled)
         run.progress().findChild<QPushButton*>("BitBtn1")->click();
+    if (c.ending == Ending::File_Made_Read_Only)
+        ASSERT_TRUE(QFile::setPermissions(chosen, read_only));
     run.sim.release_held();
     ASSERT_TRUE(wait_until([&] { return !run.progress().isVisible(); }, generous));
 
     EXPECT_EQ(run.window().link()->Result.load(), c.result);
     EXPECT_EQ(read_file(chosen), c.result == Link_Result::Completed ? served : own);
     EXPECT_EQ(files_in(folder), QStringList{"program.bin"});
-    ASSERT_EQ(run.boxes.shown().size(), 1u); // the question about replacing it, nothing else
+    // The question about replacing it, then only a read that could not be stored.
+    ASSERT_EQ(run.boxes.shown().size(), c.cause ? 2u : 1u);
     EXPECT_EQ(run.boxes.shown()[0].kind, test_support::Box_Kind::Confirm);
+    if (c.cause) {
+        EXPECT_EQ(run.boxes.shown()[1].kind, test_support::Box_Kind::Error);
+        EXPECT_EQ(run.boxes.shown()[1].text, "File " + chosen + ": " + c.cause);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Service_Panel_Read, ::testing::ValuesIn(read_end_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A read-back that the converter sent whole but that cannot be stored says so on its line
+// and in a box naming the file and the cause; it is not blamed on the converter, leaves no
+// file behind, and stops the update before the project and the reset.
+TEST(Read_Back, ThatCannotBeStoredSaysWhy) {
+    Update_Run run(Build_Kind::Usb, {.build = Sim_Build::Usb});
+    // The second block of the firmware's read-back waits for the test.
+    run.sim.add_fault({.kind = Fault_Kind::Held_Reply, .command = 0x03, .address = 0x4080});
+    run.make_firmware(firmware_size);
+    run.make_project(project_size);
+    ASSERT_TRUE(run.create_window(run.args("FW", "FR", "PW", "PR")));
+    ASSERT_TRUE(wait_until([&] { return run.sim.wait_received(0x03, 1, 0ms, 0x4080); }, generous));
+    const QStringList readback = run.readback_files_left();
+    ASSERT_EQ(readback.size(), 1);
+    const QString file = run.readback_folder() + "/" + readback[0];
+    ASSERT_TRUE(QFile::setPermissions(file, read_only));
+    bool finished = false;
+    QObject::connect(&run.window(), &TFUpdate::sequence_finished, [&] { finished = true; });
+    run.sim.release_held();
+    ASSERT_TRUE(wait_until([&] { return finished; }, generous));
+    ASSERT_TRUE(run.sim.wait_drained(generous));
+
+    EXPECT_EQ(run.text("LFirm"), "Read-back Not Saved");
+    EXPECT_EQ(run.colour("LFirm"), QColor(0xFF, 0x00, 0x00));
+    EXPECT_EQ(run.text("LProj"), "Waiting...");
+    ASSERT_EQ(run.boxes.shown().size(), 1u);
+    EXPECT_EQ(run.boxes.shown()[0].kind, test_support::Box_Kind::Error);
+    EXPECT_EQ(run.boxes.shown()[0].text, "File " + file + ": Permission denied");
+    EXPECT_TRUE(run.readback_files_left().isEmpty());
+    const auto writes = run.sim.addresses(0x02);
+    ASSERT_FALSE(writes.empty());
+    EXPECT_LT(writes.back(), 0x24000u); // the firmware only
+    EXPECT_EQ(run.sim.count(0x41), 0);
+}
 
 } // namespace

@@ -207,7 +207,7 @@ Gen_Node random_node(Random& r, int type, int variables, bool enabled_only, Test
     return n;
 }
 
-// A name of station of 0 to 16 characters that keeps the name-of-station rule: labels of
+// A name of station of 0 to 15 characters that keeps the name-of-station rule: labels of
 // letters and digits with inner hyphens, joined by single dots. It begins with a letter
 // other than "p", so it never reads as an IP address nor begins with a port label.
 QString station_name(Random& r) {
@@ -216,7 +216,7 @@ QString station_name(Random& r) {
     const auto pick = [&](const QString& from) {
         return from[qsizetype(r.in(0, from.size() - 1))];
     };
-    const std::int64_t length = r.in(0, 16);
+    const std::int64_t length = r.in(0, 15);
     QString name;
     while (name.size() < length) {
         if (name.isEmpty())

@@ -1,0 +1,14 @@
+#include "process_setup.h"
+
+#include <csignal>
+
+namespace platform {
+
+void prepare_process() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+} // namespace platform

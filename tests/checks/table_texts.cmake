@@ -1,15 +1,15 @@
 cmake_policy(SET CMP0007 NEW)
 # Fails when a window of the configurator shows words that bypass the language table. Its
-# windows take every text from the table: a text of the specification by its number, or one
+# windows take every text from the table: a window text by its number (0 to 1899), or one
 # of the system's own texts (u"..." in a platform::Message, which does not compile unless
 # platform/own_texts.h lists it). So a window source may not
 #  - turn a message into English itself (english_text(), .english()): the core's messages
 #    and file errors are shown through the table (Program_State::text);
 #  - hold a plain string literal of words (two words with a blank between), except the
-#    texts the specification fixes in English, listed below.
+#    texts that stay English in every language, listed below.
 # Inputs: WINDOW_SOURCES (absolute paths), SOURCE_DIR.
 
-# The specification's English texts that no language file changes: the tree root and the
+# The English texts that no language file changes: the tree root and the
 # popup menu of the network editor, the file dialogs' filters, the update dialog's form
 # caption and hint, the wireless grid's column titles, the scan window's decoded meter data,
 # and the PROFIBUS baud-rate item, which Set_Lang replaces by its text.

@@ -166,8 +166,8 @@ void TFKombraeFirmWare::FormCreate(const QString& program_folder) {
     Set_Program_Folders(state_, program_folder);
     // 5, 6. The settings of the last run, or their defaults.
     state_.Name_Project.clear();
-    if (const auto error = Read_Settings(state_))
-        services_.boxes.error(state_.text(*error));
+    // A fault in the file is shown once the language it names is loaded (step 9).
+    const auto settings_error = Read_Settings(state_);
     // 7.
     Set_Update_Timer();
     // 8. The caption and product texts of the converter type.
@@ -177,6 +177,8 @@ void TFKombraeFirmWare::FormCreate(const QString& program_folder) {
     set_label_text(L_SW_Desc, state_.SW_Desc);
     // 9.
     const QString lang_error = Load_Lang(state_.Lang, state_.Path_Language, state_.Language);
+    if (settings_error)
+        services_.boxes.error(state_.text(*settings_error));
     if (!lang_error.isEmpty())
         services_.boxes.error(lang_error);
     // 10. The last project, when its folder is still there.

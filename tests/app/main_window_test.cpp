@@ -232,6 +232,35 @@ TEST_F(Main_Window_Test, SettingsWithAValueNotTakenAreReportedOnceAndKept) {
     EXPECT_EQ(boxes.shown().size(), 1u);
 }
 
+// The fault is shown in the language that the file names, or in that of English.lng when
+// the file cannot be read at all.
+TEST_F(Main_Window_Test, SettingsFaultIsShownInTheLanguageLoadedAtStart) {
+    write("LANGUAGE/Deutsch.lng",
+          "STR2504 = keine Einstellung dieses Programms\n"
+          "STR2501 = \xC2\xB6. Die Datei wird als %1.bad aufbewahrt.\xC2\xB6\n"
+          "STR0 = Anfang\n");
+    write("Kombra.xml", "<Conf_Settings><lastlang><language>Deutsch</language></lastlang>"
+                        "<colour>blue</colour></Conf_Settings>");
+    start(3);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, Box_Kind::Error);
+    EXPECT_TRUE(boxes.shown()[0].text.endsWith(
+        ": element colour: keine Einstellung dieses Programms. Die Datei wird als "
+        "Kombra.xml.bad aufbewahrt."))
+        << boxes.shown()[0].text.toStdString();
+    EXPECT_EQ(main().L_Begin->text(), QStringLiteral("Anfang"));
+    EXPECT_EQ(state->Language, QStringLiteral("Deutsch"));
+}
+
+TEST_F(Main_Window_Test, UnreadableSettingsAreShownInTheWordsOfEnglishLng) {
+    write("LANGUAGE/English.lng", "STR2501 = \xC2\xB6 (kept as %1.bad)\xC2\xB6\n");
+    write("Kombra.xml", "<Conf_Settings><lastproj>");
+    start(3);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.shown()[0].text.endsWith(" (kept as Kombra.xml.bad)"))
+        << boxes.shown()[0].text.toStdString();
+}
+
 TEST_F(Main_Window_Test, LanguageFileThatIsAPipeIsReportedAndStartUpGoesOn) {
     ASSERT_TRUE(QDir().mkpath(path("LANGUAGE")));
     ASSERT_TRUE(test_support::make_fifo(path("LANGUAGE/English.lng")));

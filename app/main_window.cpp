@@ -7,6 +7,7 @@
 #include "shell/scan_values.h"
 #include "shell/settings_file.h"
 #include "shell/start_up.h"
+#include "shell/text_room.h"
 #include "shell/update_path.h"
 #include "shell/widget_texts.h"
 
@@ -279,6 +280,13 @@ void TFKombraeFirmWare::Set_Lang() {
 void TFKombraeFirmWare::Change_Language() {
     for (Lang_Window* window : steps_.Lang_Windows())
         window->Set_Lang();
+    // The windows shown now (this one and the options window) fit the new texts at once;
+    // the others when they are next shown.
+    for (Lang_Window* window : steps_.Lang_Windows()) {
+        auto* widget = dynamic_cast<QWidget*>(window);
+        if (widget && widget->isVisible())
+            give_texts_room(widget);
+    }
 }
 
 void TFKombraeFirmWare::Show_Project_Labels() {

@@ -15,6 +15,7 @@
 #include "shell/new_project_dialog.h"
 #include "shell/open_dialog.h"
 #include "shell/soft_options_window.h"
+#include "shell/text_room.h"
 
 namespace app {
 
@@ -71,6 +72,12 @@ void Window_Registry::Create_Windows(const QString& program_folder) {
     FSet_SDO_Server_Access =
         new project::TFSet_SDO_Server_Access(state_, services_.boxes, FKombraeFirmWare);
     Connect_Windows();
+    for (QWidget* window : std::initializer_list<QWidget*>{
+             FKombraeFirmWare, FNew_Project, FOpenConf, FAbout, FSoftOptions, FParGen, FNewIDNode,
+             FMeter_Bus, FBoot, FInsertKeyWireless, FModbusStartAdd_SD, FScanDecode,
+             FScanModbusStart, FProfinetFileName, FSet_PDO_Access, FSet_SDO_Client_Access,
+             FSet_SDO_Server_Access})
+        keep_texts_in_room(window);
 }
 
 void Window_Registry::Connect_Windows() {

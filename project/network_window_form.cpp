@@ -2,6 +2,7 @@
 
 #include "network_window.h"
 
+#include "shell/text_room.h"
 #include "shell/title_panel.h"
 #include "shell/widget_texts.h"
 
@@ -327,6 +328,7 @@ void TFMeter_Bus::Nodes_Move_Elements() {
         top += static_cast<int>(rows.size()) * row_step;
     }
     btn_Add_Node->move(label_x, top + 6);
+    shell::give_texts_room(this);
 }
 
 void TFMeter_Bus::Sposta_Oggetti_Var(int list_type) {
@@ -350,6 +352,7 @@ void TFMeter_Bus::Sposta_Oggetti_Var(int list_type) {
     }
     place_rows(shown, first_row);
     btn_Add_Var->move(label_x, btn_Add_Var->y() + 6);
+    shell::give_texts_room(this);
 }
 
 } // namespace project

@@ -11,6 +11,7 @@
 #include "shell/pargen_number.h"
 #include "shell/port_combo.h"
 #include "shell/project_file_limits.h"
+#include "shell/text_room.h"
 #include "shell/title_panel.h"
 #include "shell/widget_texts.h"
 
@@ -429,6 +430,7 @@ void TFScanDecode::Layout_Options() {
     VST->setGeometry(16, 32, Client_Width - 32, client - 40);
     if (auto* splitter = P_View_Wireless->findChild<QSplitter*>())
         splitter->setGeometry(0, 24, Client_Width, client - 24);
+    shell::give_texts_room(this);
 }
 
 void TFScanDecode::place_buttons(std::initializer_list<QPushButton*> shown) {

@@ -1,0 +1,226 @@
+#include "text_room.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <algorithm>
+#include <vector>
+
+namespace shell {
+namespace {
+
+// The geometry a widget had before it was widened, and the one it was given.
+constexpr char designed_geometry[] = "kombra_designed_geometry";
+constexpr char given_geometry[] = "kombra_given_geometry";
+// Kept between a widened text and the control beside it when there is room for it, at
+// most the gap there was.
+constexpr int text_gap = 4;
+
+// The width a widget needs for its whole text on one line; 0 when it has no such text.
+int text_width(const QWidget* widget) {
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        if (label->wordWrap() || label->text().isEmpty())
+            return 0;
+        return label->sizeHint().width();
+    }
+    if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+        if (button->text().isEmpty())
+            return 0;
+        // The text and the button's margins; the style's least width is no text.
+        const QStyle* style = button->style();
+        int width = button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width() +
+                    style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+                    2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+        if (!button->icon().isNull())
+            width += button->iconSize().width() + 4;
+        return width;
+    }
+    if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget)) {
+        const auto* box = static_cast<const QAbstractButton*>(widget);
+        return box->text().isEmpty() ? 0 : box->sizeHint().width();
+    }
+    return 0;
+}
+
+bool text_at_right(const QWidget* widget) {
+    const auto* label = qobject_cast<const QLabel*>(widget);
+    return label && (label->alignment() & Qt::AlignRight);
+}
+
+bool same_row(const QRect& a, const QRect& b) {
+    return a.top() <= b.bottom() && b.top() <= a.bottom();
+}
+
+// A plain frame drawn around the widget: room inside, its border not.
+bool frames(const QWidget* other, const QRect& widget) {
+    return qobject_cast<const QFrame*>(other) && other->children().isEmpty() &&
+           other->geometry().contains(widget);
+}
+
+// The widget among its shown siblings inside the room its parent gives it.
+class Row_Room {
+public:
+    explicit Row_Room(QWidget* widget)
+        : widget_(widget), area_(widget->parentWidget()->contentsRect()) {
+        const QRect own = widget->geometry();
+        for (QObject* child : widget->parentWidget()->children()) {
+            auto* other = qobject_cast<QWidget*>(child);
+            if (!other || other == widget || other->isWindow() || other->isHidden())
+                continue;
+            if (frames(other, own))
+                area_ &= static_cast<QFrame*>(other)->contentsRect().translated(other->pos());
+            else
+                others_.push_back(other);
+        }
+    }
+
+    // Widens by `more` pixels towards `right` (else left), moving the controls on that
+    // side along when the free space is not enough. False when there is no room.
+    bool widen(int more, bool right) {
+        gap_ = text_gap;
+        if (widen_keeping_gap(more, right))
+            return true;
+        // A text may end where the control beside it begins.
+        gap_ = 0;
+        return widen_keeping_gap(more, right);
+    }
+
+private:
+    bool widen_keeping_gap(int more, bool right) {
+        const QRect own = widget_->geometry();
+        const int free = right ? free_right(own) : free_left(own);
+        const int shift = std::max(0, more - free);
+        // The column beside it keeps its alignment; failing that, its own row moves.
+        if (shift > 0 && !move_side(own, right ? shift : -shift, false) &&
+            !move_side(own, right ? shift : -shift, true))
+            return false;
+        widget_->setGeometry(right ? own.adjusted(0, 0, more, 0) : own.adjusted(-more, 0, 0, 0));
+        return true;
+    }
+
+    int free_right(const QRect& own) const {
+        int limit = area_.right() + 1;
+        for (const QWidget* other : others_) {
+            const QRect g = other->geometry();
+            if (same_row(g, own) && g.left() > own.right())
+                limit = std::min(limit, g.left() - std::min(gap_, g.left() - own.right() - 1));
+        }
+        return limit - (own.right() + 1);
+    }
+    int free_left(const QRect& own) const {
+        int limit = area_.left();
+        for (const QWidget* other : others_) {
+            const QRect g = other->geometry();
+            if (same_row(g, own) && g.right() < own.left())
+                limit = std::max(limit, g.right() + 1 + std::min(gap_, own.left() - g.right() - 1));
+        }
+        return own.left() - limit;
+    }
+
+    // Moves every control wholly on one side of the widget (in its row only, or in every
+    // row) by `shift` (right when positive), when each stays inside the parent and clear
+    // of the controls that stay.
+    bool move_side(const QRect& own, int shift, bool row_only) {
+        std::vector<QWidget*> moving;
+        std::vector<QWidget*> staying;
+        for (QWidget* other : others_) {
+            const QRect g = other->geometry();
+            const bool beyond = shift > 0 ? g.left() > own.right() : g.right() < own.left();
+            (beyond && (!row_only || same_row(g, own)) ? moving : staying).push_back(other);
+        }
+        if (moving.empty())
+            return false;
+        for (const QWidget* other : moving) {
+            const QRect moved = other->geometry().translated(shift, 0);
+            if (moved.left() < area_.left() || moved.right() > area_.right())
+                return false;
+            for (const QWidget* still : staying) {
+                if (moved.intersects(still->geometry()))
+                    return false;
+            }
+        }
+        for (QWidget* other : moving)
+            other->move(other->pos() + QPoint(shift, 0));
+        return true;
+    }
+
+    QWidget* widget_;
+    int gap_ = text_gap;
+    QRect area_;
+    std::vector<QWidget*> others_;
+};
+
+// A widget widened before and placed by no one since goes back to its own geometry.
+void restore_designed(QWidget* widget) {
+    const QVariant given = widget->property(given_geometry);
+    if (given.isValid() && given.toRect() == widget->geometry())
+        widget->setGeometry(widget->property(designed_geometry).toRect());
+    widget->setProperty(given_geometry, QVariant());
+}
+
+void widen_to_text(QWidget* widget) {
+    const int more = text_width(widget) - widget->width();
+    if (more <= 0)
+        return;
+    const QRect designed = widget->geometry();
+    Row_Room room(widget);
+    const bool right_first = !text_at_right(widget);
+    if (!room.widen(more, right_first) && !room.widen(more, !right_first))
+        return;
+    widget->setProperty(designed_geometry, designed);
+    widget->setProperty(given_geometry, widget->geometry());
+}
+
+} // namespace
+
+void give_texts_room(QWidget* window) {
+    std::vector<QWidget*> texts;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (widget->window() == window && text_width(widget) > 0)
+            texts.push_back(widget);
+    }
+    for (QWidget* widget : texts)
+        restore_designed(widget);
+    // From left to right, so that a column moved along makes room for the next.
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+    for (QWidget* widget : texts) {
+        if (widget->isVisibleTo(window))
+            widen_to_text(widget);
+    }
+}
+
+namespace {
+
+class Text_Room_Keeper final : public QObject {
+public:
+    explicit Text_Room_Keeper(QWidget* window) : QObject(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            // After the window's own show handling, which may set texts and lay it out.
+            QPointer<QWidget> window(static_cast<QWidget*>(watched));
+            QMetaObject::invokeMethod(
+                this,
+                [window] {
+                    if (window)
+                        give_texts_room(window);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void keep_texts_in_room(QWidget* window) {
+    window->installEventFilter(new Text_Room_Keeper(window));
+}
+
+} // namespace shell

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QStyle>
 #include <algorithm>
 #include <vector>
@@ -176,6 +177,15 @@ void widen_to_text(QWidget* widget) {
     widget->setProperty(given_geometry, widget->geometry());
 }
 
+// Shown with the window, also on a page of a tab or stack that is not the current one.
+bool shown_with(const QWidget* widget, const QWidget* window) {
+    for (const QWidget* w = widget; w && w != window; w = w->parentWidget()) {
+        if (w->isHidden() && !qobject_cast<const QStackedWidget*>(w->parentWidget()))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void give_texts_room(QWidget* window) {
@@ -190,7 +200,7 @@ void give_texts_room(QWidget* window) {
     std::stable_sort(texts.begin(), texts.end(),
                      [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
     for (QWidget* widget : texts) {
-        if (widget->isVisibleTo(window))
+        if (shown_with(widget, window))
             widen_to_text(widget);
     }
 }

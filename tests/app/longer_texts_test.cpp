@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTabWidget>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -173,7 +174,16 @@ protected:
     void expect_texts_shown(QWidget& window, const QString& tag = QString()) {
         QApplication::processEvents();
         ASSERT_TRUE(window.isVisible()) << window.objectName().toStdString();
-        const Cuts cuts = cut_texts(window);
+        // Every page of every tab in turn.
+        Cuts cuts = cut_texts(window);
+        for (QTabWidget* tabs : window.findChildren<QTabWidget*>()) {
+            for (int page = tabs->count() - 1; page >= 0; --page) {
+                tabs->setCurrentIndex(page);
+                const Cuts more = cut_texts(window);
+                cuts.with_room.insert(cuts.with_room.end(), more.with_room.begin(),
+                                      more.with_room.end());
+            }
+        }
         for (const Cut& cut : cuts.with_room)
             ADD_FAILURE() << cut.name << " \"" << cut.text.toStdString() << "\" is " << cut.width
                           << " wide and needs " << cut.needed << ", and there is room";

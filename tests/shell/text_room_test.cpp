@@ -1,0 +1,134 @@
+#include "shell/text_room.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+using shell::give_texts_room;
+
+constexpr int Row_Height = 20;
+
+// A form of two rows, a label and a field each, the fields in one column; the first label
+// holds a long text that its designed width cuts.
+class Two_Rows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        label1 = add_label("label1", 10, 10, 60, QStringLiteral("A rather long label text"));
+        label2 = add_label("label2", 10, 40, 60, QStringLiteral("Short"));
+        need = label1->sizeHint().width();
+        ASSERT_GT(need, 60 + 20);
+        field1 = add_field("field1", 80, 10, 100);
+        field2 = add_field("field2", 80, 40, 100);
+    }
+
+    QLabel* add_label(const char* name, int x, int y, int width, const QString& text) {
+        auto* label = new QLabel(text, &window);
+        label->setObjectName(QLatin1String(name));
+        label->setGeometry(x, y, width, Row_Height);
+        return label;
+    }
+    QLineEdit* add_field(const char* name, int x, int y, int width) {
+        auto* field = new QLineEdit(&window);
+        field->setObjectName(QLatin1String(name));
+        field->setGeometry(x, y, width, Row_Height);
+        return field;
+    }
+
+    QWidget window;
+    QLabel* label1 = nullptr;
+    QLabel* label2 = nullptr;
+    QLineEdit* field1 = nullptr;
+    QLineEdit* field2 = nullptr;
+    int need = 0;
+};
+
+TEST_F(Two_Rows, ALabelWithFreeSpaceBesideItWidensIntoIt) {
+    window.resize(400, 80);
+    field1->hide();
+    give_texts_room(&window);
+    EXPECT_EQ(label1->geometry(), QRect(10, 10, need, Row_Height));
+    EXPECT_EQ(field2->pos(), QPoint(80, 40));
+}
+
+TEST_F(Two_Rows, TheColumnBesideALabelMovesAlongAndStaysAligned) {
+    window.resize(80 + 100 + need + 20, 80);
+    give_texts_room(&window);
+    EXPECT_GE(label1->width(), need);
+    EXPECT_EQ(label1->pos(), QPoint(10, 10));
+    EXPECT_GT(field1->x(), label1->geometry().right());
+    EXPECT_EQ(field2->x(), field1->x());
+    EXPECT_EQ(field1->width(), 100);
+    EXPECT_EQ(label2->geometry(), QRect(10, 40, 60, Row_Height));
+}
+
+TEST_F(Two_Rows, OnlyTheRowMovesWhenTheColumnCannot) {
+    window.resize(80 + 100 + need + 20, 80);
+    // Reaching the window's edge, the second field cannot move along.
+    field2->setGeometry(80, 40, window.width() - 80, Row_Height);
+    give_texts_room(&window);
+    EXPECT_GE(label1->width(), need);
+    EXPECT_GT(field1->x(), label1->geometry().right());
+    EXPECT_EQ(field2->geometry(), QRect(80, 40, window.width() - 80, Row_Height));
+}
+
+TEST_F(Two_Rows, WithoutRoomNothingMoves) {
+    window.resize(80 + 100 + 10, 80);
+    give_texts_room(&window);
+    EXPECT_EQ(label1->geometry(), QRect(10, 10, 60, Row_Height));
+    EXPECT_EQ(field1->geometry(), QRect(80, 10, 100, Row_Height));
+    EXPECT_EQ(field2->geometry(), QRect(80, 40, 100, Row_Height));
+}
+
+// A window that places its fields again (as a layout step that moves them back to their
+// column) gets its room again, and the label does not stay over the field.
+TEST_F(Two_Rows, ARunAfterTheWindowPlacedItsFieldsAgainGivesTheRoomAgain) {
+    window.resize(80 + 100 + need + 20, 80);
+    give_texts_room(&window);
+    const QPoint moved = field1->pos();
+    field1->move(80, 10);
+    field2->move(80, 40);
+    give_texts_room(&window);
+    EXPECT_EQ(field1->pos(), moved);
+    EXPECT_FALSE(label1->geometry().intersects(field1->geometry()));
+    // Shorter text in another language: the label goes back to its own width.
+    label1->setText(QStringLiteral("Kurz"));
+    give_texts_room(&window);
+    EXPECT_EQ(label1->geometry(), QRect(10, 10, 60, Row_Height));
+}
+
+TEST_F(Two_Rows, ARightAlignedLabelWidensToItsLeft) {
+    window.resize(400, 80);
+    label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label1->setGeometry(250, 10, 60, Row_Height);
+    field1->hide();
+    give_texts_room(&window);
+    EXPECT_EQ(label1->geometry().right(), 250 + 60 - 1);
+    EXPECT_GE(label1->width(), need);
+}
+
+TEST(Text_Room, ButtonsAndCheckBoxesTakeTheWidthOfTheirTexts) {
+    QWidget window;
+    window.resize(500, 100);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &window);
+    cancel->setGeometry(290, 60, 100, 28);
+    auto* execute = new QPushButton(QStringLiteral("Execute &Update Firmware Now"), &window);
+    execute->setGeometry(400, 60, 90, 28);
+    auto* box =
+        new QCheckBox(QStringLiteral("Enable the remote scan with a longer time-out"), &window);
+    box->setGeometry(10, 10, 100, 20);
+    give_texts_room(&window);
+    EXPECT_GE(box->width(), box->sizeHint().width());
+    // The button at the window's edge widens to its left, its neighbour moving along.
+    EXPECT_EQ(execute->geometry().right(), 400 + 90 - 1);
+    EXPECT_GE(execute->width(), execute->fontMetrics().horizontalAdvance(
+                                    QStringLiteral("Execute Update Firmware Now")));
+    EXPECT_LT(cancel->geometry().right(), execute->x());
+    EXPECT_EQ(cancel->width(), 100);
+}
+
+} // namespace

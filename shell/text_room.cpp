@@ -156,12 +156,17 @@ private:
     std::vector<QWidget*> others_;
 };
 
-// A widget widened before and placed by no one since goes back to its own geometry.
+// A widget widened before and sized by no one since goes back to its own width, where
+// the window has placed it now.
 void restore_designed(QWidget* widget) {
     const QVariant given = widget->property(given_geometry);
-    if (given.isValid() && given.toRect() == widget->geometry())
-        widget->setGeometry(widget->property(designed_geometry).toRect());
     widget->setProperty(given_geometry, QVariant());
+    if (!given.isValid() || given.toRect().width() != widget->width())
+        return;
+    const QRect designed = widget->property(designed_geometry).toRect();
+    const QRect now = widget->geometry();
+    widget->setGeometry(now.x() + designed.x() - given.toRect().x(), now.y(), designed.width(),
+                        now.height());
 }
 
 void widen_to_text(QWidget* widget) {

@@ -125,6 +125,33 @@ bool has_room(const QWidget* widget, int needed) {
     return right <= area.right() + 1;
 }
 
+// Where a widget draws its text (a label's text at its alignment), or all of it.
+QRect text_area(const QWidget* widget) {
+    const QRect own = widget->geometry();
+    const int needed = needed_width(widget);
+    if (needed == 0)
+        return qobject_cast<const QLabel*>(widget) ? QRect() : own;
+    const int shown = std::min(needed, own.width());
+    const auto* label = qobject_cast<const QLabel*>(widget);
+    return label && (label->alignment() & Qt::AlignRight)
+               ? QRect(own.right() + 1 - shown, own.y(), shown, own.height())
+               : QRect(own.x(), own.y(), shown, own.height());
+}
+
+// The name of a shown widget beside a text widget that lies over its text, or empty.
+std::string covering(const QWidget* widget) {
+    const QRect text = text_area(widget);
+    for (const QObject* child : widget->parentWidget()->children()) {
+        const auto* other = qobject_cast<const QWidget*>(child);
+        if (!other || other == widget || other->isHidden() || other->isWindow() ||
+            other->geometry().contains(widget->geometry()))
+            continue;
+        if (text_area(other).intersects(text))
+            return other->objectName().toStdString();
+    }
+    return {};
+}
+
 struct Cut {
     std::string name;
     QString text;
@@ -137,6 +164,7 @@ struct Cut {
 struct Cuts {
     std::vector<Cut> with_room;
     std::vector<Cut> without_room;
+    std::vector<std::string> covered; // "text widget under other widget"
 };
 
 Cuts cut_texts(QWidget& window) {
@@ -145,6 +173,10 @@ Cuts cut_texts(QWidget& window) {
         if (widget->window() != &window || !widget->isVisibleTo(&window))
             continue;
         const int needed = needed_width(widget);
+        if (needed == 0)
+            continue;
+        if (const std::string other = covering(widget); !other.empty())
+            cuts.covered.push_back(widget->objectName().toStdString() + " under " + other);
         if (needed <= widget->width())
             continue;
         QString text;
@@ -182,11 +214,14 @@ protected:
                 const Cuts more = cut_texts(window);
                 cuts.with_room.insert(cuts.with_room.end(), more.with_room.begin(),
                                       more.with_room.end());
+                cuts.covered.insert(cuts.covered.end(), more.covered.begin(), more.covered.end());
             }
         }
         for (const Cut& cut : cuts.with_room)
             ADD_FAILURE() << cut.name << " \"" << cut.text.toStdString() << "\" is " << cut.width
                           << " wide and needs " << cut.needed << ", and there is room";
+        for (const std::string& covered : cuts.covered)
+            ADD_FAILURE() << window.metaObject()->className() << ": " << covered;
         for (const Cut& cut : cuts.without_room)
             std::printf("no room: %s \"%s\" is %d wide and needs %d\n", cut.name.c_str(),
                         qPrintable(cut.text), cut.width, cut.needed);
@@ -218,17 +253,30 @@ TEST_P(Longer_Texts, HaveTheirWidthWhereTheWindowHasRoom) {
     walk(*w.FOpenConf, [&] { w.Show_OpenConf(); });
     walk(*w.FSoftOptions, [&] { w.Show_SoftOptions(); });
     walk(*w.FParGen, [&] { w.Show_ParGen(state->File_ParGen, state->File_MBus); });
-    walk(*w.FMeter_Bus,
-         [&] { w.Show_Meter_Bus(state->File_ParGen, state->File_MBus, state->Path_Project); });
+    // The network editor's node rows, wired and (types 4 and 5) wireless.
+    w.Show_Meter_Bus(state->File_ParGen, state->File_MBus, state->Path_Project);
+    for (int kind = w.FMeter_Bus->CB_MBus_Type->count() - 1; kind >= 0; --kind) {
+        w.FMeter_Bus->CB_MBus_Type->setCurrentIndex(kind);
+        expect_texts_shown(*w.FMeter_Bus, QString::number(kind));
+    }
+    w.FMeter_Bus->hide();
     walk(*w.FNewIDNode, [&] { w.FNewIDNode->open(); });
     for (int form_type : {0, 1, 2})
         walk(
             *w.FBoot, [&] { w.Show_Boot(form_type); }, QString::number(form_type));
     if (type != 1) {
-        walk(*w.FScanDecode, [&] {
-            w.Show_ScanDecode(shell::Get_XML_Code_Dev(type), state->File_MBus,
-                              shell::Get_Form_Type_Scan(type));
-        });
+        // The scan window's option rows for each method and hardware.
+        w.Show_ScanDecode(shell::Get_XML_Code_Dev(type), state->File_MBus,
+                          shell::Get_Form_Type_Scan(type));
+        scan::TFScanDecode& scan = *w.FScanDecode;
+        for (int method = 0; method < (scan.CB_ScanMethod->isHidden() ? 1 : 2); ++method) {
+            scan.CB_ScanMethod->setCurrentIndex(method);
+            for (int hardware : {1, 0}) {
+                scan.CB_HardwareType->setCurrentIndex(hardware);
+                expect_texts_shown(scan, QStringLiteral("%1%2").arg(method).arg(hardware));
+            }
+        }
+        scan.hide();
         walk(*w.FInsertKeyWireless, [&] { w.FInsertKeyWireless->open(); });
         walk(*w.FModbusStartAdd_SD, [&] { w.FModbusStartAdd_SD->open(); });
         walk(*w.FScanModbusStart, [&] { w.FScanModbusStart->open(); });

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -61,6 +62,12 @@ bool same_row(const QRect& a, const QRect& b) {
 bool frames(const QWidget* other, const QRect& widget) {
     return qobject_cast<const QFrame*>(other) && other->children().isEmpty() &&
            other->geometry().contains(widget);
+}
+
+// A layout places the widget: its geometry is the layout's to set.
+bool in_layout(const QWidget* widget) {
+    const QLayout* layout = widget->parentWidget() ? widget->parentWidget()->layout() : nullptr;
+    return layout && layout->indexOf(widget) >= 0;
 }
 
 // The widget among its shown siblings inside the room its parent gives it.
@@ -134,7 +141,7 @@ private:
             const bool beyond = shift > 0 ? g.left() > own.right() : g.right() < own.left();
             (beyond && (!row_only || same_row(g, own)) ? moving : staying).push_back(other);
         }
-        if (moving.empty())
+        if (moving.empty() || std::any_of(moving.begin(), moving.end(), in_layout))
             return false;
         for (const QWidget* other : moving) {
             const QRect moved = other->geometry().translated(shift, 0);
@@ -205,7 +212,7 @@ void give_texts_room(QWidget* window) {
     std::stable_sort(texts.begin(), texts.end(),
                      [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
     for (QWidget* widget : texts) {
-        if (shown_with(widget, window))
+        if (shown_with(widget, window) && !in_layout(widget))
             widen_to_text(widget);
     }
 }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -129,6 +130,18 @@ TEST(Text_Room, ButtonsAndCheckBoxesTakeTheWidthOfTheirTexts) {
                                     QStringLiteral("Execute Update Firmware Now")));
     EXPECT_LT(cancel->geometry().right(), execute->x());
     EXPECT_EQ(cancel->width(), 100);
+}
+
+TEST(Text_Room, AWidgetThatALayoutPlacesIsLeftToIt) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* label = new QLabel(QStringLiteral("A rather long label text in a layout"));
+    layout->addWidget(label);
+    window.resize(400, 60);
+    layout->activate();
+    label->setGeometry(10, 10, 20, Row_Height); // as a layout might leave it
+    give_texts_room(&window);
+    EXPECT_EQ(label->geometry(), QRect(10, 10, 20, Row_Height));
 }
 
 } // namespace

@@ -166,15 +166,20 @@ std::string two_writers_round(const QString& folder, int& refused) {
 
 // Two writes of one set by two programs at the same moment, round after round: each round
 // ends with the whole set of one of them, the engineer's own files as they were, and
-// nothing left beside the folder. A write that finds the other running may wait or refuse;
-// it never takes the other's work away. On a file system of its own where the system
-// allows one (no flushes to the disk to wait for, so the rounds are quick), else on the
-// disk.
-TEST(File_Set, TwoWritersAtOnceLeaveOneWholeSetAndTheUsersFiles) {
+// nothing left beside the folder. A write that finds the other running refuses; it never
+// takes the other's work away. Where the file system gives no lock, both run to their
+// end, and neither removes what the other is making. On a file system of its own where
+// the system allows one (no flushes to the disk to wait for, so the rounds are quick),
+// else on the disk.
+class Two_Writers : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Two_Writers, AtOnceLeaveOneWholeSetAndTheUsersFiles) {
+    const bool locks = GetParam();
     constexpr int rounds = 100;
     QTemporaryDir dir;
     const test_support::Child_End end = test_support::run_in_child([&]() -> std::string {
         test_support::mount_small_file_system(dir.path(), "16m");
+        platform::file_set_testing::without_locks = !locks;
         int refused = 0;
         for (int round = 0; round < rounds; ++round) {
             const QString folder = dir.filePath(QString::number(round));
@@ -184,16 +189,21 @@ TEST(File_Set, TwoWritersAtOnceLeaveOneWholeSetAndTheUsersFiles) {
                 return "round " + std::to_string(round) + ": " + wrong;
             QDir(folder).removeRecursively();
         }
-        // Each write is short: the second waits for the first rather than refusing.
-        return refused < rounds ? std::string() : "every round one writer refused";
+        // Without a lock nothing tells one write of the other.
+        return locks || refused == 0 ? std::string()
+                                     : std::to_string(refused) + " writes refused without a lock";
     });
     EXPECT_EQ(end.exit_code, 0);
     EXPECT_EQ(end.said, "");
 }
 
-// A second write while the first is at each of its steps: it waits for the first as long
-// as it may, then refuses in words that say why, and the first one ends with its whole set
-// and the engineer's files, nothing of it taken away.
+INSTANTIATE_TEST_SUITE_P(Locks, Two_Writers, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "locked" : "without_locks");
+});
+
+// A second write while the first is at each of its steps: it refuses in words that say
+// why, and the first one ends with its whole set and the engineer's files, nothing of it
+// taken away.
 struct Second_Write {
     const char* at_step = nullptr;
     QString bin;
@@ -217,11 +227,9 @@ TEST(File_Set, ASecondWriteRefusesWhileTheFirstRunsAndTakesNothingAway) {
         ASSERT_TRUE(make_kept_folder(second.bin, 3));
         test_support::Folder_Snapshot kept = test_support::snapshot(second.bin);
         kept.erase("bank.bin");
-        platform::file_set_testing::wait_for_other_write = std::chrono::milliseconds(20);
         platform::file_set_testing::step_done = write_again_at_step;
         const auto error = platform::save_file_set(second.bin, set_of('A'));
         platform::file_set_testing::step_done = nullptr;
-        platform::file_set_testing::wait_for_other_write = std::chrono::seconds(5);
         EXPECT_FALSE(error.has_value()) << error->english_text().toStdString();
         ASSERT_TRUE(second.done);
         ASSERT_TRUE(second.error.has_value());

@@ -193,7 +193,7 @@ QByteArray path_in(const QByteArray& folder, const QByteArray& name) {
 // file system has no links, as a copy.
 std::optional<File_Error> carry_file(int from, int to, const char* name, const QString& shown,
                                      mode_t mode) {
-    if (::linkat(from, name, to, name, 0) == 0)
+    if (!file_set_testing::without_links && ::linkat(from, name, to, name, 0) == 0)
         return std::nullopt;
     QByteArray bytes;
     if (auto error = read_all_at(from, name, shown, bytes))
@@ -354,6 +354,8 @@ private:
                 failure_ = ELOOP;
                 return;
             }
+            // A folder carried over read-only must still give up its entries.
+            ::fchmodat(from, n, S_IRWXU, 0);
             const Descriptor inner_from(open_folder_at(from, n));
             const Descriptor inner_to(open_folder_at(to, n));
             if (inner_from.valid() && inner_to.valid())

@@ -48,6 +48,8 @@ inline void (*step_done)(const char* step) = nullptr;
 inline bool without_exchange = false;
 // Acts as on the lower layer of an overlay mount: no folder can be exchanged or renamed.
 inline bool folders_on_lower_layer = false;
+// Acts as on a file system without second links to a file: the files are copied.
+inline bool without_links = false;
 // Acts as on a file system that gives no lock (ENOLCK).
 inline bool without_locks = false;
 } // namespace file_set_testing

@@ -255,6 +255,11 @@ bool save_by_rename(const QString& path, const QByteArray& bytes) {
                                                  QFile::encodeName(path).constData()) == 0;
 }
 
+bool append_to(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::Append) && file.write(bytes) == bytes.size();
+}
+
 // Other programs at work in the folder while the set is written: before the new folder
 // takes its place they make files and folders in it, save a file by renaming over it and
 // write a file of the set's name; after, one that still holds the old folder writes into
@@ -269,6 +274,7 @@ void write_beside(const char* step) {
                     QDir(bin).mkpath("newsub/deeper") &&
                     write_file(bin + "/newsub/deeper/x.txt", "in a new folder") &&
                     save_by_rename(bin + "/notes.txt", "edited during the update") &&
+                    append_to(bin + "/archive/image1.bin", " and more") &&
                     write_file(bin + "/BANK1.BIN", "not one of the set");
         ASSERT_TRUE(done);
     } else if (now == "put in place") {
@@ -284,9 +290,13 @@ void write_beside(const char* step) {
     }
 }
 
+// How the new folder takes the old one's files and place.
+enum class Carrying { Linked_Exchanged, Linked_Renamed_Aside, Copied_Exchanged };
+
 TEST(File_Set, WhatOtherProgramsWroteMeanwhileIsCarriedIntoTheNewFolder) {
-    for (const bool exchange : {true, false}) {
-        SCOPED_TRACE(exchange ? "exchanged" : "renamed aside");
+    for (const Carrying carrying :
+         {Carrying::Linked_Exchanged, Carrying::Linked_Renamed_Aside, Carrying::Copied_Exchanged}) {
+        SCOPED_TRACE(static_cast<int>(carrying));
         QTemporaryDir dir;
         beside_bin = dir.filePath("bin");
         ASSERT_TRUE(make_kept_folder(beside_bin, 3));
@@ -301,17 +311,47 @@ TEST(File_Set, WhatOtherProgramsWroteMeanwhileIsCarriedIntoTheNewFolder) {
         expected["notes.txt"] = "edited during the update";
         expected["late.txt"] = "written into the old folder";
         expected["archive/image0.bin"] = "saved in the new folder, later";
+        expected["archive/image1.bin"] = "1 and more";
 
-        platform::file_set_testing::without_exchange = !exchange;
+        platform::file_set_testing::without_exchange = carrying == Carrying::Linked_Renamed_Aside;
+        platform::file_set_testing::without_links = carrying == Carrying::Copied_Exchanged;
         platform::file_set_testing::step_done = write_beside;
         std::vector<platform::File_Error> notes;
         const auto error = platform::save_file_set(beside_bin, set_of('A'), &notes);
         platform::file_set_testing::step_done = nullptr;
         platform::file_set_testing::without_exchange = false;
+        platform::file_set_testing::without_links = false;
         ASSERT_FALSE(error.has_value()) << error->english_text().toStdString();
         EXPECT_TRUE(notes.empty());
         EXPECT_EQ(test_support::snapshot(beside_bin), expected);
         EXPECT_EQ(entries(dir.path()), QStringList{"bin"});
+    }
+}
+
+// A read-only folder of the user's is carried over with its mode, and its old copy goes,
+// for a user who may not write into it as for root.
+TEST(File_Set, AReadOnlySubfolderIsCarriedAndTheOldOneRemoved) {
+    for (const bool links : {true, false}) {
+        QTemporaryDir dir;
+        const QString bin = dir.filePath("bin");
+        ASSERT_TRUE(make_kept_folder(bin, 3));
+        ASSERT_TRUE(QFile::setPermissions(bin + "/archive",
+                                          QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        test_support::Folder_Snapshot kept = test_support::snapshot(bin);
+        kept.erase("bank.bin");
+        platform::file_set_testing::without_links = !links;
+        std::optional<platform::File_Error> error;
+        {
+            const test_support::Without_Capabilities as_a_user({CAP_DAC_OVERRIDE, CAP_FOWNER});
+            error = platform::save_file_set(bin, set_of('A'));
+        }
+        platform::file_set_testing::without_links = false;
+        ASSERT_FALSE(error.has_value()) << error->english_text().toStdString();
+        EXPECT_EQ(test_support::snapshot(bin), with_set(kept, 'A'));
+        EXPECT_EQ(mode_of(bin + "/archive"), 0500u);
+        EXPECT_EQ(entries(dir.path()), QStringList{"bin"});
+        QFile::setPermissions(bin + "/archive", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner);
     }
 }
 

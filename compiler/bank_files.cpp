@@ -9,7 +9,8 @@
 namespace compiler {
 
 std::optional<platform::File_Error> Write_Bin_Files(const Images& images,
-                                                    const QString& project_folder) {
+                                                    const QString& project_folder,
+                                                    std::vector<platform::File_Error>* notes) {
     std::vector<platform::Set_File> files;
     const auto add = [&](const char* name, const std::optional<QByteArray>& bytes, bool keys) {
         if (bytes)
@@ -20,7 +21,7 @@ std::optional<platform::File_Error> Write_Bin_Files(const Images& images,
     add("bank1.bin", images.bank1, images.bank1_holds_keys);
     add("bank2.bin", images.bank2, false);
     return platform::save_file_set(platform::join_path({project_folder, QStringLiteral("bin")}),
-                                   files);
+                                   files, notes);
 }
 
 std::optional<platform::File_Error> Check_Serial_Image(const Images& images,
@@ -35,14 +36,15 @@ std::optional<platform::File_Error> Check_Serial_Image(const Images& images,
 }
 
 std::optional<platform::File_Error> Compile_Bin(int converter_type, const QString& project_folder,
-                                                bool serial_update) {
+                                                bool serial_update,
+                                                std::vector<platform::File_Error>* notes) {
     const Compile_Result result = compile(converter_type, project_folder);
     if (result.error)
         return result.error;
     if (serial_update)
         if (auto error = Check_Serial_Image(*result.images, project_folder))
             return error;
-    return Write_Bin_Files(*result.images, project_folder);
+    return Write_Bin_Files(*result.images, project_folder, notes);
 }
 
 } // namespace compiler

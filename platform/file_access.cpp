@@ -162,10 +162,6 @@ bool is_temporary_of(const QByteArray& entry, const QByteArray& prefix) {
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-bool same_file(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Removes the temporary file `entry` of `folder` unless a running save holds its lock.
 bool remove_if_abandoned(int folder, const QByteArray& entry) {
     struct stat named {};
@@ -174,12 +170,10 @@ bool remove_if_abandoned(int folder, const QByteArray& entry) {
         return false;
     const Owned_Descriptor fd(::openat(folder, entry.constData(),
                                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat opened {};
-    if (!fd.valid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(fd.get(), &opened) != 0)
+    if (!fd.valid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
         return false;
     // Still the file that is locked: a save that ended meanwhile has renamed it away.
-    if (::fstatat(folder, entry.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !same_file(named, opened))
+    if (!still_named(folder, entry.constData(), fd.get()))
         return false;
     return ::unlinkat(folder, entry.constData(), 0) == 0;
 }
@@ -447,6 +441,13 @@ std::optional<File_Error> save_whole_file(const QString& path, const QByteArray&
     if (!folder.valid())
         return system_file_error(path, errno);
     return replace_file_at(folder.get(), QFile::encodeName(target.fileName()), path, bytes, mode);
+}
+
+bool still_named(int folder, const char* name, int fd) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 int list_entries(int folder, std::vector<QByteArray>& names) {

@@ -80,6 +80,11 @@ std::optional<File_Error> replace_file_at(int folder, const QByteArray& name, co
 // and ".."; 0 or the errno.
 int list_entries(int folder, std::vector<QByteArray>& names);
 
+// Whether the entry `name` of the folder open as `folder` (an O_PATH descriptor will do)
+// is still the file open as `fd`: after a lock was taken through a name, whether that name
+// still holds the locked file, or a holder that ended meanwhile removed or replaced it.
+bool still_named(int folder, const char* name, int fd);
+
 // Takes the exclusive lock (flock) of the open file `fd`, waiting for its holder until
 // `deadline` at most. False with errno set when it is not taken: EWOULDBLOCK when it was
 // still held at the deadline.

@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -23,16 +22,23 @@ struct Set_File {
 // beside the old, together with everything else the old folder holds, and the two
 // folders are exchanged in one step; where the file system cannot exchange them, the old
 // folder is renamed aside first and put back by the next write should the program end in
-// between. The next write also removes what a killed one left. Where the folder can be
-// neither exchanged nor renamed (the lower layer of an overlay mount), the files are
-// written into it one by one, each whole. One write of a set runs at a time: a second one
-// waits for the first (file_set_testing::wait_for_other_write at most), then refuses with
-// "another update of this project is running"; it never takes the first one's work away. A file of
-// the set keeps the permissions of the file it replaces unless it is owner_only; a file that
-// check_replaceable refuses stops the write. A folder found under a name in another letter
-// case (find_project_file) takes the set and then the name `folder` gives; a file of the
-// set under another case is left out of the new folder, so no second copy remains.
-std::optional<File_Error> save_file_set(const QString& folder, const std::vector<Set_File>& files);
+// between. Before the old folder is removed, what other programs wrote into it meanwhile
+// (a file made there, or one replaced since it was carried over) is carried back into the
+// new one, pass after pass until nothing is left to carry; the old files of the set never
+// are. The next write also removes what a killed one left, known by the exact form of its
+// names alone. Where the folder can be neither exchanged nor renamed (the lower layer of
+// an overlay mount), the files are written into it one by one, each whole. One write of a
+// set runs at a time: a second one refuses at once with "another update of this project is
+// running"; it never takes the first one's work away. Where the file system gives no lock,
+// a write removes only what a write that has ended for certain left (one of this host whose
+// process no longer runs). A file of the set keeps the permissions of the file it replaces
+// unless it is owner_only; a file that check_replaceable refuses stops the write. A folder
+// found under a name in another letter case (find_project_file) takes the set and then the
+// name `folder` gives; a file of the set under another case is left out of the new folder,
+// so no second copy remains. `notes` (when given) receives what the user is told of a
+// write that succeeded: a folder left in place, and why.
+std::optional<File_Error> save_file_set(const QString& folder, const std::vector<Set_File>& files,
+                                        std::vector<File_Error>* notes = nullptr);
 
 namespace file_set_testing {
 // Called with the name of each step save_file_set has just done, so that a test can end
@@ -42,8 +48,10 @@ inline void (*step_done)(const char* step) = nullptr;
 inline bool without_exchange = false;
 // Acts as on the lower layer of an overlay mount: no folder can be exchanged or renamed.
 inline bool folders_on_lower_layer = false;
-// How long a write of a set waits for another write of it to end.
-inline std::chrono::milliseconds wait_for_other_write = std::chrono::seconds(5);
+// Acts as on a file system without second links to a file: the files are copied.
+inline bool without_links = false;
+// Acts as on a file system that gives no lock (ENOLCK).
+inline bool without_locks = false;
 } // namespace file_set_testing
 
 } // namespace platform

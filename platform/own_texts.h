@@ -39,6 +39,10 @@ inline constexpr Own_Text_Entry own_texts[] = {
     {2014, u"the project holds %1, whose names differ from it only in letter case; keep one of them"},
     {2015, u"%1 and %2"},
     {2016, u"another update of this project is running; try again when it has ended"},
+    {2017, u"%1; every update of %2 locks this file: when no update of this project runs, remove it, or make it readable for you"},
+    {2018, u"left in place: the file system gives no lock, and the update that made it (process %1 on %2) may still be running; remove it once that update has ended"},
+    {2019, u"left in place: it holds files written during the update that could not be put into %1 (%2); move them there yourself"},
+    {2020, u"left in place: files were still being written into it when the update ended; move them into %1 yourself"},
 
     // 2100: XML: the reading of a document
     {2100, u"the character U+%1 is not allowed in XML"},

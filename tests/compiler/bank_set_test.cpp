@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/mount.h>
@@ -243,6 +244,104 @@ TEST(Bank_Set_Overlay, ABinFolderOfTheLowerLayerTakesTheNewSet) {
         GTEST_SKIP() << "no overlay can be mounted here";
     EXPECT_EQ(end.exit_code, 0);
     EXPECT_EQ(end.said, " | new set");
+}
+
+// How often the set writer carried back what another program wrote into the old folder.
+int carried_back = 0;
+
+void count_carried_back(const char* step) {
+    if (std::string(step) == "carried back")
+        ++carried_back;
+}
+
+// Another program at work in bin: a sync client that makes a file every few milliseconds,
+// an editor that saves notes.txt by writing beside it and renaming over it. A step that
+// fails (the folder it named went away just then) is done again, as the user would. It
+// stops when `stop` is closed and says how many files it made and the last text it saved.
+std::string work_beside(const QString& bin, int stop) {
+    ::fcntl(stop, F_SETFL, O_NONBLOCK);
+    int made = 0;
+    int saves = 0;
+    std::string last;
+    for (;;) {
+        char byte = 0;
+        if (::read(stop, &byte, 1) == 0)
+            break;
+        const QByteArray file = QFile::encodeName(bin + "/made-" + QString::number(made));
+        const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            const std::string text = std::to_string(made);
+            const bool written =
+                ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            ::close(fd);
+            if (!written)
+                return "a file could not be written";
+            ++made;
+        }
+        const std::string text = "notes saved " + std::to_string(saves);
+        const QByteArray beside = QFile::encodeName(bin + "/.notes.txt.swp");
+        const int notes =
+            ::open(beside.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (notes >= 0) {
+            const bool written =
+                ::write(notes, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            ::close(notes);
+            if (written && ::rename(beside.constData(),
+                                    QFile::encodeName(bin + "/notes.txt").constData()) == 0) {
+                last = text;
+                ++saves;
+            }
+        }
+        ::usleep(2000);
+    }
+    return std::to_string(made) + "\n" + last;
+}
+
+// The bank files written 30 times into a bin folder with 3000 files in a subfolder while
+// another program works in it: every file it made is there afterwards, notes.txt holds the
+// text it saved last, and every write wrote the whole new set.
+TEST(Bank_Set_Beside_Another_Program, KeepsEveryFileItWrote) {
+    Bank_Set_Project project(3, 40);
+    ASSERT_TRUE(project.make_old_set());
+    const QString bin = project.bin();
+    ASSERT_TRUE(QDir(bin).mkpath("many"));
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_TRUE(test_support::write_file(bin + "/many/image" + QString::number(i) + ".bin",
+                                             QByteArray::number(i)));
+    int stop[2];
+    ASSERT_EQ(::pipe(stop), 0);
+    const test_support::Running_Child other = test_support::start_child([&] {
+        ::close(stop[1]);
+        return work_beside(bin, stop[0]);
+    });
+    ::close(stop[0]);
+    carried_back = 0;
+    platform::file_set_testing::step_done = count_carried_back;
+    for (int run = 0; run < 30; ++run)
+        EXPECT_EQ(compile_bin(3, project.path()), "") << "run " << run;
+    platform::file_set_testing::step_done = nullptr;
+    ::close(stop[1]);
+    const test_support::Child_End end = test_support::finish_child(other);
+    ASSERT_EQ(end.exit_code, 0);
+    const auto lines = QString::fromStdString(end.said).split('\n');
+    ASSERT_EQ(lines.size(), 2) << end.said;
+    const int made = lines[0].toInt();
+    EXPECT_GT(made, 0);
+    EXPECT_GT(carried_back, 0) << "the other program never wrote during a write: nothing shown";
+
+    const Snapshot now = snapshot(bin);
+    int missing = 0;
+    for (int i = 0; i < made; ++i) {
+        const auto found = now.find("made-" + QString::number(i));
+        missing += found == now.end() || found->second != QByteArray::number(i) ? 1 : 0;
+    }
+    EXPECT_EQ(missing, 0) << "of " << made << " files made";
+    EXPECT_EQ(now.at("notes.txt"), lines[1].toUtf8());
+    for (int i = 0; i < 3000; ++i)
+        EXPECT_EQ(now.at("many/image" + QString::number(i) + ".bin"), QByteArray::number(i));
+    for (const char* name : written_files(3))
+        EXPECT_EQ(now.at(name), project.new_file(name));
+    EXPECT_TRUE(project.is_clean());
 }
 
 // The step at which the child kills itself, and how many it has done.

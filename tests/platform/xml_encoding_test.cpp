@@ -384,6 +384,23 @@ TEST(Xml_Encodings, ControlBytesStandForThemselves) {
     }
 }
 
+// Names of encodings that glibc knows by other names are read as those: E4 in Latin-1 is
+// U+00E4, 80 in Windows-1252 U+20AC, B0 A1 in Windows-949 U+AC00.
+TEST(Xml_Encodings, OtherNamesOfKnownEncodingsAreRead) {
+    // clang-format off
+    const struct { const char* name; const char* bytes; const char16_t* text; } cases[] = {
+        {"LATIN-1", "\xE4", u"x\u00E4"}, {"latin1", "\xE4", u"x\u00E4"},
+        {"x-cp1252", "\x80", u"x\u20AC"}, {"windows-949", "\xB0\xA1", u"x\uAC00"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        Xml_Document doc;
+        const auto error = doc.load_text(framed(c.name, c.bytes), "f.xml", roomy);
+        ASSERT_FALSE(error.has_value()) << c.name << ": " << error->english_text().toStdString();
+        EXPECT_EQ(element_text(doc.root()), QString::fromUtf16(c.text)) << c.name;
+    }
+}
+
 // A shift into JIS X 0208 left open across a line end is read on as iconv reads it: the
 // bytes after the line end are still two a character. 24 22 is U+3042.
 TEST(Xml_Encodings, IsoJpShiftOpenAcrossALineEndReadsOn) {

@@ -1,19 +1,20 @@
 #include "xml_encoding.h"
 
-#include "platform/text_codec.h"
 #include "platform/xml_scan.h"
 
-#include <QStringDecoder>
+#include <QStringList>
 #include <algorithm>
-#include <array>
+#include <cerrno>
 #include <cstring>
+#include <iconv.h>
 #include <initializer_list>
 
 namespace platform {
 namespace {
 
 enum class Family { Bytes, Utf16, Utf32 }; // "Bytes": ASCII in one byte, UTF-8 among them
-enum class Named { Utf8, Utf16, Utf32, Latin1, Ascii, Cp1252, Other };
+enum class Named { Utf8, Utf16, Utf32, Other };
+enum class Order { Either, Little, Big }; // the byte order a UTF-16 or UTF-32 name fixes
 
 struct Detected {
     Family family = Family::Bytes;
@@ -21,30 +22,35 @@ struct Detected {
     qsizetype mark = 0; // bytes of the byte-order mark
 };
 
+struct Known_Name {
+    Named named = Named::Other;
+    Order order = Order::Either;
+    const char* converter = nullptr; // the name glibc's iconv knows it by, if another
+};
+
 // clang-format off
-struct Encoding_Name { const char* name; Named named; };
+struct Encoding_Name { const char* name; Known_Name known; };
 constexpr Encoding_Name encoding_names[] = {
-    {"UTF-8", Named::Utf8},
-    {"UTF-16", Named::Utf16}, {"UTF-16LE", Named::Utf16}, {"UTF-16BE", Named::Utf16},
-    {"ISO-10646-UCS-2", Named::Utf16}, {"UCS-2", Named::Utf16},
-    {"UTF-32", Named::Utf32}, {"UTF-32LE", Named::Utf32}, {"UTF-32BE", Named::Utf32},
-    {"ISO-10646-UCS-4", Named::Utf32}, {"UCS-4", Named::Utf32},
-    {"ISO-8859-1", Named::Latin1}, {"ISO_8859-1", Named::Latin1}, {"ISO8859-1", Named::Latin1},
-    {"LATIN1", Named::Latin1}, {"LATIN-1", Named::Latin1}, {"L1", Named::Latin1},
-    {"ISO-IR-100", Named::Latin1}, {"IBM819", Named::Latin1}, {"CP819", Named::Latin1},
-    {"CSISOLATIN1", Named::Latin1},
-    {"US-ASCII", Named::Ascii}, {"ASCII", Named::Ascii}, {"ANSI_X3.4-1968", Named::Ascii},
-    {"ISO646-US", Named::Ascii}, {"CSASCII", Named::Ascii},
-    {"WINDOWS-1252", Named::Cp1252}, {"CP1252", Named::Cp1252}, {"X-CP1252", Named::Cp1252},
+    {"UTF-8", {Named::Utf8}},
+    {"UTF-16", {Named::Utf16}}, {"UTF-16LE", {Named::Utf16, Order::Little}},
+    {"UTF-16BE", {Named::Utf16, Order::Big}},
+    {"ISO-10646-UCS-2", {Named::Utf16}}, {"UCS-2", {Named::Utf16}},
+    {"UTF-32", {Named::Utf32}}, {"UTF-32LE", {Named::Utf32, Order::Little}},
+    {"UTF-32BE", {Named::Utf32, Order::Big}},
+    {"ISO-10646-UCS-4", {Named::Utf32}}, {"UCS-4", {Named::Utf32}},
+    // Names that glibc's iconv does not know for encodings that it does.
+    {"LATIN-1", {Named::Other, Order::Either, "ISO-8859-1"}},
+    {"X-CP1252", {Named::Other, Order::Either, "CP1252"}},
+    {"WINDOWS-949", {Named::Other, Order::Either, "CP949"}},
 };
 // clang-format on
 
-Named named(const QByteArray& name) {
+Known_Name known(const QByteArray& name) {
     for (const Encoding_Name& e : encoding_names) {
         if (name.compare(e.name, Qt::CaseInsensitive) == 0)
-            return e.named;
+            return e.known;
     }
-    return Named::Other;
+    return {};
 }
 
 bool starts(const QByteArray& bytes, std::initializer_list<unsigned char> prefix) {
@@ -95,6 +101,7 @@ bool is_name_char(char c, bool first) {
 struct Declared_Name {
     qsizetype begin = 0;
     qsizetype end = 0;
+    qsizetype declaration_end = 0; // after its "?>"
 };
 
 std::optional<Declared_Name> declared_name(const QByteArray& text, qsizetype start) {
@@ -124,7 +131,7 @@ std::optional<Declared_Name> declared_name(const QByteArray& text, qsizetype sta
             ++i;
         if (i == begin || i >= close || text[i] != quote)
             return std::nullopt;
-        return Declared_Name{begin, i};
+        return Declared_Name{begin, i, close + 2};
     }
     return std::nullopt;
 }
@@ -157,103 +164,15 @@ QString hex(unsigned value, int width) {
     return QString::number(value, 16).toUpper().rightJustified(width, u'0');
 }
 
-// Byte values that begin no character of an encoding although the platform's table reads
-// them: code-page additions (a lone 80 as U+0080, a lone FF as a private-use character)
-// that the encoding itself leaves undefined. None of them is a valid second byte either, so
-// wherever one stands it is a fault. Named as the platform's decoder names the encoding
-// (for every alias), or as the file declares it where the decoder has no such name.
-// clang-format off
-struct Unused_Bytes { const char* encoding; unsigned char low; unsigned char high; };
-constexpr Unused_Bytes unused_bytes[] = {
-    {"GBK", 0xFF, 0xFF},                            // lead bytes 81-FE, 80 the euro sign
-    {"Big5", 0x80, 0x80}, {"Big5", 0xFF, 0xFF},     // lead bytes 81-FE
-    {"KSC_5601", 0x80, 0x80}, {"KSC_5601", 0xFF, 0xFF}, // lead bytes 81-FE
-    {"GSM0338", 0x80, 0xFF}, {"gsm-03.38-2009", 0x80, 0xFF}, // seven bits a byte
-};
-// clang-format on
-
-// The first byte of input[0, limit) that `unused_bytes` names for the encoding; -1 for none.
-qsizetype first_unused_byte(const char* decoder_name, const QByteArray& declared,
-                            QByteArrayView input, qsizetype limit) {
-    std::array<bool, 256> unused{};
-    bool any = false;
-    for (const Unused_Bytes& u : unused_bytes) {
-        if ((decoder_name && qstricmp(decoder_name, u.encoding) == 0) ||
-            declared.compare(u.encoding, Qt::CaseInsensitive) == 0) {
-            for (unsigned b = u.low; b <= u.high; ++b)
-                unused[b] = true;
-            any = true;
-        }
-    }
-    for (qsizetype i = 0; any && i < limit; ++i) {
-        if (unused[static_cast<unsigned char>(input[i])])
-            return i;
-    }
-    return -1;
-}
-
-// HZ (RFC 1843): "~{" starts two bytes a character, "~}" ends them, "~~" is '~'. Its
-// decoder keeps a character begun at the end of the file to itself, where other decoders
-// count it as cut off: true when the file ends inside one.
-bool hz_ends_inside(QByteArrayView input) {
-    bool two_bytes = false;
-    for (qsizetype i = 0; i < input.size();) {
-        const auto b = static_cast<unsigned char>(input[i]);
-        const bool escape = b == '~';
-        if (escape || (two_bytes && b > 0x20 && b < 0x7F)) {
-            if (i + 1 == input.size())
-                return true;
-            if (escape && (input[i + 1] == '{' || input[i + 1] == '}'))
-                two_bytes = input[i + 1] == '{';
-            i += 2;
-        } else {
-            ++i;
-        }
-    }
-    return false;
-}
-
-// The offset of the byte at which a decoder of `name`, fed the input in order, first
-// reports a fault; -1 when it reports none, and so only the end cuts a character off. A
-// part at a time finds the part, then a byte at a time the byte.
-qsizetype first_fault(const char* name, QByteArrayView input) {
-    constexpr qsizetype part = 1 << 16;
-    QStringDecoder scout(name);
-    qsizetype from = 0;
-    for (; from < input.size(); from += part) {
-        // decode() converts only when its result is taken as a string.
-        const QString taken = scout.decode(input.sliced(from, std::min(part, input.size() - from)));
-        if (scout.hasError())
-            break;
-    }
-    if (from >= input.size())
-        return -1;
-    QStringDecoder decoder(name);
-    const QString before = decoder.decode(input.first(from));
-    for (qsizetype at = from; at < input.size(); ++at) {
-        const QString taken = decoder.decode(input.sliced(at, 1));
-        if (decoder.hasError())
-            return at;
-    }
-    return -1;
-}
-
-// The place of the character that holds input[offset]: after the characters that the
-// bytes before it give (a character still open there gives none yet).
-Text_Place place_after(const char* name, QByteArrayView input, qsizetype offset) {
-    QStringDecoder decoder(name);
-    const QByteArray before = QString(decoder.decode(input.first(offset))).toUtf8();
-    return place_in_text(before, before.size());
-}
-
 // A converter into UTF-8: what it wrote so far gives the place of a fault.
 class Converter {
 public:
     Converter(const QByteArray& in, qsizetype start, qsizetype most_per_byte, const QString& file)
         : in_(reinterpret_cast<const unsigned char*>(in.constData())), size_(in.size()),
           pos_(start), file_(file) {
-        // An upper bound: pages never written are never taken from the system.
-        out_.resize((size_ - start) * most_per_byte);
+        // An upper bound, the mark's three bytes too: pages never written are never taken
+        // from the system.
+        out_.resize((size_ - start) * most_per_byte + 3);
     }
 
     std::optional<File_Error> utf16(bool big_endian) {
@@ -297,48 +216,9 @@ public:
         return std::nullopt;
     }
 
-    std::optional<File_Error> single_byte(Named encoding) {
-        for (; pos_ < size_; ++pos_) {
-            const unsigned char b = in_[pos_];
-            if (b >= 0x80 && encoding == Named::Ascii)
-                return fault(Message(u"the byte %1 is not US-ASCII, the encoding the file declares",
-                                     hex(b, 2)));
-            append_utf8(encoding == Named::Cp1252 ? cp1252_char(b) : char32_t(b));
-        }
-        return std::nullopt;
-    }
-
-    // An encoding the platform knows by name, decoded in one call, so that the decoder
-    // counts a character that the end of the file cuts off as a fault. A fault is then
-    // looked for again for its place (see first_fault).
-    std::optional<File_Error> by_name(const QByteArray& name) {
-        const QByteArrayView input(reinterpret_cast<const char*>(in_ + pos_), size_ - pos_);
-        QStringDecoder decoder(name.constData(), QStringDecoder::Flag::Stateless);
-        const QString text = decoder.decode(input);
-        const QString encoding = QString::fromLatin1(name);
-        qsizetype fault_at = decoder.hasError() ? first_fault(name.constData(), input) : -1;
-        Message message(u"bytes that are not valid %1, the encoding the file declares", encoding);
-        const qsizetype unused =
-            first_unused_byte(decoder.name(), name, input, fault_at < 0 ? input.size() : fault_at);
-        if (unused >= 0) {
-            fault_at = unused;
-            message = Message(u"the byte %1 is not valid %2, the encoding the file declares",
-                              hex(static_cast<unsigned char>(input[unused]), 2), encoding);
-        }
-        if (fault_at >= 0) {
-            const Text_Place place = place_after(name.constData(), input, fault_at);
-            return File_Error{
-                .file = file_, .line = place.line, .column = place.column, .message = message};
-        }
-        if (auto fault = append_utf16(text, encoding))
-            return fault;
-        const bool hz = decoder.name() && qstrcmp(decoder.name(), "HZ-GB-2312") == 0;
-        if (decoder.hasError() || (hz && hz_ends_inside(input)))
-            return fault(
-                Message(u"the file ends inside a character of %1, the encoding the file declares",
-                        encoding));
-        return std::nullopt;
-    }
+    // The byte-order mark, which the text keeps as UTF-8 keeps it: a U+FEFF after it is then
+    // a character of the text, as it is in UTF-8.
+    void mark() { append_utf8(0xFEFF); }
 
     QByteArray take() {
         out_.resize(used_);
@@ -349,34 +229,6 @@ public:
 private:
     // Into the room made at the start, which holds the longest form of any input.
     void append_utf8(char32_t c) { used_ += put_utf8(out_.data() + used_, c); }
-
-    void append_bytes(const QByteArray& bytes) {
-        if (used_ + bytes.size() > out_.size())
-            out_.resize(std::max(used_ + bytes.size(), out_.size() * 2));
-        std::memcpy(out_.data() + used_, bytes.constData(), std::size_t(bytes.size()));
-        used_ += bytes.size();
-    }
-
-    // UTF-16 from a decoder: a surrogate without its other half is no character, whatever
-    // bytes gave it.
-    std::optional<File_Error> append_utf16(QStringView text, const QString& encoding) {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            char32_t c = text[i].unicode();
-            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-                c = QChar::surrogateToUcs4(text[i], text[i + 1]);
-                ++i;
-            } else if (QChar::isSurrogate(c))
-                return fault(
-                    Message(u"bytes that are not valid %1, the encoding the file declares (half "
-                            u"of a UTF-16 surrogate pair)",
-                            encoding));
-            // Room for the longest character: an encoding may give more than one per byte.
-            if (used_ + 4 > out_.size())
-                out_.resize(std::max(used_ + 4, out_.size() * 2));
-            append_utf8(c);
-        }
-        return std::nullopt;
-    }
 
     char32_t peek_unit(bool big_endian) const {
         const unsigned char* p = in_ + pos_;
@@ -407,33 +259,144 @@ File_Error encoding_error(const QString& file, const Message& message) {
     return File_Error{.file = file, .line = 1, .column = 1, .message = message};
 }
 
+File_Error error_at(const QString& file, const QByteArray& utf8, qsizetype offset,
+                    const Message& message) {
+    const Text_Place place = place_in_text(utf8, offset);
+    return File_Error{.file = file, .line = place.line, .column = place.column, .message = message};
+}
+
+// glibc's converter from an encoding into UTF-8.
+class Iconv {
+public:
+    explicit Iconv(const QByteArray& from) : cd_(iconv_open("UTF-8", from.constData())) {}
+    ~Iconv() {
+        if (valid())
+            iconv_close(cd_);
+    }
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
+
+    bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts input from `at` on, appending to out[0, used); both move past what was
+    // converted. 0 when all was, else why not: EILSEQ, the bytes at `at` are no character
+    // here; EINVAL, they begin one that the input ends inside.
+    int convert(QByteArrayView input, qsizetype& at, QByteArray& out, qsizetype& used) {
+        char* in = const_cast<char*>(input.data()) + at;
+        std::size_t in_left = static_cast<std::size_t>(input.size() - at);
+        for (;;) {
+            if (out.size() - used < 16)
+                out.resize(std::max<qsizetype>(64, out.size() * 2));
+            char* to = out.data() + used;
+            std::size_t to_left = static_cast<std::size_t>(out.size() - used);
+            const std::size_t result = iconv(cd_, &in, &in_left, &to, &to_left);
+            const int cause = errno;
+            at = in - input.data();
+            used = to - out.data();
+            if (result != static_cast<std::size_t>(-1))
+                return 0;
+            if (cause != E2BIG)
+                return cause;
+            out.resize(out.size() * 2);
+        }
+    }
+
+private:
+    iconv_t cd_;
+};
+
+// The bytes at `at`, where the converter found no character: as many as it needs to see
+// to know (one byte that begins none, or a byte and those after it that do not complete
+// the character it begins).
+qsizetype bytes_at_fault(const QByteArray& converter, QByteArrayView input, qsizetype at) {
+    Iconv cd(converter);
+    QByteArray out;
+    qsizetype used = 0;
+    qsizetype done = 0;
+    cd.convert(input.first(at), done, out, used);
+    constexpr qsizetype longest = 8; // no character of a known encoding takes more
+    for (qsizetype n = 1; n < longest && at + n < input.size(); ++n) {
+        qsizetype taken = 0;
+        if (cd.convert(input.sliced(at, n), taken, out, used) != EINVAL || taken != 0)
+            return n;
+    }
+    return std::min(longest, input.size() - at);
+}
+
+QString hex_bytes(QByteArrayView bytes) {
+    QStringList out;
+    for (const char b : bytes)
+        out.append(hex(static_cast<unsigned char>(b), 2));
+    return out.join(u' ');
+}
+
+// The file's bytes as glibc's iconv reads `converter`, the encoding that the declaration
+// `name` names (as it is written: `declared`). A byte that it refuses is refused at its
+// place, and the file may not end inside a character: given a line end after the last
+// byte, the converter must read just that line end.
+std::optional<File_Error> by_iconv(QByteArray& bytes, const QByteArray& converter,
+                                   const QString& declared, const Declared_Name& name,
+                                   const QString& file) {
+    Iconv cd(converter);
+    QByteArray text;
+    qsizetype used = 0;
+    qsizetype at = 0;
+    text.resize(bytes.size() + bytes.size() / 2 + 64);
+    int cause = cd.convert(bytes, at, text, used);
+    // An encoding that does not write the declaration's characters as single bytes
+    // cannot have been declared by them.
+    if (used < name.declaration_end ||
+        std::memcmp(text.constData(), bytes.constData(), std::size_t(name.declaration_end)) != 0)
+        return encoding_error(file, Message(u"the file declares the encoding %1 but is not "
+                                            u"written in it (its first bytes are one byte per "
+                                            u"character)",
+                                            declared));
+    if (cause == 0) {
+        QByteArray end;
+        qsizetype end_used = 0;
+        qsizetype end_at = 0;
+        if (cd.convert("\n", end_at, end, end_used) != 0 || end.first(end_used) != "\n")
+            cause = EINVAL;
+    }
+    if (cause == EILSEQ) {
+        const QByteArrayView fault = QByteArrayView(bytes).sliced(at);
+        const qsizetype n = bytes_at_fault(converter, bytes, at);
+        const Message message =
+            n == 1 ? Message(u"the byte %1 is not valid %2, the encoding the file declares",
+                             hex_bytes(fault.first(1)), declared)
+                   : Message(u"the bytes %1 are not valid %2, the encoding the file declares",
+                             hex_bytes(fault.first(n)), declared);
+        return error_at(file, text, used, message);
+    }
+    if (cause != 0)
+        return error_at(
+            file, text, used,
+            Message(u"the file ends inside a character of %1, the encoding the file declares",
+                    declared));
+    text.resize(used);
+    bytes = std::move(text);
+    return std::nullopt;
+}
+
 QString family_name(Family family) {
     return family == Family::Utf16 ? QStringLiteral("UTF-16") : QStringLiteral("UTF-32");
 }
 
-// The converted text's declaration names UTF-8, in no more bytes than it had, so that the
-// places of what follows stay where they were.
-void name_utf8(QByteArray& text) {
-    const std::optional<Declared_Name> name = declared_name(text, 0);
-    if (!name)
-        return;
-    const qsizetype length = name->end - name->begin;
-    QByteArray replacement = "UTF-8\"";
-    replacement[5] = text[name->end];
-    if (length > 5)
-        replacement.append(QByteArray(length - 5, ' '));
-    text.replace(name->begin, length + 1, replacement);
+QString family_name(Family family, bool big_endian) {
+    return family_name(family) + (big_endian ? QStringLiteral("BE") : QStringLiteral("LE"));
 }
 
-// A file in UTF-16 or UTF-32: a declaration must name that encoding.
+// A file in UTF-16 or UTF-32: a declaration must name that encoding, in its byte order.
 Xml_Encoding_Read wide(QByteArray& bytes, const Detected& detected, const QString& file) {
     Converter converter(bytes, detected.mark, detected.family == Family::Utf16 ? 2 : 1, file);
+    if (detected.mark > 0)
+        converter.mark();
     const auto fault = detected.family == Family::Utf16 ? converter.utf16(detected.big_endian)
                                                         : converter.utf32(detected.big_endian);
     if (fault)
         return {.declared = false, .error = fault};
     bytes = converter.take();
-    const std::optional<Declared_Name> name = declared_name(bytes, 0);
+    const std::optional<Declared_Name> name = declared_name(bytes, detected.mark > 0 ? 3 : 0);
     // Known by its first bytes alone, the file still needs a mark or a declaration (4.3.3):
     // without both, a file is read as UTF-8, which this one is not.
     if (!name && detected.mark == 0)
@@ -446,13 +409,19 @@ Xml_Encoding_Read wide(QByteArray& bytes, const Detected& detected, const QStrin
     if (!name)
         return {};
     const QByteArray declared = bytes.mid(name->begin, name->end - name->begin);
-    const Named wanted = detected.family == Family::Utf16 ? Named::Utf16 : Named::Utf32;
-    if (named(declared) != wanted)
+    const Known_Name wanted = known(declared);
+    const Named family = detected.family == Family::Utf16 ? Named::Utf16 : Named::Utf32;
+    if (wanted.named != family)
         return {.declared = true,
                 .error = encoding_error(
                     file, Message(u"the file is written in %1 but declares the encoding %2",
                                   family_name(detected.family), QString::fromLatin1(declared)))};
-    name_utf8(bytes);
+    if (wanted.order != Order::Either && (wanted.order == Order::Big) != detected.big_endian)
+        return {.declared = true,
+                .error = encoding_error(
+                    file, Message(u"the file is written in %1 but declares the encoding %2",
+                                  family_name(detected.family, detected.big_endian),
+                                  QString::fromLatin1(declared)))};
     return {.declared = true, .error = std::nullopt};
 }
 
@@ -463,8 +432,8 @@ Xml_Encoding_Read narrow(QByteArray& bytes, const Detected& detected, const QStr
         return {};
     const QByteArray declared = bytes.mid(name->begin, name->end - name->begin);
     const QString declared_text = QString::fromLatin1(declared);
-    const Named encoding = named(declared);
-    if (encoding == Named::Utf8)
+    const Known_Name encoding = known(declared);
+    if (encoding.named == Named::Utf8)
         return {.declared = true, .error = std::nullopt};
     if (detected.mark > 0)
         return {
@@ -474,33 +443,19 @@ Xml_Encoding_Read narrow(QByteArray& bytes, const Detected& detected, const QStr
                 Message(
                     u"the file starts with the UTF-8 byte-order mark but declares the encoding %1",
                     declared_text))};
-    if (encoding == Named::Utf16 || encoding == Named::Utf32)
+    if (encoding.named == Named::Utf16 || encoding.named == Named::Utf32)
         return {.declared = true,
                 .error = encoding_error(
                     file, Message(u"the file declares the encoding %1 but is not written in it "
                                   u"(its first bytes are one byte per character)",
                                   declared_text))};
-    std::optional<File_Error> fault;
-    QByteArray text;
-    if (encoding == Named::Other) {
-        if (!QStringDecoder(declared.constData()).isValid())
-            return {.declared = true,
-                    .error = encoding_error(
-                        file, Message(u"the encoding %1 that the file declares is not known",
-                                      declared_text))};
-        Converter converter(bytes, 0, 4, file);
-        fault = converter.by_name(declared);
-        text = converter.take();
-    } else {
-        Converter converter(bytes, 0, encoding == Named::Cp1252 ? 3 : 2, file);
-        fault = converter.single_byte(encoding);
-        text = converter.take();
-    }
-    if (fault)
-        return {.declared = true, .error = fault};
-    bytes = std::move(text);
-    name_utf8(bytes);
-    return {.declared = true, .error = std::nullopt};
+    const QByteArray converter = encoding.converter ? QByteArray(encoding.converter) : declared;
+    if (!Iconv(converter).valid())
+        return {.declared = true,
+                .error = encoding_error(
+                    file, Message(u"the encoding %1 that the file declares is not known",
+                                  declared_text))};
+    return {.declared = true, .error = by_iconv(bytes, converter, declared_text, *name, file)};
 }
 
 } // namespace

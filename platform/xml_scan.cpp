@@ -375,10 +375,22 @@ private:
             fail(pos_, Message(u"the XML declaration must name the version first, after a blank"));
         const auto [version, version_length] = pseudo_attribute("version");
         const QString value = text_at(version, version_length);
-        bool digits = version_length > 2;
-        for (qsizetype i = version + 2; i < version + version_length; ++i)
-            digits = digits && data_[i] >= '0' && data_[i] <= '9';
-        if (!value.startsWith(QStringLiteral("1.")) || !digits)
+        // VersionNum: '1.' and digits, read as 1.0; another number is another version, and
+        // anything else no version at all.
+        const auto digits = [this](qsizetype from, qsizetype to) {
+            bool any = from < to;
+            for (qsizetype i = from; i < to; ++i)
+                any = any && data_[i] >= '0' && data_[i] <= '9';
+            return any;
+        };
+        const qsizetype end = version + version_length;
+        qsizetype dot = version;
+        while (dot < end && data_[dot] != '.')
+            ++dot;
+        if (dot == end || !digits(version, dot) || !digits(dot + 1, end))
+            fail(version, Message(u"\"%1\" is no value of %2 in the XML declaration", value,
+                                  QStringLiteral("version")));
+        if (!value.startsWith(QStringLiteral("1.")))
             fail(version, Message(u"the XML version %1 is not read: only 1.0 and the later 1.x "
                                   u"versions, which read as 1.0",
                                   value));

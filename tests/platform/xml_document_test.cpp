@@ -247,9 +247,11 @@ const Encoding_Fault encoding_faults[] = {
     // Shift_JIS: 82 A0 is U+3042; FF begins nothing; 81 leads two bytes.
     {"shift_jis_unused_byte",  declaring("Shift_JIS", "<a>\n<b>\x82\xA0\xFF</b>\n</a>"sv),     3, 5, "not valid"},
     {"shift_jis_cut_off",      declaring("Shift_JIS", "<a>\n<b>\x82\xA0</b>\n</a>\x81"sv),     4, 5, "ends inside"},
-    // EUC-JP: A4 A2 is U+3042; FF begins nothing; 8F leads three bytes.
+    // EUC-JP: A4 A2 is U+3042; FF begins nothing; 8F leads three bytes (8F A1: row 1 of
+    // JIS X 0212, which holds no character).
     {"euc_jp_unused_byte",     declaring("EUC-JP", "<a>\n<b>\xA4\xA2\xFF</b>\n</a>"sv),        3, 5, "not valid"},
-    {"euc_jp_cut_off",         declaring("EUC-JP", "<a>\n<b>\xA4\xA2</b>\n</a>\x8F\xA1"sv),   4, 5, "ends inside"},
+    {"euc_jp_cut_off",         declaring("EUC-JP", "<a>\n<b>\xA4\xA2</b>\n</a>\x8F\xB0"sv),   4, 5, "ends inside"},
+    {"euc_jp_empty_row",       declaring("EUC-JP", "<a>\n<b>\xA4\xA2\x8F\xA1\xA1</b>\n</a>"sv), 3, 5, "8F A1"},
     // ISO-2022-JP: seven bits a byte; ESC $ B 24 22 ESC ( B is U+3042.
     {"iso_2022_jp_unused_byte",declaring("ISO-2022-JP", "<a>\n<b>\x1B$B\x24\x22\x1B(B\x80</b>\n</a>"sv), 3, 5, "not valid"},
     {"iso_2022_jp_cut_off",    declaring("ISO-2022-JP", "<a>\n<b>x</b>\n</a>\x1B$B\x24"sv),     4, 5, "ends inside"},
@@ -263,10 +265,8 @@ const Encoding_Fault encoding_faults[] = {
     // GB18030: 90 30 81 30 is U+10000, one character; 81 30 81 is three of four bytes.
     {"gb18030_unused_byte",    declaring("GB18030", "<a>\n<b>\x90\x30\x81\x30\xFF</b>\n</a>"sv), 3, 5, "not valid"},
     {"gb18030_cut_off",        declaring("GB18030", "<a>\n<b>\xC4\xE3</b>\n</a>\x81\x30\x81"sv), 4, 5, "ends inside"},
-    // Big5: A4 A4 is U+4E2D; 80 and FF begin nothing (the platform's table reads them as
-    // U+0080 and U+F8F8).
+    // Big5: A4 A4 is U+4E2D; FF begins nothing.
     {"big5_unused_byte",       declaring("Big5", "<a>\n<b>\xA4\xA4\xFF</b>\n</a>"sv),          3, 5, "FF"},
-    {"big5_unused_byte_80",    declaring("Big5", "<a>\n<b>\xA4\xA4\x80</b>\n</a>"sv),          3, 5, "80"},
     {"big5_cut_off",           declaring("Big5", "<a>\n<b>\xA4\xA4</b>\n</a>\xA4"sv),          4, 5, "ends inside"},
     {"big5_hkscs_unused_byte", declaring("Big5-HKSCS", "<a>\n<b>\xA4\xA4\xFF</b>\n</a>"sv),    3, 5, "not valid"},
     {"big5_hkscs_cut_off",     declaring("Big5-HKSCS", "<a>\n<b>\xA4\xA4</b>\n</a>\xA4"sv),    4, 5, "ends inside"},
@@ -282,22 +282,17 @@ const Encoding_Fault encoding_faults[] = {
     {"iso_2022_kr_cut_off",    declaring("ISO-2022-KR", "<a>\n<b>x</b>\n</a>\x1B$)C\x0E\x30"sv), 4, 5, "ends inside"},
     {"iso_2022_cn_unused_byte",declaring("ISO-2022-CN", "<a>\n<b>\x1B$)A\x0E\x44\x63\x0F\x80</b>\n</a>"sv), 3, 5, "not valid"},
     {"iso_2022_cn_cut_off",    declaring("ISO-2022-CN", "<a>\n<b>x</b>\n</a>\x1B$)A\x0E\x44"sv), 4, 5, "ends inside"},
-    // HZ: seven bits a byte; ~{ 44 63 ~} is U+4F60.
-    {"hz_unused_byte",         declaring("HZ-GB-2312", "<a>\n<b>~{\x44\x63~}\x80</b>\n</a>"sv), 3, 5, "not valid"},
-    {"hz_cut_off",             declaring("HZ-GB-2312", "<a>\n<b>x</b>\n</a>~{\x44"sv),          4, 5, "ends inside"},
-    // UTF-7: +AOQ- is U+00E4; +AO is twelve bits of sixteen.
+    // UTF-7: +AOQ- is U+00E4; +AO is twelve bits of sixteen, which the file's end cuts off.
     {"utf7_unused_byte",       declaring("UTF-7", "<a>\n<b>+AOQ-\x80</b>\n</a>"sv),             3, 5, "not valid"},
     {"utf7_cut_off",           declaring("UTF-7", "<a>\n<b>x</b>\n</a>+AO"sv),                  4, 5, "ends inside"},
     {"utf7_half_pair",         declaring("UTF-7", "<a>\n<b>x+2D0-</b>\n</a>"sv),                3, 5, "not valid"},
-    // CESU-8: ED A0 80 ED B0 80 is U+10000, one character, and ED A0 80 alone half of it.
-    {"cesu8_unused_byte",      declaring("CESU-8", "<a>\n<b>\xED\xA0\x80\xED\xB0\x80\xFF</b>\n</a>"sv), 3, 5, "not valid"},
-    {"cesu8_cut_off",          declaring("CESU-8", "<a>\n<b>x</b>\n</a>\xC3"sv),               4, 5, "ends inside"},
-    {"cesu8_half_pair",        declaring("CESU-8", "<a>\n<b>x\xED\xA0\x80</b>\n</a>"sv),      3, 5, "not valid"},
-    // SCSU: 0F switches to two bytes a character; 30 is half of one.
-    {"scsu_cut_off",           declaring("SCSU", "<a>\n<b>x</b>\n</a>\x0F\x30"sv),            4, 5, "ends inside"},
-    // GSM 03.38: seven bits a byte; 1B 65 is U+20AC, 1B leads two bytes.
-    {"gsm_unused_byte",        declaring("GSM0338", "<a>\n<b>\x1B\x65\x80</b>\n</a>"sv),      3, 5, "80"},
-    {"gsm_cut_off",            declaring("GSM0338", "<a>\n<b>x</b>\n</a>\x1B"sv),              4, 5, "ends inside"},
+    // ISO-2022-KR: a shift into two bytes a character left open at the file's end.
+    {"iso_2022_kr_open_shift", declaring("ISO-2022-KR", "<a>\n<b>x</b>\n</a>\x1B$)C\x0E"sv), 4, 5, "ends inside"},
+    // Encodings that glibc's iconv does not read.
+    {"hz_unknown",             declaring("HZ-GB-2312", "<a>\n<b>~{\x44\x63~}</b>\n</a>"sv), 1, 1, "not known"},
+    {"cesu8_unknown",          declaring("CESU-8", "<a>\n<b>x</b>\n</a>"sv),                  1, 1, "not known"},
+    {"scsu_unknown",           declaring("SCSU", "<a>\n<b>x</b>\n</a>"sv),                    1, 1, "not known"},
+    {"gsm_unknown",            declaring("GSM0338", "<a>\n<b>x</b>\n</a>"sv),                 1, 1, "not known"},
     // 4.3.3: neither a byte-order mark nor a declaration of the encoding.
     {"utf32le_without_mark_or_declaration", wide(U"<a>x</a>", 4, false, false),             1, 1, "neither"},
     {"utf32be_without_mark_or_declaration", wide(U"<a>x</a>", 4, true, false),              1, 1, "neither"},
@@ -337,8 +332,6 @@ TEST(Xml_Document, EncodingsOfSeveralBytesACharacterReadTheirText) {
         {"EUC-KR",      "\xB0\xA1"sv,                        "\xEA\xB0\x80"},
         {"windows-949", "\xB0\xA1\x81\x41"sv,                "\xEA\xB0\x80\xEA\xB0\x82"},
         {"UTF-7",       "+AOQ-"sv,                            "\xC3\xA4"},
-        {"CESU-8",      "\xED\xA0\x80\xED\xB0\x80"sv,        "\xF0\x90\x80\x80"},
-        {"HZ-GB-2312",  "~{\x44\x63~}~~"sv,                   "\xE4\xBD\xA0~"},
     };
     // clang-format on
     for (const auto& c : cases) {

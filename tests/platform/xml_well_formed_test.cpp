@@ -70,8 +70,12 @@ const Malformed_Xml not_well_formed[] = {
     {"element_name_two_colons",   "<a:b:c/>"sv, {},                            1, 2, 2,   "colon"},
     {"attribute_name_ending_colon","<R a:=\"1\"/>"sv, {},                      1, 4, 4,   "colon"},
     // 2.8: the declaration.
-    {"version_1_x",               "<?xml version=\"1.x\"?><Root/>"sv, {},      1, 16, 16, "1.x"},
-    {"version_1_without_digits",  "<?xml version=\"1.\"?><Root/>"sv, {},       1, 16, 16, "1."},
+    // VersionNum is '1.' and digits: "1.x" is no version number, "2.0" another version.
+    {"version_1_x",               "<?xml version=\"1.x\"?><Root/>"sv, {},      1, 16, 16, "\"1.x\" is no value of version"},
+    {"version_1_without_digits",  "<?xml version=\"1.\"?><Root/>"sv, {},       1, 16, 16, "\"1.\" is no value of version"},
+    {"version_1_0_letter",        "<?xml version=\"1.0a\"?><Root/>"sv, {},     1, 16, 16, "\"1.0a\" is no value of version"},
+    {"version_without_dot",       "<?xml version=\"10\"?><Root/>"sv, {},       1, 16, 16, "\"10\" is no value of version"},
+    {"version_2_0",               "<?xml version=\"2.0\"?><Root/>"sv, {},      1, 16, 16, "version 2.0 is not read"},
     {"no_blank_before_encoding",  "<?xml version=\"1.0\"encoding=\"UTF-8\"?><Root/>"sv, {},
                                                                                 1, 20, 20, "blank before encoding"},
     // Columns count characters after a name beyond ASCII.

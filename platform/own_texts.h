@@ -335,6 +335,9 @@ inline constexpr Own_Text_Entry own_texts[] = {
     {2813, u"\"%1\" is not a whole number"},
     {2814, u"%1 / row %2"},
     {2815, u"No echo request can be sent to %1: %2"},
+    {2816, u"The port %1 could not be opened: %2."},
+    {2817, u"its lock file could not be written: %1"},
+    {2818, u"its lock file could not be taken: another program may be using the port"},
 
     // 2900: scan
     {2900, u"The wireless scan cannot listen on UDP port %1: %2"},

@@ -96,7 +96,8 @@ QByteArray script_interpreter(const QString& program) {
     const QByteArray head = file.read(256);
     if (!head.startsWith("#!"))
         return {};
-    QByteArray line = head.mid(2, head.indexOf('\n') < 0 ? -1 : head.indexOf('\n') - 2);
+    const qsizetype end = head.indexOf('\n');
+    const QByteArray line = head.mid(2, end < 0 ? -1 : end - 2);
     qsizetype from = 0;
     while (from < line.size() && (line[from] == ' ' || line[from] == '\t'))
         ++from;
@@ -168,6 +169,7 @@ Start_Report start_detached(const QString& program, const QStringList& arguments
     if (::pipe2(ends, O_CLOEXEC) != 0)
         return {0, errno};
     const pid_t middle = ::fork();
+    const int fork_error = errno;
     if (middle == 0) {
         ::close(ends[0]);
         ::setsid();
@@ -183,7 +185,7 @@ Start_Report start_detached(const QString& program, const QStringList& arguments
     ::close(ends[1]);
     Start_Report result;
     if (middle < 0) {
-        result.error = errno;
+        result.error = fork_error;
     } else {
         // Both reports, until exec or the end of both children closes the pipe.
         Start_Report report;

@@ -169,6 +169,15 @@ TEST_P(Updater_Close, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
                          }))
         << "no window titled " << c.program.caption;
     EXPECT_TRUE(test_support::ignores_signal(updater.processId(), SIGXFSZ));
+    // A box of the program's own, besides its window, closed from its title bar.
+    const auto close_box = [&](const char* missing) {
+        quint32 box = 0;
+        EXPECT_TRUE(wait_for(updater, [&] {
+            box = display.wait_for_window(QString::fromLatin1(c.program.caption), 50ms, window);
+            return box != 0;
+        })) << missing;
+        EXPECT_TRUE(display.ask_to_close(box));
+    };
     switch (c.state) {
     case State::Service_Panel:
         break;
@@ -198,26 +207,12 @@ TEST_P(Updater_Close, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
         }));
         // The program says why the read-back was not kept, in a box of its own that
         // comes before the main window can be closed.
-        {
-            quint32 box = 0;
-            EXPECT_TRUE(wait_for(updater, [&] {
-                box = display.wait_for_window(QString::fromLatin1(c.program.caption), 50ms, window);
-                return box != 0;
-            })) << "no box about the read-back";
-            EXPECT_TRUE(display.ask_to_close(box));
-        }
+        close_box("no box about the read-back");
         break;
-    case State::Port_Lock_Over_The_Limit: {
-        // The box that says why the port did not open comes before the main window can be
-        // closed.
-        quint32 box = 0;
-        EXPECT_TRUE(wait_for(updater, [&] {
-            box = display.wait_for_window(QString::fromLatin1(c.program.caption), 50ms, window);
-            return box != 0;
-        })) << "no box about the port";
-        EXPECT_TRUE(display.ask_to_close(box));
+    case State::Port_Lock_Over_The_Limit:
+        // Likewise why the port did not open.
+        close_box("no box about the port");
         break;
-    }
     }
     EXPECT_TRUE(display.ask_to_close(window));
 

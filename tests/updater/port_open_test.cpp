@@ -8,7 +8,6 @@
 #include "updater/boot_link.h"
 #include "updater/update_sequence.h"
 
-#include <QEventLoop>
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -80,11 +79,7 @@ TEST_P(Port_Open, SaysWhyThePortDidNotOpen) {
         QStringList messages;
         QObject::connect(&sequence, &Update_Sequence::port_not_opened,
                          [&](const QString& error) { messages << error; });
-        QEventLoop loop;
-        QObject::connect(&sequence, &Update_Sequence::finished, &loop, &QEventLoop::quit);
-        sequence.start();
-        if (sequence.running())
-            loop.exec();
+        run_to_its_end(sequence);
         return std::string(look_of(Line::Init, sequence.status(Line::Init)).text) + '\n' +
                messages.join(u'\n').toStdString();
     });

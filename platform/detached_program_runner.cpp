@@ -1,17 +1,23 @@
 #include "detached_program_runner.h"
 
+#include "platform/process_setup.h"
+#include "platform/system_cause.h"
+
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
 #include <poll.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -81,6 +87,130 @@ Run_Outcome wait_for_end(qint64 pid, std::chrono::milliseconds max_wait) {
     return ended ? Run_Outcome::Ended : Run_Outcome::Still_Running;
 }
 
+// The interpreter a script names on its first line ("#!" and a path), as the kernel reads
+// it; empty for a file that is no script.
+QByteArray script_interpreter(const QString& program) {
+    QFile file(program);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = file.read(256);
+    if (!head.startsWith("#!"))
+        return {};
+    const qsizetype end = head.indexOf('\n');
+    const QByteArray line = head.mid(2, end < 0 ? -1 : end - 2);
+    qsizetype from = 0;
+    while (from < line.size() && (line[from] == ' ' || line[from] == '\t'))
+        ++from;
+    qsizetype to = from;
+    while (to < line.size() && line[to] != ' ' && line[to] != '\t')
+        ++to;
+    return line.mid(from, to - from);
+}
+
+// A name shown in a message: control characters, such as the carriage return of a script
+// written with Windows line ends, are written as \xHH so that they can be seen.
+QString visible_name(const QByteArray& name) {
+    QString out;
+    for (const QChar c : QString::fromLocal8Bit(name)) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            out += QStringLiteral("\\x") +
+                   QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Why exec refused the program. The file is there (refusal checked it), so "No such file
+// or directory" means that what it needs to run is missing: the interpreter its first
+// line names, or the loader of a program made for another system.
+Message exec_failure(const QString& program, int error_number) {
+    if (error_number != ENOENT)
+        return system_cause(error_number);
+    const QByteArray interpreter = script_interpreter(program);
+    if (interpreter.isEmpty())
+        return Message(u"The program file is there, but the loader it needs to run is missing: "
+                       u"the program may be made for another system.");
+    if (QFileInfo::exists(QFile::decodeName(interpreter)))
+        return Message(u"The program file names %1 as its interpreter on its first line; that "
+                       u"program, or the loader it needs, is missing.",
+                       visible_name(interpreter));
+    return Message(u"The program file names %1 as its interpreter on its first line, and there "
+                   u"is no such file.",
+                   visible_name(interpreter));
+}
+
+// What the two started processes tell the caller through the pipe: the started program's
+// id, or the errno of the step that failed.
+struct Start_Report {
+    pid_t pid = 0;
+    int error = 0;
+};
+
+[[noreturn]] void report_and_exit(int pipe_end, Start_Report report, int status) {
+    [[maybe_unused]] const ssize_t written = ::write(pipe_end, &report, sizeof report);
+    ::_exit(status);
+}
+
+// Starts the program as the grandchild of this process, in a session of its own: the
+// child in between ends at once and is reaped here, so the program is adopted by the
+// system and leaves no zombie. Only async-signal-safe calls run between fork and exec.
+Start_Report start_detached(const QString& program, const QStringList& arguments) {
+    const QByteArray path = QFile::encodeName(program);
+    std::vector<QByteArray> encoded{path};
+    for (const QString& argument : arguments)
+        encoded.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& argument : encoded)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return {0, errno};
+    const pid_t middle = ::fork();
+    const int fork_error = errno;
+    if (middle == 0) {
+        ::close(ends[0]);
+        ::setsid();
+        const pid_t started = ::fork();
+        if (started < 0)
+            report_and_exit(ends[1], {0, errno}, 1);
+        if (started > 0)
+            report_and_exit(ends[1], {started, 0}, 0);
+        restore_process_defaults();
+        ::execv(path.constData(), argv.data());
+        report_and_exit(ends[1], {0, errno}, 127);
+    }
+    ::close(ends[1]);
+    Start_Report result;
+    if (middle < 0) {
+        result.error = fork_error;
+    } else {
+        // Both reports, until exec or the end of both children closes the pipe.
+        Start_Report report;
+        for (;;) {
+            const ssize_t got = ::read(ends[0], &report, sizeof report);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got != sizeof report)
+                break;
+            if (report.pid > 0)
+                result.pid = report.pid;
+            if (report.error != 0)
+                result.error = report.error;
+        }
+        while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    ::close(ends[0]);
+    if (result.error != 0)
+        result.pid = 0;
+    else if (result.pid <= 0)
+        result.error = ECHILD;
+    return result;
+}
+
 } // namespace
 
 Run_Result Detached_Program_Runner::start_and_wait(const QString& program,
@@ -91,16 +221,13 @@ Run_Result Detached_Program_Runner::start_and_wait(const QString& program,
     if (!result.error.isEmpty())
         return result;
 
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    qint64 pid = 0;
-    if (!process.startDetached(&pid) || pid <= 0) {
-        result.error = Message::verbatim(process.errorString());
+    const Start_Report started = start_detached(program, arguments);
+    if (started.error != 0) {
+        result.error = exec_failure(program, started.error);
         return result;
     }
-    result.pid = pid;
-    result.outcome = wait_for_end(pid, max_wait);
+    result.pid = started.pid;
+    result.outcome = wait_for_end(started.pid, max_wait);
     return result;
 }
 

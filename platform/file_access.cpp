@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -63,6 +64,20 @@ int open_regular(const QString& path, std::optional<File_Error>& error) {
 bool name_taken(const QString& path) {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
+}
+
+// Renames `from` to `to` unless `to` is taken (a link itself is renamed, not what it names);
+// 0 or the errno (EEXIST: `to` is taken). A file system that cannot refuse to replace in
+// the rename itself is asked first.
+int rename_no_replace(const QByteArray& from, const QByteArray& to) {
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return errno;
+    struct stat taken {};
+    if (::lstat(to.constData(), &taken) == 0)
+        return EEXIST;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
 // The file a save replaces: a link is followed to the file it names, as far as 128 links.
@@ -362,9 +377,12 @@ std::optional<File_Error> open_regular_file(const QString& path, QFile& file) {
     const int fd = open_regular(path, error);
     if (fd < 0)
         return error;
+    errno = 0;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        // QFile takes its error from the system call that failed.
+        const int error = errno != 0 ? errno : EBADF;
         ::close(fd);
-        return File_Error{.file = path, .message = Message::verbatim(file.errorString())};
+        return system_file_error(path, error);
     }
     return std::nullopt;
 }
@@ -372,15 +390,20 @@ std::optional<File_Error> open_regular_file(const QString& path, QFile& file) {
 std::optional<File_Error> read_regular_file(const QString& path, qint64 max_bytes,
                                             QByteArray& bytes) {
     bytes.clear();
-    QFile file;
-    if (auto error = open_regular_file(path, file))
+    std::optional<File_Error> error;
+    const Owned_Descriptor fd(open_regular(path, error));
+    if (!fd.valid())
         return error;
-    if (file.size() > max_bytes)
+    // Read through the descriptor itself, so that a failed read is told by its errno.
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        return system_file_error(path, errno);
+    if (info.st_size > max_bytes)
         return file_too_large(path, max_bytes);
     // In steps into room for the size the file has, so that neither a small file costs
     // an allocation of the whole cap nor a large one a copy as it grows; the file may
     // still grow between the size check and the read.
-    bytes.reserve(file.size() + 1);
+    bytes.reserve(static_cast<qsizetype>(info.st_size) + 1);
     constexpr qint64 read_step_bytes = 1024 * 1024;
     // Read straight into the text: a part read apart would be fresh pages and a copy.
     while (bytes.size() <= max_bytes) {
@@ -391,14 +414,19 @@ std::optional<File_Error> read_regular_file(const QString& path, qint64 max_byte
         const qint64 step =
             std::min<qint64>(room > 0 ? room : read_step_bytes, max_bytes + 1 - filled);
         bytes.resize(filled + step);
-        const qint64 got = file.read(bytes.data() + filled, step);
-        bytes.resize(filled + std::max<qint64>(got, 0));
-        if (got <= 0)
+        const ssize_t got = ::read(fd.get(), bytes.data() + filled, static_cast<std::size_t>(step));
+        if (got < 0 && errno == EINTR) {
+            bytes.resize(filled);
+            continue;
+        }
+        if (got < 0) {
+            const int cause = errno;
+            bytes.clear();
+            return system_file_error(path, cause);
+        }
+        bytes.resize(filled + got);
+        if (got == 0)
             break;
-    }
-    if (file.error() != QFileDevice::NoError) {
-        bytes.clear();
-        return File_Error{.file = path, .message = Message::verbatim(file.errorString())};
     }
     if (bytes.size() > max_bytes) {
         bytes.clear();
@@ -492,24 +520,24 @@ bool lock_until(int fd, steady_clock::time_point deadline) {
 std::optional<File_Error> set_aside_file(const QString& path, QString* kept_as) {
     if (!name_taken(path))
         return std::nullopt;
+    const QByteArray from = QFile::encodeName(path);
     const QString base = path + QStringLiteral(".bad");
     for (int copy = 0; copy < max_set_aside_copies; ++copy) {
         const QString candidate = copy == 0 ? base : base + QString::number(copy);
         if (name_taken(candidate))
             continue;
-        QFile file(path);
-        if (file.rename(candidate)) {
-            if (kept_as)
-                *kept_as = candidate;
-            return std::nullopt;
+        if (const int error = rename_no_replace(from, QFile::encodeName(candidate))) {
+            // Taken in the meantime: try the next name.
+            if (error == EEXIST)
+                continue;
+            return File_Error{.file = path,
+                              .message =
+                                  Message(u"cannot rename it to %1: %2",
+                                          QFileInfo(candidate).fileName(), system_cause(error))};
         }
-        // Taken in the meantime: try the next name.
-        if (name_taken(candidate))
-            continue;
-        return File_Error{.file = path,
-                          .message = Message(u"cannot rename it to %1: %2",
-                                             QFileInfo(candidate).fileName(),
-                                             Message::verbatim(file.errorString()))};
+        if (kept_as)
+            *kept_as = candidate;
+        return std::nullopt;
     }
     return File_Error{.file = path,
                       .message = Message(u"%1 copies set aside before; remove some of them",

@@ -211,6 +211,10 @@ inline constexpr Own_Text_Entry own_texts[] = {
     {2334, u"No route to host"},
     {2335, u"Message too long"},
     {2336, u"No buffer space available"},
+    {2337, u"Exec format error"},
+    {2338, u"Argument list too long"},
+    {2339, u"Inappropriate ioctl for device"},
+    {2340, u"No child processes"},
 
     // 2400: numbers, programs and the network
     {2400, u"is not a number"},
@@ -226,6 +230,9 @@ inline constexpr Own_Text_Entry own_texts[] = {
     {2410, u"echo request not sent: %1"},
     {2411, u"not an IPv4 address: %1"},
     {2412, u"no ICMP socket can be opened (ping socket: %1; raw socket: %2). To allow echo requests, put the user's group (%3) in the range of the kernel setting net.ipv4.ping_group_range, or give the program the capability CAP_NET_RAW: sudo setcap cap_net_raw=ep %4"},
+    {2413, u"The program file is there, but the loader it needs to run is missing: the program may be made for another system."},
+    {2414, u"The program file names %1 as its interpreter on its first line; that program, or the loader it needs, is missing."},
+    {2415, u"The program file names %1 as its interpreter on its first line, and there is no such file."},
 
     // 2500: application shell: settings, language files, programs started
     {2500, u"; it must be the number of a model"},
@@ -333,6 +340,9 @@ inline constexpr Own_Text_Entry own_texts[] = {
     {2813, u"\"%1\" is not a whole number"},
     {2814, u"%1 / row %2"},
     {2815, u"No echo request can be sent to %1: %2"},
+    {2816, u"The port %1 could not be opened: %2."},
+    {2817, u"its lock file could not be written: %1"},
+    {2818, u"its lock file could not be taken: another program may be using the port"},
 
     // 2900: scan
     {2900, u"The wireless scan cannot listen on UDP port %1: %2"},

@@ -11,4 +11,11 @@ void prepare_process() {
     ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
+void restore_process_defaults() {
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    ::sigaction(SIGXFSZ, &standard, nullptr);
+}
+
 } // namespace platform

@@ -8,4 +8,9 @@ namespace platform {
 // ending the program by SIGXFSZ without a word and with a temporary file left behind.
 void prepare_process();
 
+// Undoes prepare_process in a program this one starts, between fork and exec, so that the
+// program begins with the signals as a shell would give them (an ignored signal stays
+// ignored across exec). Makes only async-signal-safe calls.
+void restore_process_defaults();
+
 } // namespace platform

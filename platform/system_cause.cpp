@@ -11,7 +11,8 @@ struct Cause {
     Own_Text words;
 };
 
-// The causes a save, a read or a socket meets, in the system's own words.
+// The causes a save, a read, a socket, a port or a program start meets, in the system's own
+// words.
 // clang-format off
 constexpr Cause causes[] = {
     {EPERM, u"Operation not permitted"},
@@ -51,6 +52,10 @@ constexpr Cause causes[] = {
     {EHOSTUNREACH, u"No route to host"},
     {EMSGSIZE, u"Message too long"},
     {ENOBUFS, u"No buffer space available"},
+    {ENOEXEC, u"Exec format error"},
+    {E2BIG, u"Argument list too long"},
+    {ENOTTY, u"Inappropriate ioctl for device"},
+    {ECHILD, u"No child processes"},
 };
 // clang-format on
 

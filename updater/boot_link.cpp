@@ -182,9 +182,11 @@ void Tarm_SER::run() {
     // the loop, it blocks on the port instead.
     QEventLoop dispatcher_owner;
     channel_ = std::make_unique<Serial_Channel>();
-    Port_Open = channel_->open(Port_Name) ? 1 : 0;
+    auto failure = channel_->open(Port_Name);
+    Port_Open = failure ? 0 : 1;
     {
         std::lock_guard lock(mutex_);
+        port_failure_ = std::move(failure);
         port_attempted_ = true;
     }
     changed_.notify_all();

@@ -5,6 +5,7 @@
 #include "updater/frames.h"
 #include "updater/link_profile.h"
 #include "updater/mem_map.h"
+#include "updater/serial_channel.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -17,8 +18,6 @@
 #include <thread>
 
 namespace updater {
-
-class Serial_Channel;
 
 // Operations of the link (`State`); 0 is idle.
 enum Link_State : int {
@@ -91,6 +90,9 @@ public:
 
     // Blocks until the port has been opened or has failed to open.
     bool wait_port_attempt(std::chrono::milliseconds limit);
+    // Why the port did not open; nothing while it is open or not yet tried. Read after
+    // wait_port_attempt.
+    const std::optional<Port_Failure>& port_failure() const { return port_failure_; }
     // Blocks until the link is idle.
     bool wait_idle(std::chrono::milliseconds limit);
     bool protection_read() const { return Result.load() == Link_Result::Completed; }
@@ -135,7 +137,9 @@ private:
     const Build_Kind build_;
     const Link_Profile profile_;
     std::unique_ptr<Serial_Channel> channel_; // link thread only
-    platform::File_Error file_error_;         // window thread only
+    // Set by the link thread before it reports its attempt to open the port.
+    std::optional<Port_Failure> port_failure_;
+    platform::File_Error file_error_; // window thread only
     // Cleared by a starter while the link is idle, set by the link thread before it goes
     // idle again: the window reads it only while the link is idle.
     std::optional<platform::File_Error> store_error_;

@@ -1,5 +1,10 @@
 #include "serial_channel.h"
 
+#include "platform/system_cause.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
 namespace updater {
@@ -9,26 +14,58 @@ namespace {
 // full of noise cannot grow the buffer further.
 constexpr qint64 input_buffer_size = 4096;
 
+// Errors that only the writing of a file gives: the device itself never fails so.
+bool is_write_error(int error_number) {
+    constexpr int write_errors[] = {EFBIG, ENOSPC, EDQUOT, EROFS, EACCES, EPERM};
+    return std::find(std::begin(write_errors), std::end(write_errors), error_number) !=
+           std::end(write_errors);
+}
+
+// Why the port refused to open or to take its settings. Qt tells the kind and its own
+// English; the errno it leaves is the system's cause only where the two agree: the
+// device's own failure, told in the errno's words, or a lock file that could not be
+// written, which only a failed write gives.
+Port_Failure failure_of(const QSerialPort& port, int error_number) {
+    if (port.error() == QSerialPort::DeviceNotFoundError)
+        return {true, platform::system_cause(error_number == ENODEV ? ENODEV : ENOENT)};
+    if (error_number != 0 &&
+        port.errorString() == QString::fromLocal8Bit(std::strerror(error_number)))
+        return {false, platform::system_cause(error_number)};
+    // Qt takes a lock file for the port first (LCK.. and the port's name, in /var/lock or
+    // the first lock folder it may write), and tells no cause when it cannot.
+    if (port.error() == QSerialPort::PermissionError) {
+        if (is_write_error(error_number))
+            return {false, platform::Message(u"its lock file could not be written: %1",
+                                             platform::system_cause(error_number))};
+        return {false, platform::Message(u"its lock file could not be taken: another program "
+                                         u"may be using the port")};
+    }
+    return {false, platform::Message::verbatim(port.errorString())};
+}
+
 } // namespace
 
-bool Serial_Channel::open(const QString& device) {
+std::optional<Port_Failure> Serial_Channel::open(const QString& device) {
     port_.setPortName(device);
     port_.setReadBufferSize(input_buffer_size);
+    errno = 0;
     if (!port_.open(QIODevice::ReadWrite))
-        return false;
+        return failure_of(port_, errno);
+    errno = 0;
     const bool configured =
         port_.setBaudRate(QSerialPort::Baud115200) && port_.setDataBits(QSerialPort::Data8) &&
         port_.setParity(QSerialPort::NoParity) && port_.setStopBits(QSerialPort::OneStop) &&
         port_.setFlowControl(QSerialPort::NoFlowControl);
     if (!configured) {
+        const Port_Failure why = failure_of(port_, errno);
         port_.close();
-        return false;
+        return why;
     }
     // Not every device has a DTR line (a pseudo-terminal has none); that is no reason
     // to refuse the port.
     port_.setDataTerminalReady(true);
     port_.clearError();
-    return true;
+    return std::nullopt;
 }
 
 void Serial_Channel::close() {

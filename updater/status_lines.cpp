@@ -17,6 +17,7 @@ constexpr Status_Look looks[] = {
     /* Compare_Failed */ {"Error After Read", Status_Colour::Red},
     /* No_File */ {"File Firmware not found", Status_Colour::Red},
     /* Not_Stored */ {"Read-back Not Saved", Status_Colour::Red},
+    /* Port_Not_Opened */ {"Port Not Opened", Status_Colour::Red},
 };
 
 } // namespace

@@ -19,7 +19,8 @@ enum class Line_Status {
     Error,
     Compare_Failed,
     No_File,
-    Not_Stored, // a read-back that the disk could not take
+    Not_Stored,      // a read-back that the disk could not take
+    Port_Not_Opened, // a port that is there but could not be opened
 };
 
 enum class Status_Colour { Black, Lime, Red, Grey, Green, Blue };

@@ -80,7 +80,15 @@ void Update_Sequence::start() {
     set(Line::Init, Line_Status::Waiting);
     link_ = init_(command_.Com_Port);
     if (link_->Port_Open.load() != 1) {
-        set(Line::Init, Line_Status::No_Port);
+        const auto& failure = link_->port_failure();
+        if (!failure || failure->device_missing) {
+            set(Line::Init, Line_Status::No_Port);
+        } else {
+            set(Line::Init, Line_Status::Port_Not_Opened);
+            emit port_not_opened(platform::Message(u"The port %1 could not be opened: %2.",
+                                                   link_->Port_Name, failure->cause)
+                                     .english());
+        }
         finish();
         return;
     }

@@ -37,6 +37,8 @@ signals:
     // A read-back came whole from the converter but could not be stored: `error` names the
     // file and the system's cause.
     void read_back_not_stored(const QString& error);
+    // The port is there but could not be opened: `error` names it and the cause.
+    void port_not_opened(const QString& error);
     void finished();
 
 private:

@@ -74,6 +74,8 @@ TFUpdate::TFUpdate(Build_Kind build, Command_Line command, Updater_Profile profi
     connect(sequence_.get(), &Update_Sequence::finished, this, &TFUpdate::sequence_finished);
     connect(sequence_.get(), &Update_Sequence::read_back_not_stored, this,
             [this](const QString& error) { boxes_.error(error); });
+    connect(sequence_.get(), &Update_Sequence::port_not_opened, this,
+            [this](const QString& error) { boxes_.error(error); });
     connect(FProgress.get(), &TFprogress::transfer_ended, this, &TFUpdate::service_transfer_ended);
 
     Timer1.setInterval(profile_.sequence.diagnostic_interval);

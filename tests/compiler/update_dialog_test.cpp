@@ -5,6 +5,7 @@
 #include "compiler/update_dialog.h"
 #include "platform/detached_program_runner.h"
 #include "platform/paths.h"
+#include "platform/process_setup.h"
 #include "sim/bootloader_sim.h"
 #include "support/address_typing.h"
 #include "support/capabilities.h"
@@ -33,6 +34,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -457,7 +459,7 @@ TEST_F(Update_Dialog, EthernetRoadWritesTheJobAndStartsTheUpdater) {
     const QByteArray record = test_support::read_file(dir_.filePath("Netload_Update.record"));
     const QByteArray job = test_support::read_file(job_path());
     ASSERT_FALSE(job.isEmpty());
-    EXPECT_EQ(record, "args 0\njob\n" + job);
+    EXPECT_EQ(record, "args 0\nSIGXFSZ default\njob\n" + job);
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_buffer(job.constData(), size_t(job.size())));
     EXPECT_STREQ(doc.child("Netload_Update").child("IP_Address_Dev").text().get(), "127.0.0.1");
@@ -565,6 +567,65 @@ TEST_F(Update_Dialog, SerialRoadFromCompileToProgramMemory) {
     EXPECT_EQ(sim.program_memory(0x4000, int(firmware.size())), firmware);
     EXPECT_EQ(sim.program_memory(0x24000, int(bank.size())), bank);
     EXPECT_TRUE(runner.boxes.shown().empty());
+}
+
+// The DeviceNet model's update, whose serial updater comes from the converter's maker: the
+// dialog starts it as a program, through the real runner.
+class Update_Dialog_DeviceNet : public Update_Dialog {
+protected:
+    Update_Dialog_DeviceNet() : Update_Dialog(1) {}
+    void SetUp() override {
+        Update_Dialog::SetUp();
+        ASSERT_TRUE(test_support::write_file(state_.Path_Master + "/sim58138.sim", "fw"));
+        ASSERT_TRUE(test_support::write_file(state_.Path_Project + "/bin/bank.bin", "pj"));
+    }
+    // Clicks "Execute Update Firmware" with the first port, both images and no read-back.
+    void update(platform::Program_Runner& runner) {
+        const shell::Window_Services services{services_.boxes, services_.file_dialogs,
+                                              services_.urls, runner, services_.ping};
+        TFBoot d(state_, services, ports_);
+        d.Form_Type = 0;
+        d.show();
+        d.CB_COM_Port->setCurrentIndex(0);
+        d.CB_Update_Options->setCurrentIndex(0);
+        d.CB_Update_Option_Read_Back->setChecked(false);
+        test_support::click(*d.Btn_Update);
+    }
+    QString updater_path() const { return dir_.filePath("Ser_58138_Update"); }
+};
+
+// A script whose interpreter is not installed: exec says "No such file or directory" of a
+// file that is there. The box names the program and what is missing.
+TEST_F(Update_Dialog_DeviceNet, AnUpdaterThatCannotRunIsNamedWithItsCause) {
+    ASSERT_TRUE(
+        test_support::write_file(updater_path(), "#!/opt/maker/bin/update-shell\nexit 0\n"));
+    ASSERT_TRUE(QFile::setPermissions(
+        updater_path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    platform::Detached_Program_Runner runner;
+    update(runner);
+    const auto shown = services_.boxes.shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, Box_Kind::Error);
+    EXPECT_EQ(shown[0].text, "Error! The program could not be started: " + updater_path() +
+                                 "\nThe program file names /opt/maker/bin/update-shell as its "
+                                 "interpreter on its first line, and there is no such file.");
+}
+
+// The configurator ignores SIGXFSZ, so that its own saves fail rather than end it; the
+// updater it starts takes the signal at its default, as from a shell.
+TEST_F(Update_Dialog_DeviceNet, TheUpdaterStartsWithTheFileSizeSignalAtItsDefault) {
+    ASSERT_TRUE(QFile::copy(RECORDING_UPDATER, updater_path()));
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &before), 0);
+    platform::prepare_process();
+    platform::Detached_Program_Runner runner;
+    update(runner);
+    ::sigaction(SIGXFSZ, &before, nullptr);
+    EXPECT_TRUE(services_.boxes.shown().empty());
+    const QByteArray record = test_support::read_file(updater_path() + ".record");
+    EXPECT_EQ(record, "args 7\n/dev/ttyS0\nFW\nNO\nPW\nNO\n" + state_.Path_Master.toUtf8() +
+                          "/sim58138.sim\n" + state_.Path_Project.toUtf8() +
+                          "/bin/\nSIGXFSZ default\njob missing\n");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/file_access.h"
 #include "platform/process_setup.h"
+#include "support/capabilities.h"
 #include "support/child_process.h"
 #include "support/files.h"
 #include "support/pipes.h"
@@ -7,6 +8,7 @@
 #include "support/qt_printers.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -109,6 +111,69 @@ TEST(Set_Aside_File, TakesTheNextFreeNameAndNeverReplacesOne) {
     EXPECT_EQ(read_file(dir.filePath("Kombra.xml.bad2")), "kept third");
     EXPECT_EQ(read_file(dir.filePath("Kombra.xml.bad3")), "two");
     EXPECT_EQ(read_file(dir.filePath("Kombra.xml.bad4")), "three");
+}
+
+// A language table of a test: the texts it sets, nothing for the others.
+class Table final : public platform::Texts {
+public:
+    QString text(int number) const override { return texts.value(number); }
+    QHash<int, QString> texts;
+};
+
+// The number of the own text with these English words.
+int number_of(QStringView english) {
+    for (const platform::Own_Text_Entry& entry : platform::own_texts) {
+        if (QStringView(entry.english.data(), qsizetype(entry.english.size())) == english)
+            return entry.number;
+    }
+    return -1;
+}
+
+// A file that cannot be set aside (its folder is read-only to the user) says why in the
+// system's words, which a language file translates, and stays where and as it was.
+TEST(Set_Aside_File, RefusedSaysTheCauseAndKeepsTheFile) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("PROJECTS");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("PROJECTS"));
+    const QString path = folder + "/M_Bus.xml";
+    ASSERT_TRUE(write_file(path, "<damaged"));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                  QFileDevice::ReadGroup | QFileDevice::ExeGroup));
+    std::optional<platform::File_Error> error;
+    {
+        // As a user who may not write the folder; root may write any folder.
+        const test_support::Without_Capabilities user({CAP_DAC_OVERRIDE, CAP_FOWNER});
+        QString kept_as;
+        error = platform::set_aside_file(path, &kept_as);
+        EXPECT_TRUE(kept_as.isEmpty());
+    }
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->english_text(),
+              "File " + path + ": cannot rename it to M_Bus.xml.bad: Permission denied");
+    Table german;
+    german.texts[number_of(u"cannot rename it to %1: %2")] =
+        "kann nicht in %1 umbenannt werden: %2";
+    german.texts[number_of(u"Permission denied")] = "Keine Berechtigung";
+    EXPECT_EQ(error->text(german),
+              "File " + path +
+                  ": kann nicht in M_Bus.xml.bad umbenannt werden: Keine Berechtigung");
+    EXPECT_EQ(read_file(path), "<damaged");
+    EXPECT_EQ(entries(folder), QStringList{"M_Bus.xml"});
+}
+
+// A read that fails once the file is open (here /proc/self/mem, a regular file whose first
+// page cannot be read) tells the system's cause through the own texts.
+TEST(Read_Regular_File_Failure, TellsTheCauseInTheSystemsWords) {
+    QByteArray bytes = "left from before";
+    const auto error = read_regular_file("/proc/self/mem", 4096, bytes);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->english_text(), "File /proc/self/mem: Input/output error");
+    Table german;
+    german.texts[number_of(u"Input/output error")] = "Ein-/Ausgabefehler";
+    EXPECT_EQ(error->text(german), "File /proc/self/mem: Ein-/Ausgabefehler");
+    EXPECT_TRUE(bytes.isEmpty());
 }
 
 TEST(Set_Aside_File, MissingFileIsNothingToKeep) {

@@ -1,13 +1,16 @@
 #include "platform/detached_program_runner.h"
+#include "platform/process_setup.h"
 #include "support/processes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -43,11 +46,32 @@ TEST(Program_Runner, PassesEveryArgumentAsItStandsWithoutAShell) {
     EXPECT_GT(result.pid, 0);
 
     const QStringList fields = read_probe(out);
-    ASSERT_EQ(fields.size(), 2 + arguments.size() - 1);
+    ASSERT_EQ(fields.size(), 3 + arguments.size() - 1);
     EXPECT_EQ(fields[0], QDir::currentPath()) << "runs in the current folder";
     EXPECT_NE(fields[1].toLongLong(), static_cast<qint64>(::getpid()))
         << "the program is not our child, so nothing of ours ends it";
-    EXPECT_EQ(fields.mid(2), arguments.mid(1));
+    EXPECT_EQ(fields.mid(3), arguments.mid(1));
+}
+
+// This program ignores SIGXFSZ from its start; a program it starts takes the signal as a
+// shell would give it, at its default, whatever this one does with it.
+TEST(Program_Runner, AStartedProgramTakesTheFileSizeSignalAtItsDefault) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &before), 0);
+    platform::prepare_process();
+    platform::Detached_Program_Runner runner;
+    const auto result =
+        runner.start_and_wait(PROGRAM_PROBE, {dir.filePath("probe.out")}, generous_wait);
+    struct sigaction ours {};
+    ::sigaction(SIGXFSZ, nullptr, &ours);
+    ::sigaction(SIGXFSZ, &before, nullptr);
+    ASSERT_EQ(result.outcome, Run_Outcome::Ended) << result.error.english().toStdString();
+    EXPECT_EQ(ours.sa_handler, SIG_IGN) << "this program still ignores it";
+    const QStringList fields = read_probe(dir.filePath("probe.out"));
+    ASSERT_EQ(fields.size(), 3);
+    EXPECT_EQ(fields[2], "default");
 }
 
 TEST(Program_Runner, WaitsUntilTheProgramHasEnded) {
@@ -94,14 +118,26 @@ struct Refused_Case {
     const char* file;    // in the temporary folder; empty: the folder itself
     const char* content; // nullptr: the file is not made
     bool executable;
+    const char* says; // what the error says
 };
 
 // clang-format off
 const Refused_Case refused_cases[] = {
-    {"missing_file",      "missing",    nullptr,             false},
-    {"not_executable",    "plain",      "#!/bin/sh\nexit 0\n", false},
-    {"folder",            "",           nullptr,             false},
-    {"unknown_format",    "garbage",    "\x01\x02 not a program", true},
+    {"missing_file",      "missing",    nullptr,             false,
+     "The program file does not exist."},
+    {"not_executable",    "plain",      "#!/bin/sh\nexit 0\n", false,
+     "The program file is not executable."},
+    {"folder",            "",           nullptr,             false,
+     "The program file is not executable."},
+    {"unknown_format",    "garbage",    "\x01\x02 not a program", true,
+     "Exec format error"},
+    {"interpreter_missing", "script",   "#!/no/such/interpreter -x\nexit 0\n", true,
+     "The program file names /no/such/interpreter as its interpreter on its first line, and "
+     "there is no such file."},
+    // Saved with Windows line ends: the interpreter's name ends in a carriage return.
+    {"interpreter_with_windows_line_end", "script", "#!/bin/sh\r\nexit 0\r\n", true,
+     "The program file names /bin/sh\\x0D as its interpreter on its first line, and there is "
+     "no such file."},
 };
 // clang-format on
 
@@ -128,9 +164,39 @@ TEST_P(Program_Runner_Refused, SaysWhyAndStartsNothing) {
     const auto result = runner.start_and_wait(path, {}, generous_wait);
     EXPECT_EQ(result.outcome, Run_Outcome::Not_Started);
     EXPECT_EQ(result.pid, 0);
-    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_EQ(result.error.english(), QString::fromUtf8(c.says));
     // Refused at once, without waiting for the longest wait.
     EXPECT_LT(clock.elapsed(), std::chrono::milliseconds(generous_wait).count() / 2);
+}
+
+// A program made for a system whose loader this one lacks: exec finds the file but not the
+// loader its header names, and says "No such file or directory" of a file that is there.
+TEST(Program_Runner, AProgramWhoseLoaderIsMissingSaysSo) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile probe(PROGRAM_PROBE);
+    ASSERT_TRUE(probe.open(QIODevice::ReadOnly));
+    QByteArray program = probe.readAll();
+    const QByteArray loader = "/lib64/ld-linux-x86-64.so.2";
+    const qsizetype at = program.indexOf(loader);
+    if (at < 0)
+        GTEST_SKIP() << "the probe names no loader this test knows how to replace";
+    // A name of the same length, so that the header stays as it is.
+    program.replace(at, loader.size(), "/lib64/ld-kombra-absen.so.2");
+    const QString path = dir.filePath("Netload_Update");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(program), program.size());
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    platform::Detached_Program_Runner runner;
+    const auto result = runner.start_and_wait(path, {dir.filePath("probe.out")}, generous_wait);
+    EXPECT_EQ(result.outcome, Run_Outcome::Not_Started);
+    EXPECT_EQ(result.error.english(),
+              "The program file is there, but the loader it needs to run is missing: the program "
+              "may be made for another system.");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("probe.out")));
 }
 
 TEST(Program_Runner, RefusesARelativePath) {

@@ -44,6 +44,9 @@ enum class State {
     // Under a file-size limit (ulimit -f) that the read-back file cannot stay within: the
     // read fails, and the program goes on to show it.
     After_Read_Back_Over_The_Limit,
+    // Under a file-size limit that the port's lock file does not fit in: the port is there
+    // but cannot be opened, and the program says why.
+    Port_Lock_Over_The_Limit,
 };
 
 struct Close_Case {
@@ -64,6 +67,7 @@ const Close_Case close_cases[] = {
     {"usb_after_update",       usb_updater,    State::After_Update},
     {"serial_read_back_over_file_size_limit", serial_updater, State::After_Read_Back_Over_The_Limit},
     {"usb_read_back_over_file_size_limit",    usb_updater,    State::After_Read_Back_Over_The_Limit},
+    {"serial_port_lock_over_file_size_limit", serial_updater, State::Port_Lock_Over_The_Limit},
 };
 // clang-format on
 
@@ -138,12 +142,15 @@ TEST_P(Updater_Close, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
     updater.setProcessEnvironment(env);
     // The program starts as from a shell that leaves SIGXFSZ at its default, which ends a
     // program that writes past the file-size limit.
-    const bool limited = c.state == State::After_Read_Back_Over_The_Limit;
-    updater.setChildProcessModifier([limited] {
+    // The lock file of the port takes some 80 bytes; a read-back block 128.
+    const rlim_t limit_bytes = c.state == State::After_Read_Back_Over_The_Limit ? 100
+                               : c.state == State::Port_Lock_Over_The_Limit     ? 10
+                                                                                : 0;
+    updater.setChildProcessModifier([limit_bytes] {
         std::signal(SIGXFSZ, SIG_DFL);
         rlimit limit{};
-        if (limited && ::getrlimit(RLIMIT_FSIZE, &limit) == 0) {
-            limit.rlim_cur = 100;
+        if (limit_bytes > 0 && ::getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+            limit.rlim_cur = limit_bytes;
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
     });
@@ -162,6 +169,15 @@ TEST_P(Updater_Close, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
                          }))
         << "no window titled " << c.program.caption;
     EXPECT_TRUE(test_support::ignores_signal(updater.processId(), SIGXFSZ));
+    // A box of the program's own, besides its window, closed from its title bar.
+    const auto close_box = [&](const char* missing) {
+        quint32 box = 0;
+        EXPECT_TRUE(wait_for(updater, [&] {
+            box = display.wait_for_window(QString::fromLatin1(c.program.caption), 50ms, window);
+            return box != 0;
+        })) << missing;
+        EXPECT_TRUE(display.ask_to_close(box));
+    };
     switch (c.state) {
     case State::Service_Panel:
         break;
@@ -191,14 +207,11 @@ TEST_P(Updater_Close, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
         }));
         // The program says why the read-back was not kept, in a box of its own that
         // comes before the main window can be closed.
-        {
-            quint32 box = 0;
-            EXPECT_TRUE(wait_for(updater, [&] {
-                box = display.wait_for_window(QString::fromLatin1(c.program.caption), 50ms, window);
-                return box != 0;
-            })) << "no box about the read-back";
-            EXPECT_TRUE(display.ask_to_close(box));
-        }
+        close_box("no box about the read-back");
+        break;
+    case State::Port_Lock_Over_The_Limit:
+        // Likewise why the port did not open.
+        close_box("no box about the port");
         break;
     }
     EXPECT_TRUE(display.ask_to_close(window));
@@ -234,6 +247,9 @@ TEST_P(Updater_Close, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
         EXPECT_EQ(converter.program_memory(0x4000, firmware_size), random_bytes(firmware_size, 1));
         EXPECT_TRUE(converter.addresses(0x02).back() < 0x24000);
         EXPECT_EQ(converter.count(0x41), 0);
+        break;
+    case State::Port_Lock_Over_The_Limit:
+        EXPECT_TRUE(converter.frames().empty());
         break;
     }
     EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),

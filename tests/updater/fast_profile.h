@@ -1,9 +1,11 @@
 #pragma once
 
 #include "support/files.h"
+#include "updater/update_sequence.h"
 #include "updater/updater_profile.h"
 
 #include <QByteArray>
+#include <QEventLoop>
 #include <QFile>
 #include <QString>
 #include <random>
@@ -61,5 +63,14 @@ inline QByteArray random_bytes(int size, unsigned seed) {
 
 using test_support::read_file;
 using test_support::write_file;
+
+// Runs the sequence on an event loop of its own until it has finished.
+inline void run_to_its_end(updater::Update_Sequence& sequence) {
+    QEventLoop loop;
+    QObject::connect(&sequence, &updater::Update_Sequence::finished, &loop, &QEventLoop::quit);
+    sequence.start();
+    if (sequence.running())
+        loop.exec();
+}
 
 } // namespace updater_test

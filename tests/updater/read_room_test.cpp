@@ -11,7 +11,6 @@
 #include "updater/update_sequence.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -242,11 +241,7 @@ TEST_P(Read_Back_Room, SaysWhyTheReadBackCannotBeStored) {
         QStringList messages;
         QObject::connect(&sequence, &Update_Sequence::read_back_not_stored,
                          [&](const QString& error) { messages << error; });
-        QEventLoop loop;
-        QObject::connect(&sequence, &Update_Sequence::finished, &loop, &QEventLoop::quit);
-        sequence.start();
-        if (sequence.running())
-            loop.exec();
+        run_to_its_end(sequence);
         if (!prepared)
             return "not prepared";
         if (!sim.wait_drained(generous))

@@ -174,6 +174,7 @@ TEST(Status_Lines, TextsAndColours) {
         {Line::Init,     Line_Status::Waiting,        "Waiting...",              Status_Colour::Black},
         {Line::Init,     Line_Status::Ok,             "OK",                      Status_Colour::Lime},
         {Line::Init,     Line_Status::No_Port,        "Device Not Found",        Status_Colour::Red},
+        {Line::Init,     Line_Status::Port_Not_Opened, "Port Not Opened",        Status_Colour::Red},
         {Line::Init,     Line_Status::Protection,     "PROTECTION",              Status_Colour::Red},
         {Line::Firmware, Line_Status::Not_Used,       "Not Used",                Status_Colour::Grey},
         {Line::Firmware, Line_Status::Writing,        "Write in Progress...",    Status_Colour::Green},

@@ -18,10 +18,10 @@ constexpr int PROFINET = 5;
 constexpr int Station_Name = 344; // 16 bytes in the application block
 
 const QString Rule = QStringLiteral(
-    "A name of station is one or more labels joined by single dots, each of 1 to 63 lower-case "
-    "letters a-z, digits and hyphens, neither beginning nor ending with a hyphen, 15 characters "
-    "at most in all; it must not read as an IP address nor begin with a label port-nnn or "
-    "port-nnn-nnnnn.");
+    "A name of station has 15 characters at most: one or more labels joined by single "
+    "dots, each of lower-case letters a-z, digits and hyphens, neither beginning nor "
+    "ending with a hyphen; it must not read as an IP address nor begin with a label "
+    "port-nnn or port-nnn-nnnnn.");
 
 struct Refused_Case {
     const char* name;

@@ -34,6 +34,9 @@ const Refused_Case refused_cases[] = {
     {"upper_case",   "Plant-1",     "holds the upper-case letter \"P\""},
     {"underscore",   "mbus_gw1",    "holds \"_\""},
     {"blank",        "gw 1",        "holds a blank"},
+    // Blanks alone are the element's text, not layout: never the empty name.
+    {"one_blank",    " ",           "holds a blank"},
+    {"line_end",     "\n",          "holds U+000A"},
     {"ip_address",   "192.168.0.1", "reads as an IP address"},
     {"last_dot",     "gw1.",        "has an empty label (a dot at its start or end, or two dots in a row)"},
     {"hyphen_first", "-gw",         "has the label \"-gw\", which begins or ends with a hyphen"},

@@ -385,6 +385,7 @@ TEST(ParGen_Check, StationNameKeepsTheNameOfStationRule) {
         {"mbus_gw1",                          "holds \"_\""},
         {"gateway 1",                         "holds a blank"},
         {" gw",                               "holds a blank"},
+        {" ",                                 "holds a blank"}, // not the empty name
         {"gw\t1",                             "holds U+0009"},
         {"caf\u00e9",                         "holds \"\u00e9\""},
         {"stra\u00dfe",                       "holds \"\u00df\""},

@@ -54,19 +54,17 @@ std::uint32_t count_wireless_nodes(const Compile_State& s) {
     return count;
 }
 
+// Every item the second pass stores must be a whole number, the gateway's octets also
+// while the gateway is off, in the same words as the other models.
 void check_pargen(const ParGen_Values& pargen) {
     if (!pargen.exists())
         return;
-    // Every octet is read as the other models read it, so a gateway octet that holds no
-    // number is refused in their words also while the gateway is off.
-    (void)Read_Ethernet(pargen, "Eth_");
-    for (const char* name : {"Eth_IP1", "Eth_IP2", "Eth_IP3", "Eth_IP4", "Eth_SM1", "Eth_SM2",
-                             "Eth_SM3", "Eth_SM4", "Meter_Baud", "Meter_Par", "Meter_Req_Delay"})
+    for (const char* name :
+         {"Eth_IP1", "Eth_IP2", "Eth_IP3", "Eth_IP4", "Eth_SM1", "Eth_SM2", "Eth_SM3", "Eth_SM4",
+          "Eth_GAT1", "Eth_GAT2", "Eth_GAT3", "Eth_GAT4", "Eth_EN_GAT", "Meter_Baud"})
         pargen.required(name);
-    // The editor checks the gateway only when it is enabled: only then must it be there.
-    if (pargen.required("Eth_EN_GAT") == 1)
-        for (const char* name : {"Eth_GAT1", "Eth_GAT2", "Eth_GAT3", "Eth_GAT4"})
-            pargen.required(name);
+    Read_Meter_Par(pargen);
+    pargen.required("Meter_Req_Delay");
 }
 
 // The first pass: the block fields that do not depend on the second.
@@ -105,7 +103,7 @@ void set_block_from_pargen(TPar_App& b, const ParGen_Values& pargen) {
     b.set32(App::Can_SDO_Timeout,
             static_cast<std::uint32_t>(pargen.number_or("CAN_SDO_TIMEOUT", 10000)));
     b.set32(App::MBus_Bit_Rate, MBus_Bit_Rate(pargen.required("Meter_Baud")));
-    b.set8(App::MBus_Parity, canopen_parity(pargen.required("Meter_Par")));
+    b.set8(App::MBus_Parity, canopen_parity(Read_Meter_Par(pargen)));
     b.set8(App::MBus_Stop_Bits, 0);
     b.set8(App::MBus_Data_Bits, 8);
 }

@@ -50,6 +50,10 @@ std::uint32_t MBus_Bit_Rate(std::int32_t baud_index) {
     return rates[baud_index];
 }
 
+std::int32_t Read_Meter_Par(const ParGen_Values& pargen) {
+    return pargen.required("Meter_Par", Meter_Par_Min, Meter_Par_Max);
+}
+
 std::uint8_t MBus_Parity(std::int32_t parity_index) {
     return static_cast<std::uint8_t>(parity_index == 0 ? 0 : parity_index + 1);
 }

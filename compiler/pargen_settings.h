@@ -33,6 +33,15 @@ void Set_Block_Ethernet(Par_Block& block, std::size_t dev_ip_offset, const Ether
 // for an index outside the list), and the parity code from the Meter_Par index (0 none,
 // 2 even, 3 odd).
 std::uint32_t MBus_Bit_Rate(std::int32_t baud_index);
+
+// Meter_Par, the index of the editor's parity list (-1 when the list has no selection), as
+// every model requires it. The images keep the index, or its parity code (0 for 0, else
+// the index + 1), in one byte, and the boot block the code in two bytes too: an index whose
+// code a byte cannot hold (from 255, or below -1) would leave the blocks disagreeing, and
+// is refused with this range.
+constexpr std::int32_t Meter_Par_Min = -1;
+constexpr std::int32_t Meter_Par_Max = 254;
+std::int32_t Read_Meter_Par(const ParGen_Values& pargen);
 std::uint8_t MBus_Parity(std::int32_t parity_index);
 
 } // namespace compiler

@@ -1,6 +1,7 @@
 // The PROFIBUS model's own table image: the one its serial and USB updaters write.
 #include "compiler/compile_state.h"
 #include "compiler/image_bytes.h"
+#include "compiler/pargen_settings.h"
 #include "compiler/table_image.h"
 
 namespace compiler {
@@ -33,7 +34,7 @@ void Build_PROFIBUS_Tables(Compile_State& s) {
         put8(a, pargen.required("PROFI_NB_IN"));
         put8(a, pargen.required("PROFI_GSD"));
         put8(a, pargen.required("Meter_Baud"));
-        put8(a, pargen.required("Meter_Par"));
+        put8(a, Read_Meter_Par(pargen));
         put16(a, pargen.required("Meter_Req_Delay"));
         put8(a, static_cast<std::uint32_t>(net.nodes.size()));
         put8(a, enable_tx);

@@ -65,8 +65,12 @@ std::optional<std::int32_t> ParGen_Values::number(const char* name) const {
                                      platform::child_element(file_.root(), name));
 }
 
-std::int32_t ParGen_Values::required(const char* name) const {
-    const std::optional<std::int32_t> v = number(name);
+std::int32_t ParGen_Values::required(const char* name, std::int32_t min, std::int32_t max) const {
+    const std::optional<std::int32_t> v =
+        file_.exists()
+            ? shell::read_pargen_number_in(file_.document(), file_.path(),
+                                           platform::child_element(file_.root(), name), min, max)
+            : std::nullopt;
     if (!v)
         file_.fail(platform::Message::verbatim(QString::fromUtf8(name)), {},
                    not_a_number_message(text(name)));

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace compiler {
@@ -77,9 +78,12 @@ public:
     std::int32_t number_or(const char* name, std::int32_t fallback) const {
         return number(name).value_or(fallback);
     }
-    // Stops the compile, naming the element, when it is missing or holds no number of
-    // 32 bits.
-    std::int32_t required(const char* name) const;
+    // Stops the compile, naming the element and its place, when it is missing, holds no
+    // number or one outside min..max (by default the 32 bits of the editor's fields), with
+    // that range.
+    std::int32_t required(const char* name,
+                          std::int32_t min = std::numeric_limits<std::int32_t>::min(),
+                          std::int32_t max = std::numeric_limits<std::int32_t>::max()) const;
     std::optional<QString> text(const char* name) const;
     const Project_File& file() const { return file_; }
 

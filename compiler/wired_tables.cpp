@@ -56,7 +56,7 @@ void put_trailer(Compile_State& s, const ParGen_Values& pargen, std::size_t node
         put16(a, pargen.required("DN_NB_IN"));
     }
     const std::int32_t baud = pargen.required("Meter_Baud");
-    const std::int32_t parity = pargen.required("Meter_Par");
+    const std::int32_t parity = Read_Meter_Par(pargen);
     const std::int32_t delay = pargen.required("Meter_Req_Delay");
     put8(a, baud);
     put8(a, parity);

@@ -60,7 +60,7 @@ void put_trailer(Compile_State& s, const ParGen_Values& pargen, std::size_t wire
         set_station_name(s, pargen);
 
     const std::int32_t baud = pargen.required("Meter_Baud");
-    const std::int32_t parity = pargen.required("Meter_Par");
+    const std::int32_t parity = Read_Meter_Par(pargen);
     put8(a, baud);
     put8(a, parity);
     put32(a, pargen.required("Meter_Req_Delay"));

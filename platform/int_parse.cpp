@@ -24,7 +24,15 @@ int digit_value(char16_t u, int base) {
     return v < base ? v : -1;
 }
 
-template <typename Text> Int_Reading read_bounded(Text text, std::int64_t min, std::int64_t max) {
+// A number's sign and magnitude by the rule of parse_int32, before any range.
+struct Magnitude {
+    bool not_a_number = false;
+    bool negative = false;
+    bool past_64_bits = false; // the magnitude is above 2^64 - 1
+    std::uint64_t value = 0;
+};
+
+template <typename Text> Magnitude read_magnitude(Text text) {
     qsizetype i = 0;
     const auto n = static_cast<qsizetype>(text.size());
     const auto at = [&](qsizetype k) { return unit(text[k]); };
@@ -44,31 +52,38 @@ template <typename Text> Int_Reading read_bounded(Text text, std::int64_t min, s
         i += 2;
     }
     if (i >= n)
-        return {.value = 0, .fault = Int_Fault::Not_A_Number};
-    // The magnitude, up to 2^63; a larger one only needs its side. Every character is
+        return {.not_a_number = true};
+    // The magnitude, up to 2^64 - 1; a larger one only needs its side. Every character is
     // still looked at, so that "99999999999999999999x" is no number rather than too large.
-    constexpr std::uint64_t largest = std::uint64_t{1} << 63;
-    std::uint64_t magnitude = 0;
-    bool past_64_bits = false;
+    constexpr std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
+    Magnitude m{.negative = negative};
     for (; i < n; ++i) {
         const int d = digit_value(at(i), base);
         if (d < 0)
-            return {.value = 0, .fault = Int_Fault::Not_A_Number};
-        if (past_64_bits)
+            return {.not_a_number = true};
+        if (m.past_64_bits)
             continue;
         const auto digit = static_cast<std::uint64_t>(d);
-        if (magnitude > (largest - digit) / static_cast<std::uint64_t>(base))
-            past_64_bits = true;
+        if (m.value > (largest - digit) / static_cast<std::uint64_t>(base))
+            m.past_64_bits = true;
         else
-            magnitude = magnitude * static_cast<std::uint64_t>(base) + digit;
+            m.value = m.value * static_cast<std::uint64_t>(base) + digit;
     }
-    const Int_Fault beyond = negative ? Int_Fault::Below_Range : Int_Fault::Above_Range;
-    if (past_64_bits || (!negative && magnitude == largest))
+    return m;
+}
+
+template <typename Text> Int_Reading read_bounded(Text text, std::int64_t min, std::int64_t max) {
+    const Magnitude m = read_magnitude(text);
+    if (m.not_a_number)
+        return {.value = 0, .fault = Int_Fault::Not_A_Number};
+    constexpr std::uint64_t int64_magnitude = std::uint64_t{1} << 63;
+    const Int_Fault beyond = m.negative ? Int_Fault::Below_Range : Int_Fault::Above_Range;
+    if (m.past_64_bits || m.value > int64_magnitude || (!m.negative && m.value == int64_magnitude))
         return {.value = 0, .fault = beyond};
     const std::int64_t value =
-        negative ? (magnitude == largest ? std::numeric_limits<std::int64_t>::min()
-                                         : -static_cast<std::int64_t>(magnitude))
-                 : static_cast<std::int64_t>(magnitude);
+        m.negative ? (m.value == int64_magnitude ? std::numeric_limits<std::int64_t>::min()
+                                                 : -static_cast<std::int64_t>(m.value))
+                   : static_cast<std::int64_t>(m.value);
     if (value < min)
         return {.value = 0, .fault = Int_Fault::Below_Range};
     if (value > max)
@@ -116,6 +131,18 @@ std::optional<std::int64_t> parse_int64(QStringView text) {
     return parse_as<std::int64_t>(text);
 }
 
+Int_Reading read_64_bits(QStringView text) {
+    const Magnitude m = read_magnitude(text);
+    if (m.not_a_number)
+        return {.value = 0, .fault = Int_Fault::Not_A_Number};
+    constexpr std::uint64_t int64_magnitude = std::uint64_t{1} << 63;
+    if (m.past_64_bits || (m.negative && m.value > int64_magnitude))
+        return {.value = 0, .fault = m.negative ? Int_Fault::Below_Range : Int_Fault::Above_Range};
+    // Two's complement: the negative number and the large one share their 64 bits.
+    const std::uint64_t bits = m.negative ? std::uint64_t{0} - m.value : m.value;
+    return {.value = static_cast<std::int64_t>(bits), .fault = Int_Fault::None};
+}
+
 std::optional<std::int32_t> parse_int32(const char* utf8) {
     if (const std::optional<std::int64_t> v = plain_decimal(utf8))
         return *v <= std::numeric_limits<std::int32_t>::max()
@@ -143,21 +170,33 @@ Message int_fault_words(Int_Fault fault, std::int64_t min, std::int64_t max) {
     return {};
 }
 
-Message int_refusal(QStringView text, Int_Fault fault, std::int64_t min, std::int64_t max) {
+// The text as a refusal quotes it, cut short after 40 characters so that a long one
+// cannot flood a message.
+QString shown_text(QStringView text) {
     constexpr qsizetype longest = 40;
-    const QString shown = text.size() > longest
-                              ? text.left(longest).toString() + QStringLiteral("...")
-                              : text.toString();
+    return text.size() > longest ? text.left(longest).toString() + QStringLiteral("...")
+                                 : text.toString();
+}
+
+Message int_refusal(QStringView text, Int_Fault fault, std::int64_t min, std::int64_t max) {
     switch (fault) {
     case Int_Fault::None:
         break;
     case Int_Fault::Not_A_Number:
-        return Message(u"\"%1\" is not a number", shown);
+        return Message(u"\"%1\" is not a number", shown_text(text));
     case Int_Fault::Below_Range:
     case Int_Fault::Above_Range:
-        return Message(u"\"%1\" is outside %2 to %3", shown, min, max);
+        return Message(u"\"%1\" is outside %2 to %3", shown_text(text), min, max);
     }
     return {};
+}
+
+Message int_refusal_64_bits(QStringView text, Int_Fault fault) {
+    if (fault != Int_Fault::Below_Range && fault != Int_Fault::Above_Range)
+        return int_refusal(text, fault, 0, 0);
+    return Message(u"\"%1\" is outside %2 to %3", shown_text(text),
+                   std::numeric_limits<std::int64_t>::min(),
+                   std::numeric_limits<std::uint64_t>::max());
 }
 
 QString trim_blanks(QStringView text) {

@@ -38,6 +38,13 @@ Message int_fault_words(Int_Fault fault, std::int64_t min, std::int64_t max);
 // cannot flood a message, then the words: "\"abc\" is not a number".
 Message int_refusal(QStringView text, Int_Fault fault, std::int64_t min, std::int64_t max);
 
+// A number of a 64-bit field that takes it signed or unsigned, -9223372036854775808 to
+// 18446744073709551615, by the rule above: its 64 bits in `value`, so a number above
+// 9223372036854775807 reads as the negative number with the same bits (2^64 - 1 as -1).
+Int_Reading read_64_bits(QStringView text);
+// The refusal of read_64_bits, with its range.
+Message int_refusal_64_bits(QStringView text, Int_Fault fault);
+
 // Strips every character up to U+0020 (blanks and control characters) at both ends.
 QString trim_blanks(QStringView text);
 

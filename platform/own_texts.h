@@ -306,7 +306,7 @@ inline constexpr Own_Text_Entry own_texts[] = {
     {2741, u"has the label \"%1\", which begins or ends with a hyphen"},
     {2742, u"reads as an IP address"},
     {2743, u"begins with \"%1\", which names a port"},
-    {2744, u"A name of station is one or more labels joined by single dots, each of 1 to %1 lower-case letters a-z, digits and hyphens, neither beginning nor ending with a hyphen, %2 characters at most in all; it must not read as an IP address nor begin with a label port-nnn or port-nnn-nnnnn."},
+    {2744, u"A name of station has %1 characters at most: one or more labels joined by single dots, each of lower-case letters a-z, digits and hyphens, neither beginning nor ending with a hyphen; it must not read as an IP address nor begin with a label port-nnn or port-nnn-nnnnn."},
     {2745, u"the name of station \"%1\" %2. %3"},
     {2746, u"Error!! %1 %2"},
     {2747, u"Key (Byte %1)"},

@@ -186,6 +186,7 @@ private:
         // Where its blank pieces start in pending_blanks_, while it holds no other data.
         std::size_t pending_from;
         bool has_data = false; // text beyond blanks between markup, or a CDATA section
+        bool has_elements = false;
     };
 
     struct Attribute_Name {
@@ -532,6 +533,8 @@ private:
     }
 
     void start_tag() {
+        if (!open_.empty())
+            open_.back().has_elements = true;
         ++pos_;
         const qsizetype name = pos_;
         // The column before the name is taken, whose own characters beyond ASCII are no
@@ -752,6 +755,10 @@ private:
                                 text_at(name, length), text_at(open.name, open.length)));
         take_blanks();
         expect('>', u"'>' to end the end tag");
+        // Blanks are layout only between child elements: in an element without any they
+        // are its value, as a hand-written <a> </a> means.
+        if (!open.has_elements)
+            has_data(open_.back());
         pending_blanks_.resize(open.pending_from); // layout, in an element of no other data
         open_.pop_back();
     }

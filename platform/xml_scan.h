@@ -57,9 +57,10 @@ struct Blank_Text {
 struct Xml_Scan {
     std::vector<Element_Place> elements; // the place of every element, in document order
     // An element's text is all its character data. A piece of blanks alone between markup
-    // is layout, and reads as no text, only in an element whose character data is all such
-    // blanks (most often, blanks between child elements); in an element that holds other
-    // data, a text or a CDATA section, it is text like the rest. Those pieces, in no set order.
+    // is layout, and reads as no text, only in an element that holds child elements and
+    // whose character data is all such blanks (blanks between child elements); in an
+    // element that holds other data, a text or a CDATA section, or no child element, it is
+    // text like the rest. Those pieces, in no set order.
     std::vector<Blank_Text> blank_texts;
 };
 

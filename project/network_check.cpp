@@ -82,25 +82,27 @@ template <typename Form, typename Field> struct Text_Field {
     int label;
 };
 
-constexpr int node_description_label = 509;
+constexpr int node_description_label = network_labels::Node_Description;
 
 constexpr Text_Field<Node_Form, Node_Field> wireless_texts[] = {
-    {Node_Field::wMBus_ManID, &Node_Form::wMBus_ManID, 561},
-    {Node_Field::wMBus_Add, &Node_Form::wMBus_Add, 562},
-    {Node_Field::wMBus_Ver, &Node_Form::wMBus_Ver, 563},
-    {Node_Field::wMBus_DevType, &Node_Form::wMBus_DevType, 564},
+    {Node_Field::wMBus_ManID, &Node_Form::wMBus_ManID, network_labels::Wireless_First},
+    {Node_Field::wMBus_Add, &Node_Form::wMBus_Add, network_labels::Wireless_First + 1},
+    {Node_Field::wMBus_Ver, &Node_Form::wMBus_Ver, network_labels::Wireless_First + 2},
+    {Node_Field::wMBus_DevType, &Node_Form::wMBus_DevType, network_labels::Wireless_First + 3},
 };
 
-constexpr int vif_text_label = 526;
+constexpr int vif_text_label = network_labels::VIF_Text;
 
 constexpr Text_Field<Var_Form, Var_Field> var_texts[] = {
-    {Var_Field::New_Var_Desc, &Var_Form::New_Var_Desc, 524},
+    {Var_Field::New_Var_Desc, &Var_Form::New_Var_Desc, network_labels::Variable_Description},
     {Var_Field::VIF_ASCII, &Var_Form::VIF_ASCII, vif_text_label},
 };
 
 // The labels of the address choices, in the editor and in the new node ID dialog.
-constexpr int editor_address_labels[] = {510, 511};
-constexpr int dialog_address_labels[] = {1105, 1106};
+constexpr int editor_address_labels[] = {network_labels::Editor_ID_Primary,
+                                         network_labels::Editor_ID_Secondary};
+constexpr int dialog_address_labels[] = {network_labels::Dialog_ID_Primary,
+                                         network_labels::Dialog_ID_Secondary};
 
 // "Error!! Description holds U+0001, ...": the refusal of a text no XML file can carry.
 std::optional<Message> unsavable(const QString& text, const Message& name) {

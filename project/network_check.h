@@ -10,6 +10,19 @@
 
 namespace project {
 
+// The texts of the labels beside the fields whose refusals name them: the windows place
+// these labels and the checks name the fields by them.
+namespace network_labels {
+inline constexpr int Node_Description = 509;
+inline constexpr int Editor_ID_Primary = 510; // the editor's address choices
+inline constexpr int Editor_ID_Secondary = 511;
+inline constexpr int Variable_Description = 524;          // the first of the variable labels
+inline constexpr int VIF_Text = Variable_Description + 2; // the third of them, 526
+inline constexpr int Wireless_First = 561;     // manufacturer, address, version, device type
+inline constexpr int Dialog_ID_Primary = 1105; // the new node ID dialog's address choices
+inline constexpr int Dialog_ID_Secondary = 1106;
+} // namespace network_labels
+
 // The editor's selection: the node (or the selected variable's node) and the variable,
 // -1 where there is none.
 struct Network_Selection {

@@ -246,6 +246,18 @@ public:
         return r.fault == Int_Fault::Below_Range ? min : max;
     }
 
+    // The 64 bits of a number from -2^63 to 2^64 - 1 (a number above 2^63 - 1 as the
+    // negative number with the same bits); refused with that range beyond it.
+    std::int64_t bits64(Attribute name, const char* value) const {
+        if (const std::optional<std::int64_t> number = platform::parse_int64(value))
+            return *number;
+        const QString text = qstring(value);
+        const platform::Int_Reading r = platform::read_64_bits(text);
+        if (r.fault != Int_Fault::None)
+            fail(name, platform::int_refusal_64_bits(text, r.fault));
+        return r.value;
+    }
+
     std::int32_t parsed32(Attribute name, const char* value) const {
         if (const std::optional<std::int32_t> number = platform::parse_int32(value))
             return *number;
@@ -423,12 +435,10 @@ void read_options(const Attribute_Reader& r, TVariabile& v) {
     if (scale && !v.Scale && !platform::parse_int32(scale))
         v.Image.Scale_Not_A_Number = QString::fromUtf8(scale);
     // A storage number is written as the scan decodes it, in 64 bits, and the images keep
-    // its low 32 bits; a number beyond 64 bits has no low bits to keep and is refused with
-    // that range.
+    // its low 32 bits; a number beyond 64 bits, signed or unsigned, has no low bits to keep
+    // and is refused with that range.
     if (const char* storage = r.raw(V::StoNumber)) {
-        const std::int64_t number =
-            r.in_range(V::StoNumber, storage, std::numeric_limits<std::int64_t>::min(),
-                       std::numeric_limits<std::int64_t>::max());
+        const std::int64_t number = r.bits64(V::StoNumber, storage);
         v.Storage_Number = Attribute_Reader::unsigned_32(number);
         if (low_32_bits(number) != v.Storage_Number)
             v.Image.Storage_Number = low_32_bits(number);

@@ -139,9 +139,9 @@ void TFMeter_Bus::Set_Lang() {
     PageControl1->setTabText(0, t(506));
     PageControl1->setTabText(1, t(507));
     shell::set_button_text(CB_Enable_Node, t(508));
-    shell::set_label_text(L_New_Node_Desc, t(509));
-    shell::set_button_text(RB_ID_Primary, t(510));
-    shell::set_button_text(RB_ID_Secondary, t(511));
+    shell::set_label_text(L_New_Node_Desc, t(network_labels::Node_Description));
+    shell::set_button_text(RB_ID_Primary, t(network_labels::Editor_ID_Primary));
+    shell::set_button_text(RB_ID_Secondary, t(network_labels::Editor_ID_Secondary));
     shell::set_button_text(CB_Node_State, t(512));
     shell::set_button_text(CB_Ident_Num, t(513));
     shell::set_label_text(L_Swap_IN, t(514));
@@ -153,7 +153,8 @@ void TFMeter_Bus::Set_Lang() {
     shell::set_label_text(L_Frames, t(520));
     shell::set_button_text(CB_Var_En, t(523));
     for (int i = 0; i < 7; ++i) // Description ... Unit
-        shell::set_label_text(L_Var[static_cast<std::size_t>(i)], t(524 + i));
+        shell::set_label_text(L_Var[static_cast<std::size_t>(i)],
+                              t(network_labels::Variable_Description + i));
     shell::set_button_text(CB_Scale, t(531));
     for (int i = 0; i < 3; ++i) // Storage Number, Tariff, VIFE
         shell::set_label_text(L_Var[static_cast<std::size_t>(7 + i)], t(532 + i));
@@ -163,7 +164,7 @@ void TFMeter_Bus::Set_Lang() {
     shell::set_label_text(L_Var[10], t(538));
     shell::set_button_text(CB_ForceInt32, t(541));
     for (std::size_t i = 0; i < L_wMBus.size(); ++i)
-        shell::set_label_text(L_wMBus[i], t(561 + static_cast<int>(i)));
+        shell::set_label_text(L_wMBus[i], t(network_labels::Wireless_First + static_cast<int>(i)));
     shell::set_button_text(CB_wMBus_EnKey, t(565));
     shell::set_button_text(CB_wMBus_ShowKey, state_.text(Message(u"Show key")));
     for (std::size_t i = 0; i < L_wMBus_K.size(); ++i)

@@ -69,8 +69,8 @@ void TFNewIDNode::Set_Lang() {
     shell::set_button_text(Btn_OK, t(1102));
     shell::set_button_text(Btn_Cancel, t(1103));
     shell::set_label_text(Label1, t(1104));
-    shell::set_button_text(RB_ID_Primary, t(1105));
-    shell::set_button_text(RB_ID_Secondary, t(1106));
+    shell::set_button_text(RB_ID_Primary, t(network_labels::Dialog_ID_Primary));
+    shell::set_button_text(RB_ID_Secondary, t(network_labels::Dialog_ID_Secondary));
     shell::set_label_text(L_wMBus_Add, t(1107));
 }
 

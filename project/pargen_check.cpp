@@ -109,9 +109,6 @@ struct Field_Name {
     Own_Text name;
 };
 
-// The name of station is named by the label the window shows beside it.
-constexpr int station_name_label = 1407;
-
 // clang-format off
 constexpr Field_Name field_names[] = {
     {E::Eth_IP1,             Group::Ethernet,  u"IP Address 1"},
@@ -158,7 +155,7 @@ constexpr Field_Name field_names[] = {
 // EtherNet/IP in the types whose fieldbus it is.
 Message error_of_field(ParGen_Element element, int converter_type) {
     if (element == E::PROFINET_NAME_STA)
-        return Message(u"Error!! %1", shell::table_text(station_name_label));
+        return Message(u"Error!! %1", shell::table_text(Station_Name_Label));
     const auto named =
         std::find_if(std::begin(field_names), std::end(field_names),
                      [element](const Field_Name& f) { return f.element == element; });
@@ -279,9 +276,11 @@ std::optional<ParGen_Check_Failure> Controllo_Dati(const ParGen_Values& values,
 std::optional<Message> station_name_fault(const QString& name) {
     if (name.isEmpty())
         return std::nullopt;
-    if (name.size() > Station_Name_Max_Length)
-        return Message(u"has %1 characters", name.size());
-    for (const char32_t c : name.toUcs4()) {
+    // Characters, not UTF-16 units: a character beyond U+FFFF is one.
+    const QList<uint> characters = name.toUcs4();
+    if (characters.size() > Station_Name_Max_Length)
+        return Message(u"has %1 characters", characters.size());
+    for (const char32_t c : characters) {
         if (is_name_character(c))
             continue;
         if (c >= U'A' && c <= U'Z')
@@ -306,11 +305,11 @@ std::optional<Message> station_name_fault(const QString& name) {
 }
 
 Message station_name_rule() {
-    return Message(u"A name of station is one or more labels joined by single dots, each of 1 to "
-                   u"%1 lower-case letters a-z, digits and hyphens, neither beginning nor ending "
-                   u"with a hyphen, %2 characters at most in all; it must not read as an IP "
-                   u"address nor begin with a label port-nnn or port-nnn-nnnnn.",
-                   Station_Label_Max_Length, Station_Name_Max_Length);
+    return Message(u"A name of station has %1 characters at most: one or more labels joined by "
+                   u"single dots, each of lower-case letters a-z, digits and hyphens, neither "
+                   u"beginning nor ending with a hyphen; it must not read as an IP address nor "
+                   u"begin with a label port-nnn or port-nnn-nnnnn.",
+                   Station_Name_Max_Length);
 }
 
 std::optional<Message> station_name_refusal(const QString& name) {

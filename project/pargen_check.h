@@ -35,17 +35,17 @@ QString check_message(const ParGen_Check_Failure& failure, const shell::Lang_Tab
 
 // The PROFINET name of station is the converter's name on the network and the
 // DNS_CompatibleName of its GSDML file, so it keeps the rules of both: one or more labels
-// joined by single dots, each of 1 to 63 lower-case letters a-z, digits and hyphens and
-// neither beginning nor ending with a hyphen; not four groups of digits that read as an IP
+// joined by single dots, each of lower-case letters a-z, digits and hyphens and neither
+// beginning nor ending with a hyphen; not four groups of digits that read as an IP
 // address, and no first label "port-nnn" or "port-nnn-nnnnn", which name ports. The
 // converter keeps the name in a 16-byte field with a zero after it, so a name has 15
-// characters at most, as many as the editor's field takes. The empty name passes: the
-// converter then waits for the controller to name it. The editor (typed and stored names),
-// the GSDML step and the compile all hold a name to this one rule.
+// characters at most, as many as the editor's field takes (a DNS label's own limit of 63
+// is never reached). The empty name passes: the converter then waits for the controller to
+// name it. The editor (typed and stored names), the GSDML step and the compile all hold a
+// name to this one rule.
 inline constexpr int Station_Name_Max_Length = 15;
-inline constexpr int Station_Label_Max_Length = 63;
-static_assert(Station_Name_Max_Length <= Station_Label_Max_Length,
-              "a label is never longer than the whole name allows");
+// The text of the label the window shows beside the name, which the refusals name it by.
+inline constexpr int Station_Name_Label = 1407;
 
 // Why `name` breaks the rule, in words that follow the quoted name ("holds \"_\""), or
 // nullopt when it keeps it.

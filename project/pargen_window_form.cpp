@@ -1,6 +1,8 @@
 // The controls of the communication parameters editor, their places and their texts.
 #include "pargen_window.h"
 
+#include "project/pargen_check.h"
+
 #include "shell/title_panel.h"
 #include "shell/widget_texts.h"
 
@@ -380,7 +382,7 @@ void TFParGen::Set_Lang() {
         {L_SD_Wire_Present_MBus, 483},
         {L_wMBus_Mode, 487},             {L_wMBus_Radio_Channel, 488},
         {L_PROFINET_IP_Add, 1403},       {L_PROFINET_SM, 1404},
-        {L_PROFINET_Port, 1406},         {L_Profinet_Name_Station, 1407},
+        {L_PROFINET_Port, 1406},         {L_Profinet_Name_Station, Station_Name_Label},
         {L_PROFINET_Working_Mode, 1408}, {L_NB_OUT_PROFINET, 1410},
         {L_CANopen_IDDev, 1430},         {L_Baud_CANopen, 1432},
         {L_SDO_TO_CANopen, 1439},

@@ -14,9 +14,6 @@ using platform::Message;
 constexpr std::int32_t Lowest_Baud = 300;
 constexpr std::int32_t Highest_Baud = 38400;
 
-// The text of the scan window's label beside the wireless port.
-constexpr int port_label = 736;
-
 // Why the wireless scan cannot listen on the converter's wireless port, which it binds
 // locally too. Linux keeps the ports below 1024 for programs with CAP_NET_BIND_SERVICE, so
 // a user without it is told the two ways out.
@@ -31,7 +28,7 @@ Message wireless_port_refusal(const platform::Socket_Failure& failure, std::uint
                    u"converter's wireless port to 1024 or more and enter that port in the field "
                    u"%4.",
                    port, failure.message, program.isEmpty() ? QStringLiteral("<program>") : program,
-                   shell::table_text(port_label));
+                   shell::table_text(Wireless_Port_Label));
 }
 
 } // namespace

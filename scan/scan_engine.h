@@ -29,6 +29,10 @@ struct Start_Result {
     explicit operator bool() const { return outcome == Outcome::Started; }
 };
 
+// The text of the scan window's label beside the wireless port, which the engine's
+// refusal of that port names it by.
+inline constexpr int Wireless_Port_Label = 736;
+
 // The scan engine `TMBusScanDecode`: a thread that owns the link to the converter and
 // runs the wired or the wireless scan one step at a time, one step every step period
 // while a scan runs. It runs only while the run event is set (the scan window is

@@ -885,7 +885,7 @@ void TFScanDecode::Set_Lang() {
     CB_ScanMethod->setCurrentIndex(0);
     shell::set_label_text(L_wMBus_Mode, state_.text(734));
     shell::set_label_text(L_wMBus_Radio_Channel, state_.text(735));
-    shell::set_label_text(L_Port, state_.text(736));
+    shell::set_label_text(L_Port, state_.text(Wireless_Port_Label));
     shell::set_button_text(CB_Opt_Use_Fix_C_Field, state_.text(740));
     shell::set_button_text(CB_Opt_Check_BCD_to_Int, state_.text(741));
     shell::set_button_text(CB_Opt_Enable_Remote_Scan, state_.text(742));

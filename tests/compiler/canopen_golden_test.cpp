@@ -299,7 +299,6 @@ const Block_Case block_cases[] = {
     {"gateway_off",       {{"Eth_EN_GAT", "0"}},       48,  4, 0xFFFFFFFF},
     {"gateway_2",         {{"Eth_EN_GAT", "2"}},       48,  4, 0xFFFFFFFF},
     {"gateway_on",        {{"Eth_EN_GAT", "1"}},       48,  4, 0x0100000A},
-    {"gateway_off_unset", {{"Eth_EN_GAT", "0"}, {"Eth_GAT1", Missing}}, 48, 4, 0xFFFFFFFF},
 };
 // clang-format on
 

@@ -125,22 +125,25 @@ TEST_P(Not_A_Number, StopsTheCompileNamingTheAttribute) {
 INSTANTIATE_TEST_SUITE_P(Fields, Not_A_Number, ::testing::ValuesIn(not_a_number_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A storage number is a number of 64 bits, as the scan writes it, and every image keeps its
-// low 32 bits; one beyond 64 bits is refused with that range and its place, as the network
-// editor refuses the same file.
+// A storage number is a number of 64 bits, as the scan writes it, signed or unsigned, and
+// every image keeps its low 32 bits; one beyond 64 bits is refused with that range and its
+// place, as the network editor refuses the same file.
 TEST(Fields, StorageNumberIsReadIn64BitsAndTheImagesKeepItsLow32) {
     struct Storage_Case {
         const char* text;
         std::optional<std::uint32_t> storage; // nullopt: refused
     };
-    const QString range = QStringLiteral("is outside -9223372036854775808 to 9223372036854775807");
+    const QString range = QStringLiteral("is outside -9223372036854775808 to 18446744073709551615");
     const Storage_Case cases[] = {
         {"4294967295", 0xFFFFFFFFu},
-        {"9223372036854775807", 0xFFFFFFFFu}, // the last number of 64 bits
-        {"-9223372036854775808", 0u},         // the first
-        {"9223372036854775808", std::nullopt},
+        {"9223372036854775807", 0xFFFFFFFFu},  // 2^63 - 1
+        {"-9223372036854775808", 0u},          // -2^63
+        {"9223372036854775808", 0u},           // 2^63
+        {"18446744073709551615", 0xFFFFFFFFu}, // 2^64 - 1
+        {"0xFFFFFFFFFFFFFFFF", 0xFFFFFFFFu},
+        {"0x8000000112345678", 0x12345678u},
         {"-9223372036854775809", std::nullopt},
-        {"18446744073709551615", std::nullopt},
+        {"18446744073709551616", std::nullopt},
         {"99999999999999999999", std::nullopt},
     };
     for (const Storage_Case& c : cases) {

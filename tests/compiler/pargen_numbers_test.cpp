@@ -155,6 +155,10 @@ const Attributes Every_Required_Item = merged(Required_Items, {{"Eth_IP1", "10"}
                                                                {"Eth_SM2", "0"},
                                                                {"Eth_SM3", "0"},
                                                                {"Eth_SM4", "0"},
+                                                               {"Eth_GAT1", "10"},
+                                                               {"Eth_GAT2", "0"},
+                                                               {"Eth_GAT3", "0"},
+                                                               {"Eth_GAT4", "1"},
                                                                {"Eth_EN_GAT", "0"}});
 
 // Items the compile used to take as their default (the first four) and items it requires.
@@ -210,5 +214,121 @@ const No_Number_Case gateway_off_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Gateway_Off, ParGen_No_Number, ::testing::ValuesIn(gateway_off_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+using namespace compiler_test;
+
+struct Refused_Case {
+    const char* name;
+    int type;
+    const char* element;
+    const char* text; // nullptr: the element is left out
+    const char* message;
+};
+
+// The project with every item the trailers require, `element` as the case gives it.
+void write_with(Project_Folder& project, const Refused_Case& c) {
+    Attributes items;
+    if (c.text)
+        items.push_back({QString::fromLatin1(c.element), QString::fromUtf8(c.text)});
+    for (const auto& item : Every_Required_Item)
+        if (item.first != QLatin1String(c.element))
+            items.push_back(item);
+    ASSERT_TRUE(project.write_pargen(laid_out(items)));
+    ASSERT_TRUE(project.write_mbus(mbus_xml({node({}, {variable()})})));
+}
+
+class ParGen_Refused : public ::testing::TestWithParam<Refused_Case> {};
+
+TEST_P(ParGen_Refused, StopsTheCompileWithTheRange) {
+    const Refused_Case& c = GetParam();
+    Project_Folder project;
+    write_with(project, c);
+    const platform::File_Error error = compile_error(c.type, project.path());
+    EXPECT_EQ(error.file, project.path() + "/ParGen.xml");
+    EXPECT_EQ(error.element.english(), QString::fromLatin1(c.element));
+    EXPECT_EQ(error.message.english(), QString::fromUtf8(c.message));
+}
+
+// Meter_Par is written as its index in one byte and as its parity code (the index + 1)
+// in the blocks, two bytes wide in the boot block: an index whose code one byte cannot
+// hold would give the two blocks different codes, and is refused in every model. A number
+// beyond the 32 bits of the editor's fields is refused with that range.
+// clang-format off
+const Refused_Case refused_cases[] = {
+    {"parity_255_ethernet_ip",     2, "Meter_Par", "255",        "\"255\" is outside -1 to 254"},
+    {"parity_255_devicenet",       1, "Meter_Par", "255",        "\"255\" is outside -1 to 254"},
+    {"parity_256_profibus",        3, "Meter_Par", "256",        "\"256\" is outside -1 to 254"},
+    {"parity_hex_ff_wireless",     4, "Meter_Par", "0xFF",       "\"0xFF\" is outside -1 to 254"},
+    {"parity_minus_2_profinet",    5, "Meter_Par", "-2",         "\"-2\" is outside -1 to 254"},
+    {"parity_255_canopen",         6, "Meter_Par", "255",        "\"255\" is outside -1 to 254"},
+    {"parity_past_32_bits",        2, "Meter_Par", "4294967296", "\"4294967296\" is outside -1 to 254"},
+    {"baud_past_32_bits",          2, "Meter_Baud", "2147483648",
+     "\"2147483648\" is outside -2147483648 to 2147483647"},
+    {"delay_past_32_bits",         1, "Meter_Req_Delay", "-99999999999",
+     "\"-99999999999\" is outside -2147483648 to 2147483647"},
+    {"devicenet_id_past_32_bits",  1, "DN_ID", "0x100000000",
+     "\"0x100000000\" is outside -2147483648 to 2147483647"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(ParGen_Numbers, ParGen_Refused, ::testing::ValuesIn(refused_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The CANopen compile requires the four gateway octets as whole numbers of 32 bits whether
+// the gateway is on or off, as it requires the address and the mask.
+// clang-format off
+const Refused_Case canopen_gateway_cases[] = {
+    {"past_32_bits",      6, "Eth_GAT1", "2147483648",
+     "\"2147483648\" is outside -2147483648 to 2147483647"},
+    {"past_32_bits_last", 6, "Eth_GAT4", "99999999999",
+     "\"99999999999\" is outside -2147483648 to 2147483647"},
+    {"missing",           6, "Eth_GAT3", nullptr, "missing; it must be a whole number"},
+    {"no_number",         6, "Eth_GAT2", "10.0",  "\"10.0\" is not a number"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(CANopen_Gateway_Off, ParGen_Refused,
+                         ::testing::ValuesIn(canopen_gateway_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The highest index that is taken gives the parity code 255 in both blocks, and -1, which
+// the editor writes for a list without a selection, gives 0; the bytes are those of the
+// trailer and block tables.
+TEST(ParGen_Numbers, MeterParAtTheEndsOfItsRange) {
+    struct Case {
+        const char* text;
+        std::uint32_t trailer_byte;
+        std::uint32_t code;
+    };
+    for (const Case& c : {Case{"254", 254, 255}, Case{"-1", 255, 0}, Case{"0xFE", 254, 255}}) {
+        SCOPED_TRACE(c.text);
+        Project_Folder project;
+        write_with(project, {"", 2, "Meter_Par", c.text, ""});
+        const compiler::Images images = compiled(2, project.path());
+        EXPECT_EQ(read_view(images, EtherNetIP_First).trailer.at("Meter_Par"), c.trailer_byte);
+        EXPECT_EQ(block_of(images, App, 0).u8(523), c.code);
+        const bank_reader::Block boot = block_of(images, Boot, 0);
+        EXPECT_EQ(boot.u16(18), c.code);
+        EXPECT_EQ(boot.u16(66), c.code);
+    }
+}
+
+// With the gateway off the CANopen block holds 255.255.255.255 whatever whole numbers the
+// octets hold.
+TEST(ParGen_Numbers, CANopenGatewayOffTakesAnyWholeOctets) {
+    Project_Folder project;
+    Attributes items = merged(
+        Every_Required_Item,
+        {{"Eth_GAT1", "300"}, {"Eth_GAT2", "-1"}, {"Eth_GAT3", "0x7FFFFFFF"}, {"Eth_GAT4", "0"}});
+    ASSERT_TRUE(project.write_pargen(laid_out(items)));
+    ASSERT_TRUE(project.write_mbus(mbus_xml({})));
+    const compiler::Images images = compiled(6, project.path());
+    EXPECT_EQ(block_of(images, App, 0).octets(48),
+              (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
+}
 
 } // namespace

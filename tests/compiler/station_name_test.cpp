@@ -18,10 +18,10 @@ constexpr int PROFINET = 5;
 constexpr int Station_Name = 344; // 16 bytes in the application block
 
 const QString Rule = QStringLiteral(
-    "A name of station is one or more labels joined by single dots, each of 1 to 63 lower-case "
-    "letters a-z, digits and hyphens, neither beginning nor ending with a hyphen, 15 characters "
-    "at most in all; it must not read as an IP address nor begin with a label port-nnn or "
-    "port-nnn-nnnnn.");
+    "A name of station has 15 characters at most: one or more labels joined by single "
+    "dots, each of lower-case letters a-z, digits and hyphens, neither beginning nor "
+    "ending with a hyphen; it must not read as an IP address nor begin with a label "
+    "port-nnn or port-nnn-nnnnn.");
 
 struct Refused_Case {
     const char* name;
@@ -34,6 +34,9 @@ const Refused_Case refused_cases[] = {
     {"upper_case",   "Plant-1",     "holds the upper-case letter \"P\""},
     {"underscore",   "mbus_gw1",    "holds \"_\""},
     {"blank",        "gw 1",        "holds a blank"},
+    // Blanks alone are the element's text, not layout: never the empty name.
+    {"one_blank",    " ",           "holds a blank"},
+    {"line_end",     "\n",          "holds U+000A"},
     {"ip_address",   "192.168.0.1", "reads as an IP address"},
     {"last_dot",     "gw1.",        "has an empty label (a dot at its start or end, or two dots in a row)"},
     {"hyphen_first", "-gw",         "has the label \"-gw\", which begins or ends with a hyphen"},

@@ -171,7 +171,7 @@ void PrintTo(const Refused_Case& c, std::ostream* os) {
 // clang-format off
 const Refused_Case refused_cases[] = {
     // Names the schema's DNS_CompatibleName or the name-of-station rule refuses.
-    {"Underscore",       "<PROFINET_NAME_STA>mbus_gw1</PROFINET_NAME_STA>",      "PROFINET_NAME_STA", "the name of station \"mbus_gw1\" holds \"_\". A name of station is"},
+    {"Underscore",       "<PROFINET_NAME_STA>mbus_gw1</PROFINET_NAME_STA>",      "PROFINET_NAME_STA", "the name of station \"mbus_gw1\" holds \"_\". A name of station has 15 characters at most"},
     {"Blank",            "<PROFINET_NAME_STA>gateway 1</PROFINET_NAME_STA>",     "PROFINET_NAME_STA", "\"gateway 1\" holds a blank"},
     {"BlanksAround",     "<PROFINET_NAME_STA> gw </PROFINET_NAME_STA>",          "PROFINET_NAME_STA", "\" gw \" holds a blank"},
     {"LastDot",          "<PROFINET_NAME_STA>gw1.</PROFINET_NAME_STA>",          "PROFINET_NAME_STA", "\"gw1.\" has an empty label"},

@@ -186,11 +186,11 @@ TEST_F(Save_Steps, GsdmlTakesANameOfStationUpToWhatTheConverterHolds) {
         expect_one_box(
             Box_Kind::Error,
             QStringLiteral("File %1: element PROFINET_NAME_STA: the name of station \"%2\" %3. "
-                           "A name of station is one or more labels joined by single dots, each "
-                           "of 1 to 63 lower-case letters a-z, digits and hyphens, neither "
-                           "beginning nor ending with a hyphen, 15 characters at most in all; it "
-                           "must not read as an IP address nor begin with a label port-nnn or "
-                           "port-nnn-nnnnn. No GSDML file is written.")
+                           "A name of station has 15 characters at most: one or more labels "
+                           "joined by single dots, each of lower-case letters a-z, digits and "
+                           "hyphens, neither beginning nor ending with a hyphen; it must not read "
+                           "as an IP address nor begin with a label port-nnn or port-nnn-nnnnn. "
+                           "No GSDML file is written.")
                 .arg(project.file("ParGen.xml"), QLatin1String(name), QLatin1String(fault)));
         EXPECT_EQ(dialogs.shown().size(), dialogs_before);
         EXPECT_FALSE(QFileInfo::exists(project.file(file)));

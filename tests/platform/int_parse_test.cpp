@@ -155,6 +155,48 @@ TEST(Int_Refusal, QuotesTheTextCutShortThenTheWords) {
               u'"' + QString(40, u'z') + QStringLiteral("...\" is not a number"));
 }
 
+// A 64-bit field that takes a number signed or unsigned: its bits, a number above 2^63 - 1
+// as the negative number with the same bits; one beyond 64 bits either way is refused with
+// the whole range.
+TEST(Int_64_Bits, TakesTheSignedAndTheUnsignedRange) {
+    struct Case {
+        const char* text;
+        F fault;
+        std::uint64_t bits; // when there is no fault
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"0",                      F::None,         0},
+        {"-1",                     F::None,         0xFFFFFFFFFFFFFFFFull},
+        {"9223372036854775807",    F::None,         0x7FFFFFFFFFFFFFFFull},
+        {"9223372036854775808",    F::None,         0x8000000000000000ull},
+        {"-9223372036854775808",   F::None,         0x8000000000000000ull},
+        {"18446744073709551615",   F::None,         0xFFFFFFFFFFFFFFFFull},
+        {" +$FFFFFFFF00000001",    F::None,         0xFFFFFFFF00000001ull},
+        {"0xFFFFFFFFFFFFFFFF",     F::None,         0xFFFFFFFFFFFFFFFFull},
+        {"18446744073709551616",   F::Above_Range,  0},
+        {"0x10000000000000000",    F::Above_Range,  0},
+        {"-9223372036854775809",   F::Below_Range,  0},
+        {"-18446744073709551615",  F::Below_Range,  0},
+        {"184467440737095516150x", F::Not_A_Number, 0},
+        {"",                       F::Not_A_Number, 0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const platform::Int_Reading r = platform::read_64_bits(QString::fromUtf8(c.text));
+        EXPECT_EQ(r.fault, c.fault);
+        if (c.fault == F::None)
+            EXPECT_EQ(static_cast<std::uint64_t>(r.value), c.bits);
+    }
+    EXPECT_EQ(
+        platform::int_refusal_64_bits(u"18446744073709551616", F::Above_Range).english(),
+        QStringLiteral(
+            "\"18446744073709551616\" is outside -9223372036854775808 to 18446744073709551615"));
+    EXPECT_EQ(platform::int_refusal_64_bits(u"1e3", F::Not_A_Number).english(),
+              QStringLiteral("\"1e3\" is not a number"));
+}
+
 TEST(Trim_Blanks, StripsControlsAndBlanksButNotOtherSpace) {
     EXPECT_EQ(platform::trim_blanks(u" \t\r\nabc \x01"), QStringLiteral("abc"));
     EXPECT_EQ(platform::trim_blanks(u"   "), QString());

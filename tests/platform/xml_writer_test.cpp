@@ -107,10 +107,10 @@ std::string children_of(const pugi::xml_node& element) {
 }
 
 // An element's text is all its character data, blanks between comments, instructions and
-// CDATA sections too. Only where all of it is blanks between markup (layout, most often
-// between child elements) does it read as no text, and then it adds no node among the
-// children. Saved, blanks alone are written with their first blank as a reference, and
-// read back the same.
+// CDATA sections too. Only where all of it is blanks between markup in an element that
+// holds child elements (layout) does it read as no text, and then it adds no node among
+// the children; an element without child elements keeps its blanks as its text. Saved,
+// blanks alone are written with their first blank as a reference, and read back the same.
 TEST(Xml_Document, BlanksBesideOtherCharacterDataAreText) {
     // clang-format off
     const struct { const char* file; const char* text; const char* children; const char* saved; } cases[] = {
@@ -122,10 +122,14 @@ TEST(Xml_Document, BlanksBesideOtherCharacterDataAreText) {
         {"<a><!--c--> <![CDATA[]]></a>",       " ",       "!T( )C()",       "<a><!--c-->&#32;<![CDATA[]]></a>"},
         {"<a>x<b/> </a>",                      "x ",      "T(x)<b>T( )",    "<a>x<b/>&#32;</a>"},
         {"<a> <b> <![CDATA[z]]></b> y</a>",    "  y",     "T( )<b>T( y)",   "<a>&#32;<b>&#32;<![CDATA[z]]></b> y</a>"},
-        // Blanks alone: layout, no text.
+        // Blanks alone beside child elements: layout, no text.
         {"<a>\n  <b/>\n  <!--c-->\n</a>",       "",        "<b>!",           "<a><b/><!--c--></a>"},
-        {"<a>  </a>",                          "",        "",               "<a/>"},
-        {"<a> <?pi?> </a>",                    "",        "",               "<a/>"},
+        {"<a> <b> </b> </a>",                  "",        "<b>",            "<a><b>&#32;</b></a>"},
+        // Blanks alone in an element without child elements: its text.
+        {"<a>  </a>",                          "  ",      "T(  )",          "<a>&#32; </a>"},
+        {"<a>\r\n</a>",                        "\n",      "T(\n)",          "<a>&#10;</a>"},
+        {"<a> <?pi?> </a>",                    "  ",      "T( )T( )",       "<a>&#32; </a>"},
+        {"<a> <!--c--> </a>",                  "  ",      "T( )!T( )",      "<a>&#32;<!--c-->&#32;</a>"},
     };
     // clang-format on
     for (const auto& c : cases) {

@@ -623,9 +623,9 @@ TEST(Network_File, KeepsWhatTheImagesReadBeyondTheFields) {
     }
 }
 
-// A storage number is read in 64 bits, as the scan writes it: the field takes 0 to
-// 4294967295, the images the low 32 bits of any other number; one beyond 64 bits is refused
-// with that range and its place.
+// A storage number is read in 64 bits, as the scan writes it, signed or unsigned: the
+// field takes 0 to 4294967295, the images the low 32 bits of any other number; one beyond
+// 64 bits either way is refused with that range and its place.
 TEST(Network_File, StorageNumberIsReadIn64Bits) {
     struct Case {
         const char* text;
@@ -635,13 +635,19 @@ TEST(Network_File, StorageNumberIsReadIn64Bits) {
     };
     // clang-format off
     const Case cases[] = {
-        {"4294967295",           0xFFFFFFFFu, std::nullopt, false},
-        {"9223372036854775807",  0,           0xFFFFFFFFu,  false}, // the last number of 64 bits
-        {"-9223372036854775808", 0,           std::nullopt, false}, // the first: low bits 0
-        {"9223372036854775808",  0,           std::nullopt, true},
-        {"-9223372036854775809", 0,           std::nullopt, true},
-        {"18446744073709551615", 0,           std::nullopt, true},
-        {"99999999999999999999", 0,           std::nullopt, true},
+        {"4294967295",            0xFFFFFFFFu, std::nullopt, false},
+        {"9223372036854775807",   0,           0xFFFFFFFFu,  false}, // 2^63 - 1
+        {"-9223372036854775808",  0,           std::nullopt, false}, // -2^63: low bits 0
+        {"9223372036854775808",   0,           std::nullopt, false}, // 2^63: low bits 0
+        {"9223372041149743106",   0,           2u,           false}, // 2^63 + 2^32 + 2
+        {"18446744073709551615",  0,           0xFFFFFFFFu,  false}, // 2^64 - 1
+        {"0xFFFFFFFFFFFFFFFF",    0,           0xFFFFFFFFu,  false},
+        {"$FFFFFFFF00000007",     0,           7u,           false},
+        {"-9223372036854775809",  0,           std::nullopt, true},
+        {"18446744073709551616",  0,           std::nullopt, true},  // 2^64
+        {"0x10000000000000000",   0,           std::nullopt, true},
+        {"-18446744073709551615", 0,           std::nullopt, true},
+        {"99999999999999999999",  0,           std::nullopt, true},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -657,7 +663,7 @@ TEST(Network_File, StorageNumberIsReadIn64Bits) {
             EXPECT_EQ(read.error->attribute, QStringLiteral("StoNumber"));
             EXPECT_EQ(read.error->message.english(),
                       QStringLiteral("\"%1\" is outside -9223372036854775808 to "
-                                     "9223372036854775807")
+                                     "18446744073709551615")
                           .arg(QLatin1String(c.text)));
             continue;
         }

@@ -385,6 +385,7 @@ TEST(ParGen_Check, StationNameKeepsTheNameOfStationRule) {
         {"mbus_gw1",                          "holds \"_\""},
         {"gateway 1",                         "holds a blank"},
         {" gw",                               "holds a blank"},
+        {" ",                                 "holds a blank"}, // not the empty name
         {"gw\t1",                             "holds U+0009"},
         {"caf\u00e9",                         "holds \"\u00e9\""},
         {"stra\u00dfe",                       "holds \"\u00df\""},
@@ -400,6 +401,12 @@ TEST(ParGen_Check, StationNameKeepsTheNameOfStationRule) {
         {"plant-1.hall-023",                  "has 16 characters"},
         {"plant-one.hall-two.x",              "has 20 characters"},
         {repeated('a', 64),                   "has 64 characters"},
+        // Characters are counted, not UTF-16 units: eight U+1F600 are eight characters.
+        {QString::fromUtf8(QByteArray(8 * 4, 'x').replace("xxxx", "\xF0\x9F\x98\x80")),
+                                              "holds \"\xF0\x9F\x98\x80\""},
+        {QString::fromUtf8(QByteArray(16 * 4, 'x').replace("xxxx", "\xF0\x9F\x98\x80")),
+                                              "has 16 characters"},
+        {QString::fromUtf8("abcdefghijklmn\xF0\x9F\x98\x80"), "holds \"\xF0\x9F\x98\x80\""},
         {"192.168.0.1",                       "reads as an IP address"},
         {"999.0.0.0",                         "reads as an IP address"},
         {"port-123",                          "begins with \"port-123\", which names a port"},
@@ -428,11 +435,11 @@ TEST(ParGen_Check, StationNameIsCheckedBetweenTheGatewayAndTheByteCount) {
         shown(Controllo_Dati(values, 5)),
         (ParGen_Check_Failure{
             0, E::PROFINET_NAME_STA,
-            words("Error!! PROFINET Name of Station \"mbus_gw1\" holds \"_\". A name of station is "
-                  "one or more labels joined by single dots, each of 1 to 63 lower-case letters "
-                  "a-z, digits and hyphens, neither beginning nor ending with a hyphen, 15 "
-                  "characters at most in all; it must not read as an IP address nor begin with "
-                  "a label port-nnn or port-nnn-nnnnn.")}));
+            words("Error!! PROFINET Name of Station \"mbus_gw1\" holds \"_\". A name of station "
+                  "has 15 characters at most: one or more labels joined by single dots, each of "
+                  "lower-case letters a-z, digits and hyphens, neither beginning nor ending with "
+                  "a hyphen; it must not read as an IP address nor begin with a label port-nnn "
+                  "or port-nnn-nnnnn.")}));
     values.PROFINET_EN_GAT = true;
     values.PROFINET_GAT4 = QStringLiteral("256");
     values.PROFINET_NB_OUT = QStringLiteral("0");

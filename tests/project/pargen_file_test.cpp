@@ -272,6 +272,11 @@ const Read_Case read_cases[] = {
     {"empty_root", 5,
      "<Par_Gen/>",
      [](ParGen_Values&) {}},
+    // Blanks alone in an element are its value, as the editor's field shows it; blanks
+    // between the elements are layout.
+    {"blanks_alone_are_the_value", 5,
+     "<Par_Gen>\n  <PROFINET_NAME_STA> </PROFINET_NAME_STA>\n  <PROFINET_NB_OUT>\t</PROFINET_NB_OUT>\n</Par_Gen>",
+     [](ParGen_Values& v) { v.PROFINET_NAME_STA = " "; v.PROFINET_NB_OUT = "\t"; }},
 };
 // clang-format on
 
@@ -351,8 +356,8 @@ const No_Number_Case no_number_cases[] = {
     {"blank_inside",    " 1 2 ","\" 1 2 \" is not a number; it must be the number of an entry of the list"},
     {"fraction",        "1.0",  "\"1.0\" is not a number; it must be the number of an entry of the list"},
     {"empty",           "",     "\"\" is not a number; it must be the number of an entry of the list"},
-    // The XML reader keeps no text of blanks alone.
-    {"blanks_only",     " \n ", "\"\" is not a number; it must be the number of an entry of the list"},
+    // Blanks alone are the element's text, quoted as the file holds them.
+    {"blanks_only",     " \n ", "\" \n \" is not a number; it must be the number of an entry of the list"},
 };
 // clang-format on
 

@@ -42,10 +42,10 @@ const QString text_859 =
 const QString text_467 = QStringLiteral("Do you want to exit without saving changes?");
 // The name-of-station rule as its refusals end.
 const QString station_rule = QStringLiteral(
-    "A name of station is one or more labels joined by single dots, each of 1 to 63 "
-    "lower-case letters a-z, digits and hyphens, neither beginning nor ending with a "
-    "hyphen, 15 characters at most in all; it must not read as an IP address nor begin "
-    "with a label port-nnn or port-nnn-nnnnn.");
+    "A name of station has 15 characters at most: one or more labels joined by single "
+    "dots, each of lower-case letters a-z, digits and hyphens, neither beginning nor "
+    "ending with a hyphen; it must not read as an IP address nor begin with a label "
+    "port-nnn or port-nnn-nnnnn.");
 
 class ParGen_Window : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 #include "platform/file_access.h"
 #include "platform/file_case.h"
 #include "platform/paths.h"
+#include "platform/text_codec.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -127,7 +128,7 @@ std::optional<File_Error> carry_subfolder(int from, int to, const char* name, co
 }
 
 bool is_set_file(const QByteArray& name, const std::vector<Set_File>& files) {
-    const QString decoded = QFile::decodeName(name);
+    const QString decoded = from_utf8(name);
     return std::any_of(files.begin(), files.end(), [&](const Set_File& f) {
         return same_ignoring_ascii_case(f.name, decoded);
     });
@@ -143,7 +144,7 @@ std::optional<File_Error> carry_folder(int from, int to, const QString& shown,
     for (const QByteArray& name : names) {
         if (is_set_file(name, skipped))
             continue;
-        const QString path = join_path({shown, QFile::decodeName(name)});
+        const QString path = join_path({shown, from_utf8(name)});
         struct stat info {};
         if (::fstatat(from, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             return system_file_error(path, errno);

@@ -63,6 +63,9 @@ bool is_valid_utf8(QByteArrayView bytes) {
 }
 
 QString from_utf8(QByteArrayView bytes) {
+    // QString::fromUtf8 reads every other text the same and is the quicker for short ones.
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes);
     return decode_every_character(QStringConverter::Utf8, bytes);
 }
 

@@ -77,6 +77,9 @@ TEST(From_Utf8, KeepsEveryCharacterALeadingFeffToo) {
         {"", QString()},
         // A byte that begins no character stands as U+FFFD, the mark before it kept.
         {"\xEF\xBB\xBF\xFF", QStringLiteral("\uFEFF\uFFFD")},
+        {"\xFF"
+         "a",
+         QStringLiteral("\uFFFDa")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(from_utf8(c.bytes), c.expected) << c.bytes.toHex().toStdString();

@@ -144,9 +144,10 @@ inline void check_texts_whole(const QSet<QByteArray>& in_file, const QStringList
     }
     if (cut.isEmpty())
         return;
+    // An empty text is left out: it is also what the readers give for a missing attribute.
     for (const QString& text : taken) {
         const QByteArray utf8 = text.toUtf8();
-        if (!in_file.contains(utf8) && cut.contains(utf8))
+        if (!utf8.isEmpty() && !in_file.contains(utf8) && cut.contains(utf8))
             stop("a text was read without its leading U+FEFF");
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/file_case.h"
 #include "platform/int_parse.h"
+#include "platform/text_codec.h"
 #include "shell/pargen_number.h"
 
 #include <cstring>
@@ -49,7 +50,7 @@ std::optional<QString> Attribute_Reader::text(const char* name) {
     const pugi::xml_attribute a = find(name);
     if (a.empty())
         return std::nullopt;
-    return QString::fromUtf8(a.value());
+    return platform::from_utf8(a.value());
 }
 
 platform::Message not_a_number_message(const std::optional<QString>& text) {
@@ -72,7 +73,7 @@ std::int32_t ParGen_Values::required(const char* name, std::int32_t min, std::in
                                            platform::child_element(file_.root(), name), min, max)
             : std::nullopt;
     if (!v)
-        file_.fail(platform::Message::verbatim(QString::fromUtf8(name)), {},
+        file_.fail(platform::Message::verbatim(platform::from_utf8(name)), {},
                    not_a_number_message(text(name)));
     return *v;
 }

@@ -25,7 +25,7 @@ constexpr int frame_width = 85;
 
 std::optional<std::int32_t> attribute_int(const pugi::xml_node& element, const char* name) {
     const pugi::xml_attribute a = element.attribute(name);
-    return a ? platform::parse_int32(QString::fromUtf8(a.value())) : std::nullopt;
+    return a ? platform::parse_int32(platform::from_utf8(a.value())) : std::nullopt;
 }
 
 bool attribute_is_one(const pugi::xml_node& element, const char* name) {
@@ -41,7 +41,7 @@ int dimension_bytes(std::int32_t dim, std::int32_t length) {
 }
 
 QString place(const pugi::xml_node& node, int node_number) {
-    return QStringLiteral("%1 %2").arg(QString::fromUtf8(node.name())).arg(node_number);
+    return QStringLiteral("%1 %2").arg(platform::from_utf8(node.name())).arg(node_number);
 }
 
 class Network_Reader {
@@ -101,7 +101,7 @@ private:
             const Message where(u"%1 of %2", place(variable, number), node_place);
             const pugi::xml_attribute dim = variable.attribute("Dim");
             const std::optional<std::int32_t> dimension =
-                dim ? platform::parse_int32(QString::fromUtf8(dim.value())) : std::nullopt;
+                dim ? platform::parse_int32(platform::from_utf8(dim.value())) : std::nullopt;
             if (!dimension)
                 return File_Error{.file = path_,
                                   .element = where,

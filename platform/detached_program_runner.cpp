@@ -2,6 +2,7 @@
 
 #include "platform/process_setup.h"
 #include "platform/system_cause.h"
+#include "platform/text_codec.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -111,7 +112,7 @@ QByteArray script_interpreter(const QString& program) {
 // written with Windows line ends, are written as \xHH so that they can be seen.
 QString visible_name(const QByteArray& name) {
     QString out;
-    for (const QChar c : QString::fromLocal8Bit(name)) {
+    for (const QChar c : from_utf8(name)) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             out += QStringLiteral("\\x") +
                    QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
@@ -131,7 +132,7 @@ Message exec_failure(const QString& program, int error_number) {
     if (interpreter.isEmpty())
         return Message(u"The program file is there, but the loader it needs to run is missing: "
                        u"the program may be made for another system.");
-    if (QFileInfo::exists(QFile::decodeName(interpreter)))
+    if (QFileInfo::exists(from_utf8(interpreter)))
         return Message(u"The program file names %1 as its interpreter on its first line; that "
                        u"program, or the loader it needs, is missing.",
                        visible_name(interpreter));

@@ -5,6 +5,7 @@
 #include "platform/file_case.h"
 #include "platform/paths.h"
 #include "platform/system_cause.h"
+#include "platform/text_codec.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -241,7 +242,7 @@ std::optional<File_Error> carry_subfolder(int from, int to, const char* name, co
 }
 
 bool is_set_file(const QByteArray& name, const std::vector<Set_File>& files) {
-    const QString decoded = QFile::decodeName(name);
+    const QString decoded = from_utf8(name);
     return std::any_of(files.begin(), files.end(), [&](const Set_File& f) {
         return same_ignoring_ascii_case(f.name, decoded);
     });
@@ -264,7 +265,7 @@ std::optional<File_Error> carry_folder(int from, int to, const QString& shown,
     for (const QByteArray& name : names) {
         if (is_set_file(name, skipped))
             continue;
-        const QString shown_entry = join_path({shown, QFile::decodeName(name)});
+        const QString shown_entry = join_path({shown, from_utf8(name)});
         const QByteArray key = path_in(path, name);
         struct stat info {};
         if (::fstatat(from, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -437,7 +438,7 @@ void remove_old_set(int parent, const QByteArray& old_set, int to, const QByteAr
         kept = old_set;
     if (!notes)
         return;
-    const QString shown = join_path({parent_shown, QFile::decodeName(kept)});
+    const QString shown = join_path({parent_shown, from_utf8(kept)});
     notes->push_back(
         back.failure()
             ? File_Error{.file = shown,
@@ -465,7 +466,7 @@ struct Set_Place {
     std::vector<File_Error>* notes;
 
     QString shown(const QByteArray& name) const {
-        return join_path({parent_shown, QFile::decodeName(name)});
+        return join_path({parent_shown, from_utf8(name)});
     }
 };
 
@@ -757,7 +758,7 @@ private:
         if (::fstatat(parent_, name_.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             return system_file_error(folder, cause);
         return File_Error{
-            .file = join_path({parent_shown_, QFile::decodeName(name_)}),
+            .file = join_path({parent_shown_, from_utf8(name_)}),
             .message = Message(u"%1; every update of %2 locks this file: when no update of this "
                                u"project runs, remove it, or make it readable for you",
                                system_cause(cause), folder)};

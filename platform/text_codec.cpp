@@ -14,6 +14,13 @@ constexpr std::array<char16_t, 32> cp1252_high = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// The bytes whole, a U+FEFF at their start included.
+QString decode_every_character(QStringConverter::Encoding encoding, QByteArrayView bytes) {
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless |
+                                         QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
 } // namespace
 
 char16_t cp1252_char(unsigned char byte) {
@@ -55,6 +62,13 @@ bool is_valid_utf8(QByteArrayView bytes) {
     return !decoder.hasError();
 }
 
+QString from_utf8(QByteArrayView bytes) {
+    // QString::fromUtf8 reads every other text the same and is the quicker for short ones.
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes);
+    return decode_every_character(QStringConverter::Utf8, bytes);
+}
+
 QString decode_text(QByteArrayView bytes) {
     const auto starts = [&](std::initializer_list<unsigned char> bom) {
         if (bytes.size() < static_cast<qsizetype>(bom.size()))
@@ -65,12 +79,13 @@ QString decode_text(QByteArrayView bytes) {
                 return false;
         return true;
     };
+    // The mark is the file's; a U+FEFF after it belongs to the text.
     if (starts({0xEF, 0xBB, 0xBF}))
-        return QStringDecoder(QStringDecoder::Utf8).decode(bytes.sliced(3));
+        return from_utf8(bytes.sliced(3));
     if (starts({0xFF, 0xFE}))
-        return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.sliced(2));
+        return decode_every_character(QStringConverter::Utf16LE, bytes.sliced(2));
     if (starts({0xFE, 0xFF}))
-        return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.sliced(2));
+        return decode_every_character(QStringConverter::Utf16BE, bytes.sliced(2));
     // One decoding serves as the check, so a large file is not decoded twice.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);

@@ -1,6 +1,7 @@
 #include "xml_document.h"
 
 #include "platform/file_access.h"
+#include "platform/text_codec.h"
 #include "platform/xml_encoding.h"
 #include "platform/xml_text.h"
 #include "platform/xml_writer.h"
@@ -110,14 +111,13 @@ std::optional<File_Error> Xml_Document::load_text(QByteArray bytes, const QStrin
     clear();
     return File_Error{.file = name,
                       .message = Message(u"the XML parser refused the file: %1",
-                                         QString::fromUtf8(result.description()))};
+                                         from_utf8(result.description()))};
 }
 
 File_Error Xml_Document::error_at(const pugi::xml_node& node, const QString& file,
                                   const Message& message) const {
-    File_Error error{.file = file,
-                     .element = Message::verbatim(QString::fromUtf8(node.name())),
-                     .message = message};
+    File_Error error{
+        .file = file, .element = Message::verbatim(from_utf8(node.name())), .message = message};
     const std::ptrdiff_t offset = node.offset_debug();
     // The element at the node or, for another kind of node, the last one before it.
     const auto after = std::upper_bound(
@@ -188,7 +188,7 @@ QString element_text(const pugi::xml_node& element) {
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
             text += child.value();
     }
-    return QString::fromUtf8(text);
+    return from_utf8(text);
 }
 
 std::optional<QString> child_text(const pugi::xml_node& parent, const char* name) {
@@ -218,7 +218,7 @@ void append_attribute(pugi::xml_node element, const char* name, const QString& v
 }
 
 QString attribute_text(const pugi::xml_node& element, const char* name) {
-    return QString::fromUtf8(element.attribute(name).value());
+    return from_utf8(element.attribute(name).value());
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "xml_scan.h"
 
 #include "platform/message.h"
+#include "platform/text_codec.h"
 
 #include <algorithm>
 #include <array>
@@ -365,7 +366,7 @@ private:
     }
 
     QString text_at(qsizetype offset, qsizetype length) const {
-        return QString::fromUtf8(reinterpret_cast<const char*>(data_ + offset), length);
+        return from_utf8(QByteArrayView(reinterpret_cast<const char*>(data_ + offset), length));
     }
 
     // 2.8: '<?xml' version, then optionally encoding and standalone, each after a blank.

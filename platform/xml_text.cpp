@@ -1,5 +1,7 @@
 #include "xml_text.h"
 
+#include "platform/text_codec.h"
+
 #include <QStringDecoder>
 
 namespace platform {
@@ -38,8 +40,7 @@ public:
         case pugi::node_element:
             for (const pugi::xml_attribute& attribute : node.attributes()) {
                 if (auto fault = value_fault(attribute.value())) {
-                    found = Unsavable{QString::fromUtf8(node.name()),
-                                      QString::fromUtf8(attribute.name()), *fault};
+                    found = Unsavable{from_utf8(node.name()), from_utf8(attribute.name()), *fault};
                     return false;
                 }
             }
@@ -60,7 +61,7 @@ private:
     bool keep_going(const pugi::xml_node& node, std::optional<Message> fault) {
         if (!fault)
             return true;
-        found = Unsavable{QString::fromUtf8(node.parent().name()), QString(), *fault};
+        found = Unsavable{from_utf8(node.parent().name()), QString(), *fault};
         return false;
     }
 };

@@ -1,5 +1,7 @@
 #include "xml_writer.h"
 
+#include "platform/text_codec.h"
+
 #include <cstring>
 #include <string_view>
 
@@ -176,7 +178,7 @@ private:
                                      limits_->attributes_per_element));
             if (auto error = count_node(node))
                 return error;
-            if (auto error = check_value(node, QString::fromUtf8(a.name()), a.value()))
+            if (auto error = check_value(node, from_utf8(a.name()), a.value()))
                 return error;
             out += ' ';
             out += a.name();
@@ -244,7 +246,7 @@ private:
     File_Error fault(const pugi::xml_node& element, const QString& attribute,
                      const Message& message) const {
         return File_Error{.file = file_,
-                          .element = Message::verbatim(QString::fromUtf8(element.name())),
+                          .element = Message::verbatim(from_utf8(element.name())),
                           .attribute = attribute,
                           .message = message};
     }

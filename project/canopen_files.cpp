@@ -1,6 +1,7 @@
 #include "canopen_files.h"
 
 #include "platform/file_case.h"
+#include "platform/text_codec.h"
 #include "platform/xml_document.h"
 #include "platform/xml_text.h"
 #include "shell/converter_types.h"
@@ -19,7 +20,7 @@ using platform::Message;
 
 File_Error group_error(const QString& path, const Table_Layout& layout, const Message& message) {
     return File_Error{.file = path,
-                      .element = Message::verbatim(QString::fromUtf8(layout.group)),
+                      .element = Message::verbatim(platform::from_utf8(layout.group)),
                       .message = message};
 }
 
@@ -46,11 +47,11 @@ std::optional<File_Error> read_table(const pugi::xml_node& root, const Table_Lay
             if (!attribute)
                 return File_Error{.file = path,
                                   .element =
-                                      Message(u"%1 %2 in %3", QString::fromUtf8(node.name()),
-                                              rows.size() + 1, QString::fromUtf8(layout.group)),
-                                  .attribute = QString::fromUtf8(name),
+                                      Message(u"%1 %2 in %3", platform::from_utf8(node.name()),
+                                              rows.size() + 1, platform::from_utf8(layout.group)),
+                                  .attribute = platform::from_utf8(name),
                                   .message = Message(u"the attribute is missing")};
-            row.push_back(QString::fromUtf8(attribute.value()));
+            row.push_back(platform::from_utf8(attribute.value()));
         }
         rows.push_back(std::move(row));
     }
@@ -116,7 +117,7 @@ std::optional<File_Error> write_access_file(Access_File file, const Access_Table
     platform::append_comment(
         document.doc(),
         QStringLiteral("SW_VERSION = ") +
-            QString::fromUtf8(shell::converter_info(canopen_converter_type).SW_Version));
+            platform::from_utf8(shell::converter_info(canopen_converter_type).SW_Version));
     for (std::size_t t = 0; t < tables.tables.size(); ++t)
         append_table(root, layout.tables[t], tables.tables[t]);
     if (auto error = platform::first_unsavable_text(document.doc(), path))

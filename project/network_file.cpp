@@ -3,6 +3,7 @@
 #include "platform/file_access.h"
 #include "platform/file_case.h"
 #include "platform/int_parse.h"
+#include "platform/text_codec.h"
 #include "platform/xml_document.h"
 #include "platform/xml_text.h"
 #include "shell/converter_types.h"
@@ -114,7 +115,7 @@ struct Place {
 
     Message text() const {
         const Message own = Message::verbatim(
-            QStringLiteral("%1 %2").arg(QString::fromUtf8(element.name())).arg(index));
+            QStringLiteral("%1 %2").arg(platform::from_utf8(element.name())).arg(index));
         return parent ? Message(u"%1 of %2", own, parent->text()) : own;
     }
 };
@@ -131,7 +132,7 @@ public:
         const QByteArrayView bytes(value);
         Last& last = last_.at(slot);
         if (bytes != last.bytes)
-            last = {bytes, QString::fromUtf8(bytes)};
+            last = {bytes, platform::from_utf8(bytes)};
         return last.text;
     }
 
@@ -285,7 +286,7 @@ public:
 
 private:
     static QString qstring(const char* value) {
-        return *value ? QString::fromUtf8(value) : QString();
+        return *value ? platform::from_utf8(value) : QString();
     }
 
     const char* required(Attribute name) const {
@@ -433,7 +434,7 @@ void read_options(const Attribute_Reader& r, TVariabile& v) {
     const char* scale = r.raw(V::Scale);
     v.Scale = is_one(scale);
     if (scale && !v.Scale && !platform::parse_int32(scale))
-        v.Image.Scale_Not_A_Number = QString::fromUtf8(scale);
+        v.Image.Scale_Not_A_Number = platform::from_utf8(scale);
     // A storage number is written as the scan decodes it, in 64 bits, and the images keep
     // its low 32 bits; a number beyond 64 bits, signed or unsigned, has no low bits to keep
     // and is refused with that range.
@@ -498,7 +499,7 @@ Node_List read_nodes(const pugi::xml_node& root, const Source& source, int conve
     const int nodes = element_count(root);
     if (nodes > max_network_nodes)
         source.fail(
-            root, Message::verbatim(QString::fromUtf8(root.name())), {},
+            root, Message::verbatim(platform::from_utf8(root.name())), {},
             Message(u"%1 nodes, more than the %2 a network may hold", nodes, max_network_nodes));
     Node_List out;
     out.reserve(static_cast<std::size_t>(nodes));

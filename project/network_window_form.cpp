@@ -2,6 +2,7 @@
 
 #include "network_window.h"
 
+#include "platform/text_codec.h"
 #include "shell/text_room.h"
 #include "shell/title_panel.h"
 #include "shell/widget_texts.h"
@@ -66,7 +67,7 @@ QComboBox* list_combo(QWidget* parent, const char* name, std::span<const char* c
                       int width = 230) {
     QComboBox* c = combo(parent, name, width);
     for (const char* item : items)
-        c->addItem(QString::fromUtf8(item));
+        c->addItem(platform::from_utf8(item));
     return c;
 }
 

@@ -1,8 +1,8 @@
 // The controls of the communication parameters editor, their places and their texts.
 #include "pargen_window.h"
 
+#include "platform/text_codec.h"
 #include "project/pargen_check.h"
-
 #include "shell/title_panel.h"
 #include "shell/widget_texts.h"
 
@@ -77,7 +77,7 @@ struct Rows {
         list->setObjectName(QLatin1String(name));
         list->setGeometry(left, row_top(row), width == 0 ? Right_Edge - left : width, Row_Height);
         for (const char* item : items)
-            list->addItem(QString::fromUtf8(item));
+            list->addItem(platform::from_utf8(item));
         return list;
     }
     QComboBox* list(const char* name, int row, ParGen_Element element, int width = 0) const {

@@ -167,8 +167,8 @@ void set_defaults(Program_State& state) {
     state.Double_Click_Auto_Size = false;
 }
 
-const char* flag_text(bool on) {
-    return on ? "1" : "0";
+QString flag_text(bool on) {
+    return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 // The file could not be taken whole: it is kept before a new one replaces it.

@@ -1,6 +1,7 @@
 #include "start_up.h"
 
 #include "platform/paths.h"
+#include "platform/text_codec.h"
 #include "shell/converter_types.h"
 
 #include <QDir>
@@ -22,9 +23,9 @@ void Set_Program_Folders(Program_State& state, const QString& program_folder) {
 
 void Set_Type_Texts(Program_State& state) {
     const Converter_Info& info = converter_info(state.Converter_Type);
-    state.Caption_Main = QString::fromUtf8(info.Caption_Main);
-    state.SW_Code = QString::fromUtf8(info.SW_Code);
-    state.SW_Desc = QString::fromUtf8(info.SW_Desc);
+    state.Caption_Main = platform::from_utf8(info.Caption_Main);
+    state.SW_Code = platform::from_utf8(info.SW_Code);
+    state.SW_Desc = platform::from_utf8(info.SW_Desc);
 }
 
 bool Reopen_Last_Project(Program_State& state) {

@@ -2,6 +2,7 @@
 #include "platform/process_setup.h"
 #include "platform/qt_file_dialogs.h"
 #include "platform/qt_message_boxes.h"
+#include "platform/text_codec.h"
 #include "updater/command_line.h"
 #include "updater/update_window.h"
 
@@ -20,10 +21,11 @@ constexpr updater::Build_Kind this_build = updater::Build_Kind::Serial;
 
 int main(int argc, char** argv) {
     platform::prepare_process();
-    // The arguments are taken exactly as given: Qt does not get to read options from them.
+    // The arguments are taken exactly as given: Qt does not get to read options from them,
+    // and a path that starts with U+FEFF keeps it.
     QStringList args;
     for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+        args << platform::from_utf8(argv[i]);
     int qt_argc = 1;
     QApplication app(qt_argc, argv);
 

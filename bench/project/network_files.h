@@ -2,6 +2,7 @@
 
 // Network files at the reader's limits, for the benchmarks.
 
+#include "platform/text_codec.h"
 #include "project/network_file.h"
 #include "support/largest_network.h"
 
@@ -50,7 +51,7 @@ inline QByteArray network_at(qint64 size, QChar letter, bool utf16, bool distinc
         const QByteArray utf8 = project::network_bytes(nodes, Network_Type);
         if (!utf16)
             return utf8;
-        const QString text = QString::fromUtf8(utf8);
+        const QString text = platform::from_utf8(utf8);
         return QByteArray("\xFF\xFE", 2) +
                QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     };

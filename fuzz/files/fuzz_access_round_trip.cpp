@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     fuzz_files::document_round_trip(bytes, shell::Access_File_Limits);
     fuzz_files::model_round_trip(
-        bytes, ACCESS_FILE_NAME,
+        bytes, ACCESS_FILE_NAME, shell::Access_File_Limits,
         [](const QString& path) -> std::optional<project::Access_Tables> {
             project::Access_Tables tables;
             if (project::read_access_file(kind, path, tables))
@@ -17,6 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         },
         [](const project::Access_Tables& tables, const QString& path) {
             return project::write_access_file(kind, tables, path);
+        },
+        [](const project::Access_Tables& tables, const pugi::xml_node&) {
+            QStringList cells;
+            for (const project::Table_Rows& table : tables.tables)
+                for (const project::Table_Row& row : table)
+                    cells += QStringList(row.begin(), row.end());
+            return cells;
         });
     return 0;
 }

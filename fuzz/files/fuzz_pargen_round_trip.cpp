@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray& bytes = input->bytes;
     fuzz_files::document_round_trip(bytes, shell::ParGen_File_Limits);
     fuzz_files::model_round_trip(
-        bytes, "ParGen.xml",
+        bytes, "ParGen.xml", shell::ParGen_File_Limits,
         [type](const QString& path) -> std::optional<project::ParGen_Values> {
             project::ParGen_Read read = project::read_pargen(path, type);
             if (read.error)
@@ -20,6 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         },
         [type](const project::ParGen_Values& values, const QString& path) {
             return project::write_pargen(path, values, type);
+        },
+        [type](const project::ParGen_Values& values, const pugi::xml_node& root) {
+            QStringList texts;
+            for (const project::ParGen_Element element : project::written_order(type))
+                if (const auto& info = project::element_info(element);
+                    info.edit && root.child(info.name))
+                    texts += values.*info.edit;
+            return texts;
         });
     return 0;
 }

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     fuzz_files::document_round_trip(bytes, shell::Settings_File_Limits);
     fuzz_files::model_round_trip(
-        bytes, "Kombra.xml",
+        bytes, "Kombra.xml", shell::Settings_File_Limits,
         [](const QString& path) -> std::optional<Settings> {
             shell::Program_State state(3);
             state.Path_Exe = folder_of(path, "read");
@@ -59,6 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!error && !QFile::copy(shell::settings_file_path(state), path))
                 fuzz_files::stop("settings file not copied");
             return error;
+        },
+        [](const Settings& settings, const pugi::xml_node& root) {
+            QStringList texts;
+            if (root.child("lastproj").child("projectname"))
+                texts << settings.Name_Project;
+            if (root.child("lastipadd").child("ipaddress"))
+                texts << settings.IP_Address;
+            if (root.child("lastlang").child("language"))
+                texts << settings.Language;
+            return texts;
         });
     return 0;
 }

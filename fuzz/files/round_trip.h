@@ -13,7 +13,9 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -103,14 +105,68 @@ inline void document_round_trip(const QByteArray& bytes, const platform::Xml_Lim
         stop("the second save differs from the first");
 }
 
-// `read(path)` gives the model or nothing; `write(model, path)` the writer's refusal.
-template <class Read, class Write>
-void model_round_trip(const QByteArray& bytes, const char* file_name, Read read, Write write) {
+// Every attribute value and every element's text (its character data and CDATA sections
+// joined, as the readers take it) of the document, in UTF-8 as the XML service holds it.
+inline QSet<QByteArray> document_texts(const pugi::xml_document& document) {
+    QSet<QByteArray> texts;
+    struct Walker final : pugi::xml_tree_walker {
+        QSet<QByteArray>& texts;
+        explicit Walker(QSet<QByteArray>& t) : texts(t) {}
+        bool for_each(pugi::xml_node& node) override {
+            if (node.type() != pugi::node_element)
+                return true;
+            QByteArray text;
+            for (const pugi::xml_node& child : node.children())
+                if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+                    text += child.value();
+            texts.insert(text);
+            for (const pugi::xml_attribute& a : node.attributes())
+                texts.insert(QByteArray(a.value()));
+            return true;
+        }
+    } walker(texts);
+    const_cast<pugi::xml_document&>(document).traverse(walker);
+    return texts;
+}
+
+// A text the reader took is the file's text whole. The check catches the loss that a text
+// conversion can cause unseen by the round trip (the text is lost before the first write):
+// a text that is not in the file, but is a text of the file with its leading U+FEFF, one or
+// more, cut off.
+inline void check_texts_whole(const QSet<QByteArray>& in_file, const QStringList& taken) {
+    const QByteArrayView mark("\xEF\xBB\xBF");
+    QSet<QByteArray> cut; // the file's texts with one, two ... leading marks cut off
+    for (const QByteArray& text : in_file) {
+        for (QByteArrayView rest(text); rest.startsWith(mark);) {
+            rest = rest.sliced(mark.size());
+            cut.insert(rest.toByteArray());
+        }
+    }
+    if (cut.isEmpty())
+        return;
+    // An empty text is left out: it is also what the readers give for a missing attribute.
+    for (const QString& text : taken) {
+        const QByteArray utf8 = text.toUtf8();
+        if (!utf8.isEmpty() && !in_file.contains(utf8) && cut.contains(utf8))
+            stop("a text was read without its leading U+FEFF");
+    }
+}
+
+// `read(path)` gives the model or nothing; `write(model, path)` the writer's refusal;
+// `texts(model, root)` the texts the model holds as the file gave them (not the defaults
+// of what the file, its root element `root`, lacks).
+template <class Read, class Write, class Texts>
+void model_round_trip(const QByteArray& bytes, const char* file_name,
+                      const platform::Xml_Limits& limits, Read read, Write write, Texts texts) {
     const QString in = path_of(file_name);
     put_file(in, bytes);
     const auto model = read(in);
     if (!model)
         return;
+    platform::Xml_Document document;
+    if (document.load_text(bytes, QStringLiteral("in.xml"), limits))
+        stop("the reader took a file that the XML service refuses");
+    check_texts_whole(document_texts(document.doc()), texts(*model, document.root()));
     const QString out = path_of("written.xml");
     if (auto error = write(*model, out)) {
         if (!refused_by_limits(error)) {

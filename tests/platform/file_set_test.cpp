@@ -56,6 +56,21 @@ TEST(File_Set, ReplacesItsFilesKeepsTheRestAndDropsSecondCopiesInAnotherCase) {
     EXPECT_EQ(entries(dir.path()), QStringList{"bin"});
 }
 
+// A name that starts with U+FEFF is another name: the user's file beside the set is
+// carried over, not taken for a second copy of a file of the set.
+TEST(File_Set, ANameThatStartsWithAFeffIsTheUsersFile) {
+    QTemporaryDir dir;
+    const QString bin = dir.filePath("bin");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("bin"));
+    const QString theirs = QStringLiteral("\uFEFFbank.bin");
+    ASSERT_TRUE(write_file(bin + '/' + theirs, "mine"));
+    const auto error = platform::save_file_set(bin, {{.name = "bank.bin", .bytes = "new"}});
+    ASSERT_FALSE(error.has_value()) << error->english_text().toStdString();
+    EXPECT_EQ(entries(bin), (QStringList{"bank.bin", theirs}));
+    EXPECT_EQ(read_file(bin + "/bank.bin"), "new");
+    EXPECT_EQ(read_file(bin + '/' + theirs), "mine");
+}
+
 TEST(File_Set, AFolderInAnotherCaseTakesTheSetAndItsOwnName) {
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkdir("BIN"));

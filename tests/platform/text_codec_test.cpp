@@ -43,6 +43,13 @@ INSTANTIATE_TEST_SUITE_P(
                                   QStringLiteral("\u00B6x\u00B6")},
                       Decode_Case{"cp1252_without_bom", QByteArray("N\xB0 \x80"),
                                   QStringLiteral("N\u00B0 \u20AC")},
+                      // The file's mark is taken off; a U+FEFF after it is the text's own.
+                      Decode_Case{"utf8_bom_then_feff", QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFN"),
+                                  QStringLiteral("\uFEFFN")},
+                      Decode_Case{"utf16le_bom_then_feff", QByteArray("\xFF\xFE\xFF\xFEN\x00", 6),
+                                  QStringLiteral("\uFEFFN")},
+                      Decode_Case{"utf16be_bom_then_feff", QByteArray("\xFE\xFF\xFE\xFF\x00N", 6),
+                                  QStringLiteral("\uFEFFN")},
                       // A lone surrogate in UTF-16 is kept as it stands, and the rest still reads.
                       Decode_Case{"utf16le_lone_surrogate",
                                   QByteArray("\xFF\xFE\x00\xD8"
@@ -50,6 +57,39 @@ INSTANTIATE_TEST_SUITE_P(
                                              6),
                                   QString(QChar(0xD800)) + QChar(u'a')}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// EF BB BF is U+FEFF in UTF-8. A text converted on its own keeps it wherever it stands;
+// only a file's reader takes a mark off, before the text begins.
+TEST(From_Utf8, KeepsEveryCharacterALeadingFeffToo) {
+    const struct {
+        QByteArray bytes;
+        QString expected;
+    } cases[] = {
+        {"\xEF\xBB\xBF"
+         "bom",
+         QStringLiteral("\uFEFFbom")},
+        {"a\xEF\xBB\xBF"
+         "b",
+         QStringLiteral("a\uFEFFb")},
+        {"\xEF\xBB\xBF", QStringLiteral("\uFEFF")},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF", QStringLiteral("\uFEFF\uFEFF")},
+        {"\xEF\xBB\xBF\xC2\xB0", QStringLiteral("\uFEFF\u00B0")},
+        {"", QString()},
+        // A byte that begins no character stands as U+FFFD, the mark before it kept.
+        {"\xEF\xBB\xBF\xFF", QStringLiteral("\uFEFF\uFFFD")},
+        {"\xFF"
+         "a",
+         QStringLiteral("\uFFFDa")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(from_utf8(c.bytes), c.expected) << c.bytes.toHex().toStdString();
+        // A NUL-terminated text, as the XML service hands values over.
+        EXPECT_EQ(from_utf8(c.bytes.constData()), c.expected) << c.bytes.toHex().toStdString();
+    }
+    // Each text starts afresh and keeps its own.
+    EXPECT_EQ(from_utf8("\xEF\xBB\xBFx") + from_utf8("\xEF\xBB\xBFy"),
+              QStringLiteral("\uFEFFx\uFEFFy"));
+}
 
 TEST(Split_Lines, EveryLineEndCounts) {
     EXPECT_EQ(split_lines(u"a\rb\nc\r\nd"), (QStringList{"a", "b", "c", "d"}));

@@ -464,6 +464,43 @@ TEST(Settings_File, ProjectWithTwoDotsInItsNameIsOpenAgainAtTheNextStart) {
     EXPECT_EQ(next.Path_Project, dir.path() + "/PROJECTS/Plant v1..2");
 }
 
+// A name may start with U+FEFF, hold it or be only that (EF BB BF in UTF-8): the project
+// saved is the project opened at the next start, and so is the language.
+TEST(Settings_File, NamesWithAFeffAreOpenAgainAtTheNextStart) {
+    const QString names[] = {QStringLiteral("\uFEFFbom"), QStringLiteral("a\uFEFFb"),
+                             QStringLiteral("\uFEFF"), QStringLiteral("\uFEFF\uFEFF")};
+    for (const QString& name : names) {
+        QTemporaryDir dir;
+        Program_State first(3);
+        shell::Set_Program_Folders(first, dir.path());
+        ASSERT_EQ(shell::Create_Project_Folder(first, name), shell::New_Project_Result::Created);
+        first.Language = name;
+        ASSERT_FALSE(shell::Save_Setting(first).has_value());
+
+        Program_State next(3);
+        shell::Set_Program_Folders(next, dir.path());
+        ASSERT_FALSE(shell::Read_Settings(next).has_value());
+        EXPECT_EQ(next.Language, name);
+        EXPECT_TRUE(shell::Reopen_Last_Project(next));
+        EXPECT_EQ(next.Name_Project, name);
+        EXPECT_EQ(next.Path_Project, dir.path() + "/PROJECTS/" + name);
+    }
+}
+
+// The file's own mark (the first EF BB BF) is no part of the name after it.
+TEST(Settings_File, FileMarkIsNotPartOfTheFirstText) {
+    QTemporaryDir dir;
+    write_file(dir.filePath("Kombra.xml"),
+               "\xEF\xBB\xBF<Conf_Settings><lastproj><projectname>\xEF\xBB\xBF"
+               "bom</projectname></lastproj><lastipadd><ipaddress>\xEF\xBB\xBF"
+               "</ipaddress></lastipadd></Conf_Settings>");
+    Program_State state(3);
+    state.Path_Exe = dir.path();
+    ASSERT_FALSE(shell::Read_Settings(state).has_value());
+    EXPECT_EQ(state.Name_Project, QStringLiteral("\uFEFFbom"));
+    EXPECT_EQ(state.IP_Address, QStringLiteral("\uFEFF"));
+}
+
 TEST(Settings_File, EmptyAndTruncatedFilesAreNotWellFormed) {
     for (const QByteArray& content : {QByteArray(), QByteArray("<Conf_Settings><lastproj>"),
                                       QByteArray("\xFF\xFE\x00garbage", 10)}) {

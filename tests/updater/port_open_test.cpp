@@ -53,11 +53,13 @@ TEST_P(Port_Open, SaysWhyThePortDidNotOpen) {
     const Port_Case& c = GetParam();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    sim::Bootloader_Sim sim;
-    const QString port = c.port == Port::Missing      ? QStringLiteral("/dev/kombra-no-such-port")
-                         : c.port == Port::Not_Serial ? QStringLiteral("/dev/null")
-                                                      : sim.port();
+    // The simulator is made in the child: a fork while its thread runs may copy a lock
+    // that thread holds, and the child would wait for it for ever.
     const test_support::Child_End end = test_support::run_in_child([&]() -> std::string {
+        sim::Bootloader_Sim sim;
+        const QString port = c.port == Port::Missing ? QStringLiteral("/dev/kombra-no-such-port")
+                             : c.port == Port::Not_Serial ? QStringLiteral("/dev/null")
+                                                          : sim.port();
         QSerialPort other;
         if (c.port == Port::Held_By_Other) {
             other.setPortName(port);
@@ -80,15 +82,20 @@ TEST_P(Port_Open, SaysWhyThePortDidNotOpen) {
         QObject::connect(&sequence, &Update_Sequence::port_not_opened,
                          [&](const QString& error) { messages << error; });
         run_to_its_end(sequence);
-        return std::string(look_of(Line::Init, sequence.status(Line::Init)).text) + '\n' +
+        if (!sim.wait_drained(generous))
+            return "the simulator was not drained";
+        return port.toStdString() + '\n' + (sim.frames().empty() ? "" : "frames sent\n") +
+               look_of(Line::Init, sequence.status(Line::Init)).text + '\n' +
                messages.join(u'\n').toStdString();
     });
     ASSERT_EQ(end.exit_code, 0) << end.said;
-    const QString expected = QString::fromLatin1(c.init_line) + '\n' +
+    // The child's first line is the port it used, which the message names.
+    const qsizetype line_end = QString::fromStdString(end.said).indexOf(u'\n');
+    ASSERT_GT(line_end, 0) << end.said;
+    const QString port = QString::fromStdString(end.said).left(line_end);
+    const QString expected = port + '\n' + QString::fromLatin1(c.init_line) + '\n' +
                              (c.message ? QString::fromLatin1(c.message).arg(port) : QString());
     EXPECT_EQ(QString::fromStdString(end.said), expected);
-    ASSERT_TRUE(sim.wait_drained(generous));
-    EXPECT_TRUE(sim.frames().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Port_Open, ::testing::ValuesIn(port_cases),

@@ -469,8 +469,9 @@ TEST_P(Leftovers, OnlyTheProgramsOwnOfAnEndedWriteAreRemoved) {
         GTEST_SKIP() << "the host's name is written otherwise in a folder's name";
     QTemporaryDir dir;
     const QString bin = dir.filePath("bin");
-    if (c.bin_there)
+    if (c.bin_there) {
         ASSERT_TRUE(make_kept_folder(bin, 2));
+    }
     ASSERT_TRUE(QDir(dir.path()).mkpath(c.entry));
     ASSERT_TRUE(write_file(dir.filePath(c.entry + "/kept.txt"), "left beside bin"));
     test_support::Folder_Snapshot expected =
@@ -484,8 +485,9 @@ TEST_P(Leftovers, OnlyTheProgramsOwnOfAnEndedWriteAreRemoved) {
     ASSERT_FALSE(error.has_value()) << error->english_text().toStdString();
     EXPECT_EQ(test_support::snapshot(bin), with_set(expected, 'A'));
     EXPECT_EQ(entries(dir.path()), c.removed ? QStringList{"bin"} : (QStringList{c.entry, "bin"}));
-    if (!c.removed)
+    if (!c.removed) {
         EXPECT_EQ(read_file(dir.filePath(c.entry + "/kept.txt")), "left beside bin");
+    }
     QStringList told;
     for (const platform::File_Error& note : notes)
         told << note.english_text();

@@ -186,8 +186,9 @@ TEST(Int_64_Bits, TakesTheSignedAndTheUnsignedRange) {
         SCOPED_TRACE(c.text);
         const platform::Int_Reading r = platform::read_64_bits(QString::fromUtf8(c.text));
         EXPECT_EQ(r.fault, c.fault);
-        if (c.fault == F::None)
+        if (c.fault == F::None) {
             EXPECT_EQ(static_cast<std::uint64_t>(r.value), c.bits);
+        }
     }
     EXPECT_EQ(
         platform::int_refusal_64_bits(u"18446744073709551616", F::Above_Range).english(),

@@ -500,8 +500,9 @@ TEST(Xml_Document, SaveRefusesTextThatNoReaderWouldTake) {
             EXPECT_EQ(error->file, path);
             EXPECT_TRUE(error->english_text().contains("Meter"))
                 << error->english_text().toStdString();
-            if (in_attribute)
+            if (in_attribute) {
                 EXPECT_EQ(error->attribute, "Descrizione");
+            }
             EXPECT_EQ(read_file(path), QByteArray("<Old/>"));
         }
     }

@@ -229,8 +229,9 @@ TEST_P(Service_Panel_Read, ReplacesTheChosenFileOnlyWhenWhole) {
     EXPECT_EQ(read_file(chosen), own); // two blocks are in, and the file is as it was
     if (c.ending == Ending::Cancelled)
         run.progress().findChild<QPushButton*>("BitBtn1")->click();
-    if (c.ending == Ending::File_Made_Read_Only)
+    if (c.ending == Ending::File_Made_Read_Only) {
         ASSERT_TRUE(QFile::setPermissions(chosen, read_only));
+    }
     run.sim.release_held();
     ASSERT_TRUE(wait_until([&] { return !run.progress().isVisible(); }, generous));
 

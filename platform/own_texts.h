@@ -343,6 +343,10 @@ inline constexpr Own_Text_Entry own_texts[] = {
     {2816, u"The port %1 could not be opened: %2."},
     {2817, u"its lock file could not be written: %1"},
     {2818, u"its lock file could not be taken: another program may be using the port"},
+    {2819, u"it is open already"},
+    {2820, u"the device does not take the line settings of the update (115200 baud, 8 data bits, no parity, one stop bit)"},
+    {2821, u"the device is gone or does not answer"},
+    {2822, u"the system gave no cause"},
 
     // 2900: scan
     {2900, u"The wireless scan cannot listen on UDP port %1: %2"},

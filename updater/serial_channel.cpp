@@ -21,6 +21,25 @@ bool is_write_error(int error_number) {
            std::end(write_errors);
 }
 
+// What Qt's kind of failure says where its errno tells nothing: Qt's own words are English
+// and no text of the program.
+platform::Message failure_kind(QSerialPort::SerialPortError error) {
+    switch (error) {
+    case QSerialPort::OpenError:
+        return platform::Message(u"it is open already");
+    case QSerialPort::UnsupportedOperationError:
+        return platform::Message(u"the device does not take the line settings of the update "
+                                 u"(115200 baud, 8 data bits, no parity, one stop bit)");
+    case QSerialPort::ResourceError:
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+    case QSerialPort::TimeoutError:
+        return platform::Message(u"the device is gone or does not answer");
+    default:
+        return platform::Message(u"the system gave no cause");
+    }
+}
+
 // Why the port refused to open or to take its settings. Qt tells the kind and its own
 // English; the errno it leaves is the system's cause only where the two agree: the
 // device's own failure, told in the errno's words, or a lock file that could not be
@@ -40,7 +59,7 @@ Port_Failure failure_of(const QSerialPort& port, int error_number) {
         return {false, platform::Message(u"its lock file could not be taken: another program "
                                          u"may be using the port")};
     }
-    return {false, platform::Message::verbatim(port.errorString())};
+    return {false, failure_kind(port.error())};
 }
 
 } // namespace

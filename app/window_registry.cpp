@@ -148,16 +148,12 @@ void Window_Registry::Build_EDS_File() {
 }
 
 bool Window_Registry::Compile_Bin(bool serial_update) {
-    std::vector<platform::File_Error> notes;
     const auto error =
-        compiler::Compile_Bin(state_.Converter_Type, state_.Path_Project, serial_update, &notes);
+        compiler::Compile_Bin(state_.Converter_Type, state_.Path_Project, serial_update);
     if (error) {
         services_.boxes.error(state_.text(*error));
         return false;
     }
-    // The bank files are written; what was left beside them is the user's to look at.
-    for (const platform::File_Error& note : notes)
-        services_.boxes.warning(state_.text(note), platform::Box_Buttons::Ok);
     return true;
 }
 

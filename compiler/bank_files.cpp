@@ -8,9 +8,20 @@
 
 namespace compiler {
 
+namespace {
+
+// Every name a bank file may have, whatever the converter type.
+const QStringList bank_file_names = {QStringLiteral("bank.bin"), QStringLiteral("bank1.bin"),
+                                     QStringLiteral("bank2.bin")};
+
+QString bin_folder(const QString& project_folder) {
+    return platform::join_path({project_folder, QStringLiteral("bin")});
+}
+
+} // namespace
+
 std::optional<platform::File_Error> Write_Bin_Files(const Images& images,
-                                                    const QString& project_folder,
-                                                    std::vector<platform::File_Error>* notes) {
+                                                    const QString& project_folder) {
     std::vector<platform::Set_File> files;
     const auto add = [&](const char* name, const std::optional<QByteArray>& bytes, bool keys) {
         if (bytes)
@@ -20,8 +31,7 @@ std::optional<platform::File_Error> Write_Bin_Files(const Images& images,
     add("bank.bin", images.bank, false);
     add("bank1.bin", images.bank1, images.bank1_holds_keys);
     add("bank2.bin", images.bank2, false);
-    return platform::save_file_set(platform::join_path({project_folder, QStringLiteral("bin")}),
-                                   files, notes);
+    return platform::save_file_set(bin_folder(project_folder), files);
 }
 
 std::optional<platform::File_Error> Check_Serial_Image(const Images& images,
@@ -36,15 +46,16 @@ std::optional<platform::File_Error> Check_Serial_Image(const Images& images,
 }
 
 std::optional<platform::File_Error> Compile_Bin(int converter_type, const QString& project_folder,
-                                                bool serial_update,
-                                                std::vector<platform::File_Error>* notes) {
+                                                bool serial_update) {
+    if (auto error = platform::finish_file_set(bin_folder(project_folder), bank_file_names))
+        return error;
     const Compile_Result result = compile(converter_type, project_folder);
     if (result.error)
         return result.error;
     if (serial_update)
         if (auto error = Check_Serial_Image(*result.images, project_folder))
             return error;
-    return Write_Bin_Files(*result.images, project_folder, notes);
+    return Write_Bin_Files(*result.images, project_folder);
 }
 
 } // namespace compiler

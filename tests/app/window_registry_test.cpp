@@ -7,7 +7,6 @@
 #include "compiler/update_dialog.h"
 #include "descfiles/gsdml_name_dialog.h"
 #include "platform/data_grid.h"
-#include "platform/file_set.h"
 #include "project/canopen_windows.h"
 #include "project/network_window.h"
 #include "project/new_node_id_dialog.h"
@@ -30,7 +29,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <fcntl.h>
 #include <ostream>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -226,31 +228,27 @@ TEST_F(Registry_Test, UpdateStepThatCannotWriteTheBankFilesShowsWhyAndNoDialog) 
     EXPECT_FALSE(QFileInfo::exists(path("PROJECTS/P/bin/bank2.bin")));
 }
 
-// Where the file system gives no lock, a folder beside bin that another host's update may
-// still be writing is left, the user is told which and why, and the update goes on.
-TEST_F(Registry_Test, UpdateStepTellsOfAFolderItLeftAndGoesOn) {
+// An update while another update of the project holds its lock (another copy of the
+// program) is refused at once with the cause; the bank files and the dialog stay as they were.
+TEST_F(Registry_Test, UpdateStepWhileAnotherUpdateRunsSaysSoAndOpensNoDialog) {
     make_project("P");
     write_settings("P", false, false);
     write("PROJECTS/P/M_Bus.xml", "<M-Bus_Network></M-Bus_Network>");
-    write("PROJECTS/P/bin/notes.txt", "mine");
-    const QString left = path("PROJECTS/P/.bin.new-0123456789abcdef-812-workshop");
-    write("PROJECTS/P/.bin.new-0123456789abcdef-812-workshop/bank.bin", "being written");
+    write("PROJECTS/P/bin/bank.bin", "old bank");
+    const QByteArray lock = QFile::encodeName(path("PROJECTS/P/.bin.lock"));
+    const int held = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
     start(2);
-    platform::file_set_testing::without_locks = true;
     main().Btn_CreateBin->click();
-    platform::file_set_testing::without_locks = false;
+    ::close(held);
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].kind, Box_Kind::Warning);
+    EXPECT_EQ(boxes.shown()[0].kind, Box_Kind::Error);
     EXPECT_EQ(boxes.shown()[0].text,
-              "File " + left +
-                  ": left in place: the file system gives no lock, and the update that made it "
-                  "(process 812 on workshop) may still be running; remove it once that update "
-                  "has ended");
-    EXPECT_EQ(read_file(left + "/bank.bin"), "being written");
-    EXPECT_EQ(read_file(path("PROJECTS/P/bin/notes.txt")), "mine");
-    EXPECT_EQ(QFileInfo(path("PROJECTS/P/bin/bank.bin")).size(), 2048 + 1 + 8);
-    EXPECT_TRUE(windows->FBoot->isVisible());
-    windows->FBoot->Btn_Cancel->click();
+              "File " + path("PROJECTS/P/bin") +
+                  ": another update of this project is running; try again when it has ended");
+    EXPECT_FALSE(windows->FBoot->isVisible());
+    EXPECT_EQ(read_file(path("PROJECTS/P/bin/bank.bin")), "old bank");
 }
 
 struct Scan_Case {

@@ -5,18 +5,24 @@
 #include "platform/file_set.h"
 #include "support/child_process.h"
 #include "support/files.h"
+#include "support/other_user.h"
 #include "support/project_xml.h"
 #include "support/small_file_system.h"
+#include "support/without_flock.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <random>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -82,6 +88,9 @@ public:
     }
 
     QString bin() const { return project_.path() + "/bin"; }
+    // A network file that is not well-formed XML, so that the compile fails; and back.
+    bool break_network() { return project_.write_mbus("<M-Bus_Network><Nodo"); }
+    bool mend_network() { return write_network(meters_now_); }
     QString path() const { return project_.path(); }
     const Snapshot& old_set() const { return old_; }
     const Snapshot& new_set() const { return new_; }
@@ -246,127 +255,167 @@ TEST(Bank_Set_Overlay, ABinFolderOfTheLowerLayerTakesTheNewSet) {
     EXPECT_EQ(end.said, " | new set");
 }
 
-// How often the set writer carried back what another program wrote into the old folder.
-int carried_back = 0;
+// Another program at work in bin while the bank files are written: it keeps a counter in
+// count.txt (reads it, adds one, writes the new count beside it and renames it over the old
+// one), and at each step makes a file and deletes the one it made `kept_made` steps before.
+// It stops when `stop` is closed and says how often it saved the count and how many files
+// it made, or what went wrong.
+constexpr int kept_made = 5;
 
-void count_carried_back(const char* step) {
-    if (std::string(step) == "carried back")
-        ++carried_back;
-}
-
-// Another program at work in bin: a sync client that makes a file every few milliseconds,
-// an editor that saves notes.txt by writing beside it and renaming over it. A step that
-// fails (the folder it named went away just then) is done again, as the user would. It
-// stops when `stop` is closed and says how many files it made and the last text it saved.
 std::string work_beside(const QString& bin, int stop) {
     ::fcntl(stop, F_SETFL, O_NONBLOCK);
-    int made = 0;
+    const QString count = bin + "/count.txt";
     int saves = 0;
-    std::string last;
+    int made = 0;
     for (;;) {
         char byte = 0;
         if (::read(stop, &byte, 1) == 0)
             break;
-        const QByteArray file = QFile::encodeName(bin + "/made-" + QString::number(made));
-        const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            const std::string text = std::to_string(made);
-            const bool written =
-                ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-            ::close(fd);
-            if (!written)
-                return "a file could not be written";
-            ++made;
-        }
-        const std::string text = "notes saved " + std::to_string(saves);
-        const QByteArray beside = QFile::encodeName(bin + "/.notes.txt.swp");
-        const int notes =
-            ::open(beside.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (notes >= 0) {
-            const bool written =
-                ::write(notes, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-            ::close(notes);
-            if (written && ::rename(beside.constData(),
-                                    QFile::encodeName(bin + "/notes.txt").constData()) == 0) {
-                last = text;
-                ++saves;
-            }
-        }
-        ::usleep(2000);
+        const QByteArray text = test_support::read_file(count);
+        const int now = text.isEmpty() ? 0 : text.toInt();
+        if (!test_support::write_file(bin + "/.count.txt.swp", QByteArray::number(now + 1)) ||
+            ::rename(QFile::encodeName(bin + "/.count.txt.swp").constData(),
+                     QFile::encodeName(count).constData()) != 0)
+            return "the count could not be saved";
+        ++saves;
+        if (!test_support::write_file(bin + "/made-" + QString::number(made),
+                                      QByteArray::number(made)))
+            return "a file could not be made";
+        if (made >= kept_made && !QFile::remove(bin + "/made-" + QString::number(made - kept_made)))
+            return "a file could not be deleted";
+        ++made;
     }
-    return std::to_string(made) + "\n" + last;
+    return std::to_string(saves) + ' ' + std::to_string(made);
 }
 
-// The bank files written 30 times into a bin folder with 3000 files in a subfolder while
-// another program works in it: every file it made is there afterwards, notes.txt holds the
-// text it saved last, and every write wrote the whole new set.
-TEST(Bank_Set_Beside_Another_Program, KeepsEveryFileItWrote) {
-    Bank_Set_Project project(3, 40);
-    ASSERT_TRUE(project.make_old_set());
-    const QString bin = project.bin();
-    ASSERT_TRUE(QDir(bin).mkpath("many"));
-    for (int i = 0; i < 3000; ++i)
-        ASSERT_TRUE(test_support::write_file(bin + "/many/image" + QString::number(i) + ".bin",
-                                             QByteArray::number(i)));
-    int stop[2];
-    ASSERT_EQ(::pipe(stop), 0);
-    const test_support::Running_Child other = test_support::start_child([&] {
-        ::close(stop[1]);
-        return work_beside(bin, stop[0]);
-    });
-    ::close(stop[0]);
-    carried_back = 0;
-    platform::file_set_testing::step_done = count_carried_back;
-    for (int run = 0; run < 30; ++run)
-        EXPECT_EQ(compile_bin(3, project.path()), "") << "run " << run;
-    platform::file_set_testing::step_done = nullptr;
-    ::close(stop[1]);
-    const test_support::Child_End end = test_support::finish_child(other);
-    ASSERT_EQ(end.exit_code, 0);
-    const auto lines = QString::fromStdString(end.said).split('\n');
-    ASSERT_EQ(lines.size(), 2) << end.said;
-    const int made = lines[0].toInt();
-    EXPECT_GT(made, 0);
-    EXPECT_GT(carried_back, 0) << "the other program never wrote during a write: nothing shown";
-
-    const Snapshot now = snapshot(bin);
+// What the other program left, checked against what it said: the count holds every save,
+// the files it kept are there, and none it deleted is back. Empty when all is well.
+std::string check_work_beside(const QString& bin, const std::string& said) {
+    const QStringList parts = QString::fromStdString(said).split(' ');
+    if (parts.size() != 2)
+        return "the other program said: " + said;
+    const int saves = parts[0].toInt();
+    const int made = parts[1].toInt();
+    if (saves == 0)
+        return "the other program never saved: nothing shown";
+    std::string wrong;
+    const QByteArray count = test_support::read_file(bin + "/count.txt");
+    if (count != QByteArray::number(saves))
+        wrong += "count.txt holds " + count.toStdString() + " after " + std::to_string(saves) +
+                 " saves; ";
+    int back = 0;
     int missing = 0;
     for (int i = 0; i < made; ++i) {
-        const auto found = now.find("made-" + QString::number(i));
-        missing += found == now.end() || found->second != QByteArray::number(i) ? 1 : 0;
+        const QString file = bin + "/made-" + QString::number(i);
+        if (i < made - kept_made)
+            back += QFileInfo::exists(file) ? 1 : 0;
+        else
+            missing += test_support::read_file(file) == QByteArray::number(i) ? 0 : 1;
     }
-    EXPECT_EQ(missing, 0) << "of " << made << " files made";
-    EXPECT_EQ(now.at("notes.txt"), lines[1].toUtf8());
-    for (int i = 0; i < 3000; ++i)
-        EXPECT_EQ(now.at("many/image" + QString::number(i) + ".bin"), QByteArray::number(i));
-    for (const char* name : written_files(3))
-        EXPECT_EQ(now.at(name), project.new_file(name));
+    if (back + missing > 0)
+        wrong += std::to_string(back) + " deleted files back, " + std::to_string(missing) +
+                 " kept files missing";
+    return wrong;
+}
+
+// The other program, in a process of its own until stop() says it is done.
+class Program_Beside {
+public:
+    template <class Before> Program_Beside(const QString& bin, Before before) {
+        int ends[2];
+        if (::pipe(ends) != 0)
+            return;
+        child_ = test_support::start_child([&]() -> std::string {
+            ::close(ends[1]);
+            if (!before())
+                return "not prepared";
+            return work_beside(bin, ends[0]);
+        });
+        ::close(ends[0]);
+        stop_ = ends[1];
+    }
+    std::string stop() {
+        ::close(stop_);
+        const test_support::Child_End end = test_support::finish_child(child_);
+        return end.exit_code == 0 ? end.said : "the other program did not end by itself";
+    }
+
+private:
+    int stop_ = -1;
+    test_support::Running_Child child_;
+};
+
+// What a write must leave as it was of an entry: the same entry, owner, group and mode.
+using Entry_Status = std::tuple<ino_t, uid_t, gid_t, mode_t>;
+
+Entry_Status status_of(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {info.st_ino, info.st_uid, info.st_gid, info.st_mode};
+}
+
+class Bank_Set_Beside_Another_User : public ::testing::TestWithParam<int> {};
+
+// Update Device 30 times while another user's program works in bin, in a subfolder of its
+// own (mode 0750) as well: its count holds every save, no file it deleted is back, and the
+// owners and modes of bin and of its subfolder are as they were.
+TEST_P(Bank_Set_Beside_Another_User, KeepsEverythingTheOtherProgramDid) {
+    const int type = GetParam();
+    Bank_Set_Project project(type, 40);
+    ASSERT_TRUE(project.make_old_set());
+    const QString bin = project.bin();
+    ASSERT_TRUE(QDir(bin).mkpath("theirs"));
+    ASSERT_TRUE(test_support::write_file(bin + "/theirs/settings.txt", "theirs"));
+    // The other user reaches bin through the project folder.
+    ASSERT_TRUE(QFile::setPermissions(
+        project.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                            QFileDevice::ReadOther | QFileDevice::ExeOther));
+    if (!test_support::give_to_other_user(bin + "/theirs/settings.txt", 0640) ||
+        !test_support::give_to_other_user(bin + "/theirs", 0750) ||
+        !test_support::give_to_other_user(bin, 0775))
+        GTEST_SKIP() << "files of another user cannot be made here";
+    const std::map<QString, Entry_Status> before = {
+        {"bin", status_of(bin)},
+        {"theirs", status_of(bin + "/theirs")},
+        {"settings", status_of(bin + "/theirs/settings.txt")}};
+
+    Program_Beside other(bin, [] { return test_support::become_other_user(); });
+    for (int run = 0; run < 30; ++run)
+        EXPECT_EQ(compile_bin(type, project.path()), "") << "run " << run;
+    const std::string said = other.stop();
+
+    EXPECT_EQ(check_work_beside(bin, said), "");
+    const std::map<QString, Entry_Status> after = {
+        {"bin", status_of(bin)},
+        {"theirs", status_of(bin + "/theirs")},
+        {"settings", status_of(bin + "/theirs/settings.txt")}};
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(test_support::read_file(bin + "/theirs/settings.txt"), "theirs");
+    for (const char* name : written_files(type))
+        EXPECT_EQ(test_support::read_file(bin + '/' + name), project.new_file(name)) << name;
     EXPECT_TRUE(project.is_clean());
 }
 
-// The step at which the child kills itself, and how many it has done.
-int kill_at_step = 0;
-int steps_done = 0;
+INSTANTIATE_TEST_SUITE_P(Types, Bank_Set_Beside_Another_User, ::testing::Values(3, 6),
+                         [](const auto& info) { return "type_" + std::to_string(info.param); });
 
-void count_step(const char*) {
-    if (++steps_done == kill_at_step)
-        std::raise(SIGKILL);
+// The names a write of the set gives its temporaries and its record.
+bool is_writers_own(const QString& name) {
+    static const QRegularExpression own(
+        QStringLiteral("^\\.((bank[12]?\\.bin|set-record)\\.new-[0-9a-f]{16}|set-record)$"));
+    return own.match(name).hasMatch();
 }
 
-// How the file system lets the new set take the old one's place.
-enum class Placing {
-    Exchanged,     // the two folders are exchanged in one step
-    Renamed_Aside, // the old folder is renamed aside, the new one into its place
-    In_Place,      // no folder can be renamed (an overlay's lower layer): file by file
-};
-
-struct Kill_Case {
-    int type;
-    Placing placing;
-};
+// The folder as its readers see it: without the writer's temporaries and record.
+Snapshot visible(const QString& bin) {
+    Snapshot files = snapshot(bin);
+    std::erase_if(files, [](const auto& entry) { return is_writers_own(entry.first); });
+    return files;
+}
 
 // Whether `now` holds, file by file, the old or the new file of the set, and the rest as
-// it was: what a kill may leave where the set is written file by file.
+// it was.
 bool each_file_old_or_new(const Snapshot& now, const Snapshot& old_set, const Snapshot& new_set) {
     if (now.size() != new_set.size())
         return false;
@@ -380,25 +429,49 @@ bool each_file_old_or_new(const Snapshot& now, const Snapshot& old_set, const Sn
     return true;
 }
 
+// The step at which the child kills itself, and how many it has done.
+int kill_at_step = 0;
+int steps_done = 0;
+
+void count_step(const char*) {
+    if (++steps_done == kill_at_step)
+        std::raise(SIGKILL);
+}
+
+struct Kill_Case {
+    int type;
+    bool flock; // else the file system gives no flock
+};
+
+// Runs `body` in a child, as on a file system without flock unless `flock`.
+template <class Body> test_support::Child_End run_writer(bool flock, Body body) {
+    return test_support::run_in_child([&]() -> std::string {
+        if (!flock && !test_support::without_flock())
+            return "flock cannot be taken away";
+        return body();
+    });
+}
+
 class Bank_Set_Kill : public ::testing::TestWithParam<Kill_Case> {};
 
-// The writer is killed after each of its steps in turn, on a fresh copy of the old set
-// each time; the folder then holds one whole set (file by file where no folder can be
-// renamed), and the next write leaves nothing over.
+// The writer is killed after each of its steps in turn, on a fresh copy of the old set each
+// time. Without a record in place the folder holds one whole set; with one, each file is the
+// old or the new one, and the next update, even one whose compile fails, first completes
+// the record, so that the folder holds the whole new set. The next write that succeeds
+// leaves nothing over, also where a killed write left its lock file (no flock).
 TEST_P(Bank_Set_Kill, AtEveryStepLeavesOneWholeSet) {
-    const auto [type, placing] = GetParam();
+    const auto [type, flock] = GetParam();
     bool ran_to_the_end = false;
     int kills = 0;
+    int committed = 0;
     for (int step = 1; !ran_to_the_end && step < 200; ++step) {
         SCOPED_TRACE("killed after step " + std::to_string(step));
         Bank_Set_Project project(type, 3);
         ASSERT_TRUE(project.make_old_set());
         const QString project_path = project.path();
-        const test_support::Child_End end = test_support::run_in_child([&] {
+        const test_support::Child_End end = run_writer(flock, [&] {
             kill_at_step = step;
             platform::file_set_testing::step_done = count_step;
-            platform::file_set_testing::without_exchange = placing == Placing::Renamed_Aside;
-            platform::file_set_testing::folders_on_lower_layer = placing == Placing::In_Place;
             return compile_bin(type, project_path);
         });
         if (!end.killed) {
@@ -410,46 +483,128 @@ TEST_P(Bank_Set_Kill, AtEveryStepLeavesOneWholeSet) {
             continue;
         }
         ++kills;
-        Snapshot now = snapshot(project.bin());
-        // Without an exchange, a kill between the two renames leaves the old set aside,
-        // where the next write puts it back.
-        if (placing == Placing::Renamed_Aside && !QFileInfo::exists(project.bin())) {
-            const QStringList aside =
-                QDir(project.path()).entryList({".bin.old-*"}, QDir::Dirs | QDir::Hidden);
-            ASSERT_EQ(aside.size(), 1);
-            now = snapshot(project.path() + "/" + aside.front());
-            EXPECT_EQ(now, project.old_set());
-        }
-        if (placing == Placing::In_Place)
-            EXPECT_TRUE(each_file_old_or_new(now, project.old_set(), project.new_set()));
+        const bool has_record = QFileInfo::exists(project.bin() + "/.set-record");
+        committed += has_record ? 1 : 0;
+        const Snapshot seen = visible(project.bin());
+        if (has_record)
+            EXPECT_TRUE(each_file_old_or_new(seen, project.old_set(), project.new_set()));
         else
-            EXPECT_TRUE(now == project.old_set() || now == project.new_set());
-        // The next write cleans up and writes the new set.
-        EXPECT_EQ(compile_bin(type, project.path()), "");
+            EXPECT_TRUE(seen == project.old_set() || seen == project.new_set());
+
+        ASSERT_TRUE(project.break_network());
+        const test_support::Child_End failed =
+            run_writer(flock, [&] { return compile_bin(type, project_path); });
+        EXPECT_NE(failed.said, "") << "the compile did not fail";
+        EXPECT_EQ(snapshot(project.bin()), has_record ? project.new_set() : seen);
+
+        ASSERT_TRUE(project.mend_network());
+        const test_support::Child_End next =
+            run_writer(flock, [&] { return compile_bin(type, project_path); });
+        EXPECT_EQ(next.said, "");
         EXPECT_EQ(snapshot(project.bin()), project.new_set());
         EXPECT_TRUE(project.is_clean());
     }
     EXPECT_TRUE(ran_to_the_end);
-    EXPECT_GE(kills, 5) << "fewer steps than the writer has";
+    EXPECT_GE(kills, 8) << "fewer steps than the writer has";
+    EXPECT_GE(committed, 3) << "no kill after the commit: the roll forward is not shown";
 }
 
 std::vector<Kill_Case> kill_cases() {
     std::vector<Kill_Case> cases;
     for (int type = 1; type <= 6; ++type)
-        cases.push_back({type, Placing::Exchanged});
-    cases.push_back({2, Placing::Renamed_Aside});
-    cases.push_back({4, Placing::Renamed_Aside});
-    cases.push_back({2, Placing::In_Place});
-    cases.push_back({6, Placing::In_Place});
+        cases.push_back({type, true});
+    cases.push_back({2, false});
+    cases.push_back({6, false});
     return cases;
 }
 
-std::string kill_case_name(const ::testing::TestParamInfo<Kill_Case>& info) {
-    constexpr const char* placings[] = {"_exchanged", "_renamed_aside", "_in_place"};
-    return "type_" + std::to_string(info.param.type) +
-           placings[static_cast<int>(info.param.placing)];
-}
+INSTANTIATE_TEST_SUITE_P(Types, Bank_Set_Kill, ::testing::ValuesIn(kill_cases()),
+                         [](const auto& info) {
+                             return "type_" + std::to_string(info.param.type) +
+                                    (info.param.flock ? "" : "_without_flock");
+                         });
 
-INSTANTIATE_TEST_SUITE_P(Types, Bank_Set_Kill, ::testing::ValuesIn(kill_cases()), kill_case_name);
+// The set writer killed at random moments, again and again, while another program works in
+// bin: after each kill the folder holds one whole set (the record completes it), and after
+// the next update it holds the new set and everything the other program did.
+TEST(Bank_Set_Random_Kill, KeepsTheOtherProgramsFilesAndLeavesOneWholeSet) {
+    constexpr int type = 2;
+    Bank_Set_Project project(type, 40);
+    ASSERT_TRUE(project.make_old_set());
+    const QString bin = project.bin();
+    compiler::Images sets[2];
+    sets[0].bank = project.old_set().at("bank.bin");
+    sets[0].bank1 = project.old_set().at("bank1.bin");
+    sets[0].bank2 = project.old_set().at("bank2.bin");
+    sets[1] = compiled(type, project.path());
+    const Snapshot banks[2] = {project.old_set(), project.new_set()};
+
+    // The moments are spread over the first few writes, however long one takes here.
+    const auto write_started = std::chrono::steady_clock::now();
+    ASSERT_FALSE(compiler::Write_Bin_Files(sets[0], project.path()).has_value());
+    const auto one_write = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - write_started);
+
+    Program_Beside other(bin, [] { return true; });
+    std::mt19937 random(39);
+    int killed_while_committed = 0;
+    for (int kill = 0; kill < 40; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
+        const test_support::Running_Child writer = test_support::start_child([&]() -> std::string {
+            ::close(started[0]);
+            const char byte = 1;
+            if (::write(started[1], &byte, 1) != 1)
+                return "not started";
+            for (int round = 0;; ++round) {
+                if (auto error = compiler::Write_Bin_Files(sets[round % 2], project.path()))
+                    return error->english_text().toStdString();
+            }
+        });
+        ::close(started[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(started[0], &byte, 1), 1);
+        ::close(started[0]);
+        // A moment within the first writes.
+        std::this_thread::sleep_for(std::chrono::microseconds(
+            std::uniform_int_distribution<long>(0, 3 * one_write.count())(random)));
+        ::kill(writer.pid, SIGKILL);
+        const test_support::Child_End end = test_support::finish_child(writer);
+        ASSERT_TRUE(end.killed) << end.said;
+
+        const QStringList set_names = {"bank.bin", "bank1.bin", "bank2.bin"};
+        Snapshot now;
+        for (const QString& name : set_names)
+            now[name] = test_support::read_file(bin + '/' + name);
+        Snapshot old_or_new[2];
+        for (int i = 0; i < 2; ++i) {
+            for (const QString& name : set_names)
+                old_or_new[i][name] = banks[i].at(name);
+        }
+        if (QFileInfo::exists(bin + "/.set-record")) {
+            ++killed_while_committed;
+            ASSERT_FALSE(platform::finish_file_set(bin, set_names).has_value());
+            for (const QString& name : set_names)
+                now[name] = test_support::read_file(bin + '/' + name);
+        }
+        EXPECT_TRUE(now == old_or_new[0] || now == old_or_new[1]);
+    }
+    EXPECT_EQ(compile_bin(type, project.path()), "");
+    const std::string said = other.stop();
+    EXPECT_EQ(check_work_beside(bin, said), "");
+    for (const char* name : written_files(type))
+        EXPECT_EQ(test_support::read_file(bin + '/' + name), project.new_file(name)) << name;
+    Snapshot left = snapshot(bin);
+    std::erase_if(left, [](const auto& entry) {
+        return entry.first.startsWith("made-") || entry.first == "count.txt";
+    });
+    Snapshot expected = project.new_set();
+    EXPECT_EQ(left, expected);
+    EXPECT_TRUE(project.is_clean());
+    EXPECT_GT(killed_while_committed, 0) << "no kill came after a commit: the record is not shown";
+    RecordProperty("kills_after_the_commit", killed_while_committed);
+    RecordProperty("microseconds_per_write", static_cast<int>(one_write.count()));
+}
 
 } // namespace

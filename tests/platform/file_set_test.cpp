@@ -1,23 +1,30 @@
-// Files written together as one set, and project files found in another letter case.
+// Files written together as one set, the lock of a set, and project files found in another
+// letter case.
 #include "platform/file_case.h"
 #include "platform/file_set.h"
 #include "support/capabilities.h"
 #include "support/child_process.h"
 #include "support/files.h"
+#include "support/other_user.h"
 #include "support/pipes.h"
 #include "support/qt_printers.h"
 #include "support/small_file_system.h"
+#include "support/without_flock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
+#include <sched.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +39,47 @@ unsigned mode_of(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
+// What a write must leave as it was of an entry: the same file (not a copy), its owner, group
+// and mode, and when it was last changed.
+using Entry_Status = std::tuple<ino_t, uid_t, gid_t, mode_t, long long>;
+
+std::map<QString, Entry_Status> statuses(const QString& folder) {
+    std::map<QString, Entry_Status> found;
+    const auto add = [&](const QString& name, const QString& path) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) == 0)
+            found[name] = {info.st_ino, info.st_uid, info.st_gid, info.st_mode,
+                           info.st_ctim.tv_sec * 1000000000LL + info.st_ctim.tv_nsec};
+    };
+    add(".", folder);
+    for (const auto& [name, bytes] : test_support::snapshot(folder))
+        add(name, folder + '/' + name);
+    return found;
+}
+
+std::vector<platform::Set_File> set_of(char writer) {
+    std::vector<platform::Set_File> files;
+    for (const char* name : {"bank.bin", "bank1.bin", "bank2.bin"})
+        files.push_back({.name = name, .bytes = QByteArray(name) + " of writer " + writer});
+    return files;
+}
+
+test_support::Folder_Snapshot with_set(test_support::Folder_Snapshot files, char writer) {
+    for (const platform::Set_File& file : set_of(writer))
+        files[file.name] = file.bytes;
+    return files;
+}
+
+std::string said(const std::optional<platform::File_Error>& error) {
+    return error ? error->english_text().toStdString() : std::string();
+}
+
+QString busy_text(const QString& bin) {
+    return "File " + bin +
+           ": another update of this project is running; try again when it has "
+           "ended";
+}
+
 TEST(File_Set, ReplacesItsFilesKeepsTheRestAndDropsSecondCopiesInAnotherCase) {
     QTemporaryDir dir;
     const QString bin = dir.filePath("bin");
@@ -42,22 +90,25 @@ TEST(File_Set, ReplacesItsFilesKeepsTheRestAndDropsSecondCopiesInAnotherCase) {
                                                               QFileDevice::WriteOwner |
                                                               QFileDevice::ReadGroup));
     ASSERT_TRUE(write_file(bin + "/readme.txt", "mine"));
+    const auto folder_before = statuses(bin).at(".");
     const auto error =
         platform::save_file_set(bin, {{.name = "bank1.bin", .bytes = "keys", .owner_only = true},
                                       {.name = "bank2.bin", .bytes = "tables"}});
-    ASSERT_FALSE(error.has_value()) << error->english_text().toStdString();
+    ASSERT_FALSE(error.has_value()) << said(error);
     EXPECT_EQ(entries(bin), (QStringList{"bank1.bin", "bank2.bin", "readme.txt"}));
     EXPECT_EQ(read_file(bin + "/bank1.bin"), "keys");
     EXPECT_EQ(read_file(bin + "/bank2.bin"), "tables");
     EXPECT_EQ(read_file(bin + "/readme.txt"), "mine");
-    EXPECT_EQ(mode_of(bin + "/bank1.bin"), 0600);
+    EXPECT_EQ(mode_of(bin + "/bank1.bin"), 0600u);
     // The file replaced passes its permissions on.
-    EXPECT_EQ(mode_of(bin + "/bank2.bin"), 0640);
+    EXPECT_EQ(mode_of(bin + "/bank2.bin"), 0640u);
     EXPECT_EQ(entries(dir.path()), QStringList{"bin"});
+    EXPECT_EQ(std::get<0>(statuses(bin).at(".")), std::get<0>(folder_before))
+        << "the folder itself was replaced";
 }
 
-// A name that starts with U+FEFF is another name: the user's file beside the set is
-// carried over, not taken for a second copy of a file of the set.
+// A name that starts with U+FEFF is another name: the user's file beside the set stays, not
+// taken for a second copy of a file of the set.
 TEST(File_Set, ANameThatStartsWithAFeffIsTheUsersFile) {
     QTemporaryDir dir;
     const QString bin = dir.filePath("bin");
@@ -65,7 +116,7 @@ TEST(File_Set, ANameThatStartsWithAFeffIsTheUsersFile) {
     const QString theirs = QStringLiteral("\uFEFFbank.bin");
     ASSERT_TRUE(write_file(bin + '/' + theirs, "mine"));
     const auto error = platform::save_file_set(bin, {{.name = "bank.bin", .bytes = "new"}});
-    ASSERT_FALSE(error.has_value()) << error->english_text().toStdString();
+    ASSERT_FALSE(error.has_value()) << said(error);
     EXPECT_EQ(entries(bin), (QStringList{"bank.bin", theirs}));
     EXPECT_EQ(read_file(bin + "/bank.bin"), "new");
     EXPECT_EQ(read_file(bin + '/' + theirs), "mine");
@@ -94,23 +145,7 @@ TEST(File_Set, AFolderLinkIsFollowedAndKept) {
     EXPECT_TRUE(QFileInfo(dir.filePath("bin")).isSymLink());
     EXPECT_EQ(read_file(dir.filePath("elsewhere/images/bank.bin")), "A");
     EXPECT_EQ(entries(dir.filePath("elsewhere")), QStringList{"images"});
-}
-
-TEST(File_Set, WhatCannotBeCarriedOverStopsTheWriteAndChangesNothing) {
-    QTemporaryDir dir;
-    const QString bin = dir.filePath("bin");
-    ASSERT_TRUE(QDir(dir.path()).mkdir("bin"));
-    ASSERT_TRUE(write_file(bin + "/bank.bin", "old"));
-    ASSERT_TRUE(test_support::make_fifo(bin + "/pipe"));
-    const auto error = platform::save_file_set(bin, {{.name = "bank.bin", .bytes = "new"}});
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->english_text(),
-              "File " + bin +
-                  "/pipe: neither a file, a folder nor a link; it cannot be carried "
-                  "into the new folder");
-    EXPECT_EQ(read_file(bin + "/bank.bin"), "old");
-    EXPECT_EQ(entries(bin), (QStringList{"bank.bin", "pipe"}));
-    EXPECT_EQ(entries(dir.path()), QStringList{"bin"});
+    EXPECT_EQ(entries(dir.filePath("elsewhere/images")), QStringList{"bank.bin"});
 }
 
 // The bin folder of a project as an engineer keeps it: the set and files of their own
@@ -127,22 +162,149 @@ bool make_kept_folder(const QString& bin, int files_in_subfolder) {
     return true;
 }
 
-std::vector<platform::Set_File> set_of(char writer) {
-    std::vector<platform::Set_File> files;
+// A socket bound at `path`, left when its program ended.
+bool make_socket(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (fd < 0 || static_cast<std::size_t>(name.size()) >= sizeof address.sun_path)
+        return false;
+    std::copy(name.begin(), name.end(), address.sun_path);
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+// Everything in the folder but the files of the set stays as it was: no entry is made,
+// copied, renamed or removed, and neither the folder nor anything in it changes owner or
+// mode, whatever it is: pipes, sockets, links that lead nowhere, read-only folders, and
+// another user's folder and files.
+TEST(File_Set, EverythingElseInTheFolderStaysAsItWas) {
+    QTemporaryDir dir;
+    const QString bin = dir.filePath("bin");
+    ASSERT_TRUE(make_kept_folder(bin, 3));
+    ASSERT_TRUE(test_support::make_fifo(bin + "/pipe"));
+    ASSERT_TRUE(make_socket(bin + "/socket"));
+    ASSERT_TRUE(QFile::link("nowhere", bin + "/broken.link"));
+    ASSERT_TRUE(QDir(bin).mkpath("theirs/deeper"));
+    ASSERT_TRUE(write_file(bin + "/theirs/deeper/file.txt", "theirs"));
+    ASSERT_TRUE(write_file(bin + "/their-file.txt", "theirs"));
+    ASSERT_TRUE(
+        QFile::setPermissions(bin + "/archive", QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    if (!test_support::give_to_other_user(bin + "/theirs/deeper/file.txt", 0600) ||
+        !test_support::give_to_other_user(bin + "/theirs/deeper", 0700) ||
+        !test_support::give_to_other_user(bin + "/theirs", 0750) ||
+        !test_support::give_to_other_user(bin + "/their-file.txt", 0640) ||
+        !test_support::give_to_other_user(bin, 0777))
+        GTEST_SKIP() << "files of another user cannot be made here";
+    test_support::Folder_Snapshot kept = test_support::snapshot(bin);
+    std::map<QString, Entry_Status> before = statuses(bin);
+    for (const char* name : {"bank.bin", "bank1.bin", "bank2.bin"}) {
+        kept.erase(name);
+        before.erase(name);
+    }
+    std::optional<platform::File_Error> error;
+    {
+        // As a user who may not write what is not theirs.
+        const test_support::Without_Capabilities as_a_user(
+            {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER, CAP_CHOWN});
+        error = platform::save_file_set(bin, set_of('A'));
+    }
+    ASSERT_FALSE(error.has_value()) << said(error);
+    EXPECT_EQ(test_support::snapshot(bin), with_set(kept, 'A'));
+    std::map<QString, Entry_Status> after = statuses(bin);
     for (const char* name : {"bank.bin", "bank1.bin", "bank2.bin"})
-        files.push_back({.name = name, .bytes = QByteArray(name) + " of writer " + writer});
-    return files;
+        after.erase(name);
+    // The folder itself changes its entries: its change time is not compared.
+    std::get<4>(after.at(".")) = std::get<4>(before.at("."));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(entries(dir.path()), QStringList{"bin"});
+    QFile::setPermissions(bin + "/archive",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-test_support::Folder_Snapshot with_set(test_support::Folder_Snapshot files, char writer) {
-    for (const platform::Set_File& file : set_of(writer))
-        files[file.name] = file.bytes;
-    return files;
+// Writes `bytes` beside `path` and renames the file over it, as an editor saves.
+bool save_by_rename(const QString& path, const QByteArray& bytes) {
+    const QString beside =
+        QFileInfo(path).dir().filePath("." + QFileInfo(path).fileName() + ".swp");
+    return write_file(beside, bytes) && ::rename(QFile::encodeName(beside).constData(),
+                                                 QFile::encodeName(path).constData()) == 0;
 }
 
-// One round of two writes of one set by two programs at the same moment, in `folder`:
-// what went wrong, or nothing. `refused` counts the writes that refused.
-std::string two_writers_round(const QString& folder, int& refused) {
+bool append_to(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::Append) && file.write(bytes) == bytes.size();
+}
+
+// Another program at work in the folder while the set is written: it makes, saves, appends
+// to and deletes files at each stage of the write.
+QString beside_bin;
+std::map<std::string, int> beside_steps;
+void work_beside(const char* step) {
+    const QString& bin = beside_bin;
+    const int seen = ++beside_steps[step];
+    bool done = true;
+    if (std::string(step) == "file written" && seen == 1)
+        done = write_file(bin + "/new.txt", "made during the update") &&
+               save_by_rename(bin + "/notes.txt", "edited during the update") &&
+               QFile::remove(bin + "/archive/image0.bin") && QDir(bin).mkpath("newsub/deeper") &&
+               write_file(bin + "/newsub/deeper/x.txt", "in a new folder");
+    else if (std::string(step) == "record in place")
+        done = write_file(bin + "/late.txt", "made once the record was in place") &&
+               append_to(bin + "/archive/image1.bin", " and more");
+    else if (std::string(step) == "file renamed" && seen == 2)
+        done =
+            save_by_rename(bin + "/notes.txt", "edited again") && QFile::remove(bin + "/new.txt");
+    ASSERT_TRUE(done) << step;
+}
+
+TEST(File_Set, WhatOtherProgramsDoMeanwhileStaysAsTheyDidIt) {
+    QTemporaryDir dir;
+    beside_bin = dir.filePath("bin");
+    beside_steps.clear();
+    ASSERT_TRUE(make_kept_folder(beside_bin, 3));
+    test_support::Folder_Snapshot expected = with_set(test_support::snapshot(beside_bin), 'A');
+    expected.erase("archive/image0.bin");
+    expected["newsub"] = "folder";
+    expected["newsub/deeper"] = "folder";
+    expected["newsub/deeper/x.txt"] = "in a new folder";
+    expected["notes.txt"] = "edited again";
+    expected["late.txt"] = "made once the record was in place";
+    expected["archive/image1.bin"] = "1 and more";
+
+    platform::file_set_testing::step_done = work_beside;
+    const auto error = platform::save_file_set(beside_bin, set_of('A'));
+    platform::file_set_testing::step_done = nullptr;
+    ASSERT_FALSE(error.has_value()) << said(error);
+    EXPECT_EQ(beside_steps["file renamed"], 3);
+    EXPECT_EQ(test_support::snapshot(beside_bin), expected);
+    EXPECT_EQ(entries(dir.path()), QStringList{"bin"});
+}
+
+// Writers that run at the same moment, each in a process of its own.
+struct Writers_Case {
+    int writers;
+    int flock_error; // 0: the file system gives flock; else what flock fails with
+};
+
+// The refusals a writer may meet when another writes the same set: the lock is held, or,
+// without flock, the lock file was just made and does not yet name its holder.
+bool is_refusal_with_cause(const QString& text, const QString& folder) {
+    const QString bin = folder + "/bin";
+    return text == busy_text(bin) ||
+           text == "File " + folder +
+                       "/.bin.lock: the file system gives no locks, so every "
+                       "update of " +
+                       bin +
+                       " holds this file while it runs; it names no update (one may be "
+                       "starting just now, or was ended as it started): remove it once no "
+                       "update of this project runs";
+}
+
+// One round of writes of one set by several programs at the same moment, in `folder`: what
+// went wrong, or nothing.
+std::string writers_round(const QString& folder, const Writers_Case& c) {
     const QString bin = folder + "/bin";
     if (!make_kept_folder(bin, 10))
         return "the folder cannot be made";
@@ -150,77 +312,79 @@ std::string two_writers_round(const QString& folder, int& refused) {
     kept.erase("bank.bin");
 
     test_support::Start_Barrier barrier;
-    test_support::Running_Child writers[2];
-    for (int i = 0; i < 2; ++i) {
+    std::vector<test_support::Running_Child> writers;
+    for (int i = 0; i < c.writers; ++i) {
         const char writer = static_cast<char>('A' + i);
-        writers[i] = test_support::start_child([&, writer]() -> std::string {
+        writers.push_back(test_support::start_child([&, writer]() -> std::string {
+            if (c.flock_error != 0 && !test_support::without_flock(c.flock_error))
+                return "flock cannot be taken away";
             barrier.wait();
-            const auto error = platform::save_file_set(bin, set_of(writer));
-            return error ? error->english_text().toStdString() : std::string();
-        });
+            return said(platform::save_file_set(bin, set_of(writer)));
+        }));
     }
     barrier.open();
-    const test_support::Child_End ends[2] = {test_support::finish_child(writers[0]),
-                                             test_support::finish_child(writers[1])};
+    std::vector<test_support::Child_End> ends;
+    for (const test_support::Running_Child& writer : writers)
+        ends.push_back(test_support::finish_child(writer));
 
     const test_support::Folder_Snapshot now = test_support::snapshot(bin);
-    const std::string busy =
-        ("File " + bin + ": " +
-         "another update of this project is running; try again when it has ended")
-            .toStdString();
     bool whole = false;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < c.writers; ++i) {
         if (ends[i].exit_code != 0)
             return "a writer did not end by itself";
-        if (!ends[i].said.empty() && ends[i].said != busy)
+        const QString text = QString::fromStdString(ends[i].said);
+        if (!text.isEmpty() && !is_refusal_with_cause(text, folder))
             return "a writer said: " + ends[i].said;
-        refused += ends[i].said.empty() ? 0 : 1;
-        whole =
-            whole || (ends[i].said.empty() && now == with_set(kept, static_cast<char>('A' + i)));
+        whole = whole || (text.isEmpty() && now == with_set(kept, static_cast<char>('A' + i)));
     }
     if (!whole)
-        return "neither writer's set is there whole, beside the kept files";
+        return "no writer's set is there whole, beside the kept files";
     if (const QStringList left = entries(folder); left != QStringList{"bin"})
         return "left beside the folder: " + left.join(' ').toStdString();
     return {};
 }
 
-// Two writes of one set by two programs at the same moment, round after round: each round
-// ends with the whole set of one of them, the engineer's own files as they were, and
-// nothing left beside the folder. A write that finds the other running refuses; it never
-// takes the other's work away. Where the file system gives no lock, both run to their
-// end, and neither removes what the other is making. On a file system of its own where
-// the system allows one (no flushes to the disk to wait for, so the rounds are quick),
-// else on the disk.
-class Two_Writers : public ::testing::TestWithParam<bool> {};
+class Writers_At_Once : public ::testing::TestWithParam<Writers_Case> {};
 
-TEST_P(Two_Writers, AtOnceLeaveOneWholeSetAndTheUsersFiles) {
-    const bool locks = GetParam();
-    constexpr int rounds = 100;
+// Writes of one set by several programs at the same moment, round after round: each round
+// ends with the whole set of one of them, the engineer's own files as they were, and nothing
+// left beside the folder; a write that finds another running refuses and says why, and never
+// takes the other's work away. With flock, and where the file system gives none. On a file
+// system of its own (no flushes to the disk to wait for, so the rounds are quick).
+TEST_P(Writers_At_Once, LeaveOneWholeSetAndTheUsersFiles) {
+    const Writers_Case c = GetParam();
+    constexpr int rounds = 60;
     QTemporaryDir dir;
     const test_support::Child_End end = test_support::run_in_child([&]() -> std::string {
-        test_support::mount_small_file_system(dir.path(), "16m");
-        platform::file_set_testing::without_locks = !locks;
-        int refused = 0;
+        if (!test_support::mount_small_file_system(dir.path(), "16m"))
+            return "not allowed";
         for (int round = 0; round < rounds; ++round) {
             const QString folder = dir.filePath(QString::number(round));
             if (!QDir().mkpath(folder))
                 return "no folder for round " + std::to_string(round);
-            if (const std::string wrong = two_writers_round(folder, refused); !wrong.empty())
+            if (const std::string wrong = writers_round(folder, c); !wrong.empty())
                 return "round " + std::to_string(round) + ": " + wrong;
             QDir(folder).removeRecursively();
         }
-        // Without a lock nothing tells one write of the other.
-        return locks || refused == 0 ? std::string()
-                                     : std::to_string(refused) + " writes refused without a lock";
+        return std::string();
     });
+    if (end.said == "not allowed")
+        GTEST_SKIP() << "no file system of its own can be mounted here";
     EXPECT_EQ(end.exit_code, 0);
     EXPECT_EQ(end.said, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Locks, Two_Writers, ::testing::Bool(), [](const auto& info) {
-    return std::string(info.param ? "locked" : "without_locks");
-});
+INSTANTIATE_TEST_SUITE_P(Locks, Writers_At_Once,
+                         ::testing::Values(Writers_Case{2, 0}, Writers_Case{4, 0},
+                                           Writers_Case{2, ENOLCK}, Writers_Case{4, ENOLCK},
+                                           Writers_Case{4, EOPNOTSUPP}),
+                         [](const auto& info) {
+                             const int error = info.param.flock_error;
+                             return std::to_string(info.param.writers) + "_writers_" +
+                                    (error == 0        ? "flock"
+                                     : error == ENOLCK ? "no_lock_manager"
+                                                       : "flock_not_supported");
+                         });
 
 // A second write while the first is at each of its steps: it refuses in words that say
 // why, and the first one ends with its whole set and the engineer's files, nothing of it
@@ -241,7 +405,8 @@ void write_again_at_step(const char* step) {
 }
 
 TEST(File_Set, ASecondWriteRefusesWhileTheFirstRunsAndTakesNothingAway) {
-    for (const char* step : {"folder made", "carried", "file written", "folder synced"}) {
+    for (const char* step : {"lock taken", "file written", "record written", "record in place",
+                             "record synced", "file renamed", "folder synced", "record removed"}) {
         SCOPED_TRACE(step);
         QTemporaryDir dir;
         second = {.at_step = step, .bin = dir.filePath("bin")};
@@ -251,257 +416,123 @@ TEST(File_Set, ASecondWriteRefusesWhileTheFirstRunsAndTakesNothingAway) {
         platform::file_set_testing::step_done = write_again_at_step;
         const auto error = platform::save_file_set(second.bin, set_of('A'));
         platform::file_set_testing::step_done = nullptr;
-        EXPECT_FALSE(error.has_value()) << error->english_text().toStdString();
+        EXPECT_FALSE(error.has_value()) << said(error);
         ASSERT_TRUE(second.done);
         ASSERT_TRUE(second.error.has_value());
-        EXPECT_EQ(second.error->english_text(),
-                  "File " + second.bin + ": " +
-                      "another update of this project is running; try again when it has ended");
+        EXPECT_EQ(second.error->english_text(), busy_text(second.bin));
         EXPECT_EQ(test_support::snapshot(second.bin), with_set(kept, 'A'));
         EXPECT_EQ(entries(dir.path()), QStringList{"bin"});
     }
 }
 
-// Writes `bytes` beside `path` and renames the file over it, as an editor saves.
-bool save_by_rename(const QString& path, const QByteArray& bytes) {
-    const QString beside =
-        QFileInfo(path).dir().filePath("." + QFileInfo(path).fileName() + ".swp");
-    return write_file(beside, bytes) && ::rename(QFile::encodeName(beside).constData(),
-                                                 QFile::encodeName(path).constData()) == 0;
-}
-
-bool append_to(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::Append) && file.write(bytes) == bytes.size();
-}
-
-// Other programs at work in the folder while the set is written: before the new folder
-// takes its place they make files and folders in it, save a file by renaming over it and
-// write a file of the set's name; after, one that still holds the old folder writes into
-// it, and a file replaced in both is replaced in the new folder last.
-QString beside_bin;
-void write_beside(const char* step) {
-    const std::string now(step);
-    const QString& bin = beside_bin;
-    if (now == "folder synced") {
-        bool done = write_file(bin + "/new.txt", "made during the update") &&
-                    write_file(bin + "/archive/new.bin", "made in a subfolder") &&
-                    QDir(bin).mkpath("newsub/deeper") &&
-                    write_file(bin + "/newsub/deeper/x.txt", "in a new folder") &&
-                    save_by_rename(bin + "/notes.txt", "edited during the update") &&
-                    append_to(bin + "/archive/image1.bin", " and more") &&
-                    write_file(bin + "/BANK1.BIN", "not one of the set");
-        ASSERT_TRUE(done);
-    } else if (now == "put in place") {
-        const QString parent = QFileInfo(bin).absolutePath();
-        const QStringList old =
-            QDir(parent).entryList({".bin.new-*", ".bin.old-*"}, QDir::Dirs | QDir::Hidden);
-        ASSERT_EQ(old.size(), 1);
-        const QString old_bin = parent + "/" + old.front();
-        bool done = write_file(old_bin + "/late.txt", "written into the old folder") &&
-                    save_by_rename(old_bin + "/archive/image0.bin", "saved in the old folder") &&
-                    save_by_rename(bin + "/archive/image0.bin", "saved in the new folder, later");
-        ASSERT_TRUE(done);
-    }
-}
-
-// How the new folder takes the old one's files and place.
-enum class Carrying { Linked_Exchanged, Linked_Renamed_Aside, Copied_Exchanged };
-
-TEST(File_Set, WhatOtherProgramsWroteMeanwhileIsCarriedIntoTheNewFolder) {
-    for (const Carrying carrying :
-         {Carrying::Linked_Exchanged, Carrying::Linked_Renamed_Aside, Carrying::Copied_Exchanged}) {
-        SCOPED_TRACE(static_cast<int>(carrying));
-        QTemporaryDir dir;
-        beside_bin = dir.filePath("bin");
-        ASSERT_TRUE(make_kept_folder(beside_bin, 3));
-        test_support::Folder_Snapshot expected = test_support::snapshot(beside_bin);
-        expected.erase("bank.bin");
-        expected = with_set(expected, 'A');
-        expected["new.txt"] = "made during the update";
-        expected["archive/new.bin"] = "made in a subfolder";
-        expected["newsub"] = "folder";
-        expected["newsub/deeper"] = "folder";
-        expected["newsub/deeper/x.txt"] = "in a new folder";
-        expected["notes.txt"] = "edited during the update";
-        expected["late.txt"] = "written into the old folder";
-        expected["archive/image0.bin"] = "saved in the new folder, later";
-        expected["archive/image1.bin"] = "1 and more";
-
-        platform::file_set_testing::without_exchange = carrying == Carrying::Linked_Renamed_Aside;
-        platform::file_set_testing::without_links = carrying == Carrying::Copied_Exchanged;
-        platform::file_set_testing::step_done = write_beside;
-        std::vector<platform::File_Error> notes;
-        const auto error = platform::save_file_set(beside_bin, set_of('A'), &notes);
-        platform::file_set_testing::step_done = nullptr;
-        platform::file_set_testing::without_exchange = false;
-        platform::file_set_testing::without_links = false;
-        ASSERT_FALSE(error.has_value()) << error->english_text().toStdString();
-        EXPECT_TRUE(notes.empty());
-        EXPECT_EQ(test_support::snapshot(beside_bin), expected);
-        EXPECT_EQ(entries(dir.path()), QStringList{"bin"});
-    }
-}
-
-// A read-only folder of the user's is carried over with its mode, and its old copy goes,
-// for a user who may not write into it as for root.
-TEST(File_Set, AReadOnlySubfolderIsCarriedAndTheOldOneRemoved) {
-    for (const bool links : {true, false}) {
-        QTemporaryDir dir;
-        const QString bin = dir.filePath("bin");
-        ASSERT_TRUE(make_kept_folder(bin, 3));
-        ASSERT_TRUE(QFile::setPermissions(bin + "/archive",
-                                          QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        test_support::Folder_Snapshot kept = test_support::snapshot(bin);
-        kept.erase("bank.bin");
-        platform::file_set_testing::without_links = !links;
-        std::optional<platform::File_Error> error;
-        {
-            const test_support::Without_Capabilities as_a_user({CAP_DAC_OVERRIDE, CAP_FOWNER});
-            error = platform::save_file_set(bin, set_of('A'));
-        }
-        platform::file_set_testing::without_links = false;
-        ASSERT_FALSE(error.has_value()) << error->english_text().toStdString();
-        EXPECT_EQ(test_support::snapshot(bin), with_set(kept, 'A'));
-        EXPECT_EQ(mode_of(bin + "/archive"), 0500u);
-        EXPECT_EQ(entries(dir.path()), QStringList{"bin"});
-        QFile::setPermissions(bin + "/archive", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                    QFileDevice::ExeOwner);
-    }
-}
-
-// On a mount whose folders can be neither exchanged nor renamed (the lower layer of an
-// overlay), the files go into the folder one by one: the set is written, the engineer's
-// files stay where they are, a second copy in another case goes, and nothing is left over.
-TEST(File_Set, WhereNoFolderCanBeRenamedTheFilesAreReplacedInThePlace) {
-    QTemporaryDir dir;
-    const QString bin = dir.filePath("bin");
-    ASSERT_TRUE(make_kept_folder(bin, 3));
-    ASSERT_TRUE(write_file(bin + "/BANK1.BIN", "copied from a case-blind disk"));
-    ASSERT_TRUE(write_file(bin + "/bank2.bin", "old"));
-    ASSERT_TRUE(QFile::setPermissions(bin + "/bank2.bin", QFileDevice::ReadOwner |
-                                                              QFileDevice::WriteOwner |
-                                                              QFileDevice::ReadGroup));
-    test_support::Folder_Snapshot kept = test_support::snapshot(bin);
-    for (const char* name : {"bank.bin", "BANK1.BIN", "bank2.bin"})
-        kept.erase(name);
-    struct stat folder {};
-    ASSERT_EQ(::stat(QFile::encodeName(bin).constData(), &folder), 0);
-
-    platform::file_set_testing::folders_on_lower_layer = true;
-    std::vector<platform::Set_File> files = set_of('A');
-    files[1].owner_only = true;
-    const auto error = platform::save_file_set(bin, files);
-    platform::file_set_testing::folders_on_lower_layer = false;
-    ASSERT_FALSE(error.has_value()) << error->english_text().toStdString();
-    EXPECT_EQ(test_support::snapshot(bin), with_set(kept, 'A'));
-    EXPECT_EQ(mode_of(bin + "/bank1.bin"), 0600u);
-    EXPECT_EQ(mode_of(bin + "/bank2.bin"), 0640u);
-    struct stat now {};
-    ASSERT_EQ(::stat(QFile::encodeName(bin).constData(), &now), 0);
-    EXPECT_EQ(now.st_ino, folder.st_ino) << "the folder itself was replaced";
-    EXPECT_EQ(entries(dir.path()), QStringList{"bin"});
-}
-
-// The number of a process that has ended.
-pid_t ended_process() {
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return pid;
-}
-
-QString host_name() {
-    char name[256] = {};
-    ::gethostname(name, sizeof name - 1);
-    return QString::fromLatin1(name);
-}
-
-// A folder beside bin of the form a write of the set names its folders: 16 hexadecimal
-// digits, the process and the host.
-QString write_folder(const char* kind, qint64 process, const QString& host) {
-    return QStringLiteral(".bin.%1-00000000deadbeef-%2-%3").arg(kind).arg(process).arg(host);
-}
-
 struct Leftover_Case {
     const char* name;
-    QString entry; // beside bin, with a file in it
-    bool locks;    // whether the file system gives locks
-    bool bin_there;
+    const char* entry; // in bin, or beside it where it starts with "../"
+    bool folder;
     bool removed;
-    bool told; // whether the user is told it was left
 };
 
 std::ostream& operator<<(std::ostream& out, const Leftover_Case& c) {
     return out << c.name;
 }
 
-std::vector<Leftover_Case> leftover_cases() {
-    const QString host = host_name();
-    const pid_t ended = ended_process();
-    const pid_t running = ::getppid();
-    // clang-format off
-    return {
-        {"users_old_folder_with_no_bin",      ".bin.old-2024",                       true,  false, false, false},
-        {"users_new_folder",                  ".bin.new-notes",                      true,  true,  false, false},
-        {"upper_case_digits",                 ".bin.new-00000000DEADBEEF-1-" + host, true,  true,  false, false},
-        {"no_host",                           ".bin.new-00000000deadbeef-1-",        true,  true,  false, false},
-        {"ended_write",                       write_folder("new", ended, host),      true,  true,  true,  false},
-        {"write_under_the_lock_running",      write_folder("old", running, host),    true,  true,  true,  false},
-        {"without_locks_ended_write",         write_folder("new", ended, host),      false, true,  true,  false},
-        {"without_locks_running_write",       write_folder("new", running, host),    false, true,  false, true},
-        {"without_locks_write_of_other_host", write_folder("old", ended, "elsewhere"), false, true, false, true},
-    };
-    // clang-format on
-}
+// clang-format off
+const Leftover_Case leftover_cases[] = {
+    {"temporary_of_a_set_file",       ".bank.bin.new-00000000deadbeef",     false, true},
+    {"temporary_of_another_set_file", ".bank2.bin.new-0123456789abcdef",    false, true},
+    {"temporary_of_the_record",       ".set-record.new-0123456789abcdef",   false, true},
+    {"upper_case_digits",             ".bank.bin.new-00000000DEADBEEF",     false, false},
+    {"fifteen_digits",                ".bank.bin.new-0000000deadbeef",      false, false},
+    {"seventeen_digits",              ".bank.bin.new-000000000deadbeef",    false, false},
+    {"not_hidden",                    "bank.bin.new-00000000deadbeef",      false, false},
+    {"of_a_file_not_in_the_set",      ".notes.txt.new-00000000deadbeef",    false, false},
+    {"of_another_case",               ".BANK.BIN.new-00000000deadbeef",     false, false},
+    {"a_save_of_one_file",            ".bank.bin.saving-00000000deadbeef",  false, false},
+    {"a_folder_of_that_form",         ".bank.bin.new-00000000deadbeef",     true,  false},
+    {"folder_beside_bin",             "../.bin.new-00c0ffee12345678-4711-workshop", true, false},
+    {"old_set_beside_bin",            "../.bin.old-00c0ffee12345678-4711-workshop", true, false},
+};
+// clang-format on
 
 class Leftovers : public ::testing::TestWithParam<Leftover_Case> {};
 
-// Only folders named exactly as a write of the set names its own are taken for what a
-// killed write left; without a lock, only those of a write that has ended for certain, and
-// the user is told of the others.
-TEST_P(Leftovers, OnlyTheProgramsOwnOfAnEndedWriteAreRemoved) {
+// Only files in the folder named exactly as a write of the set names its temporaries are
+// taken for what a killed write left; everything else stays, also folders beside bin that
+// the program's earlier versions made.
+TEST_P(Leftovers, OnlyTheProgramsOwnTemporariesAreRemoved) {
     const Leftover_Case& c = GetParam();
-    if (host_name().isEmpty() ||
-        host_name().contains(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]"))))
-        GTEST_SKIP() << "the host's name is written otherwise in a folder's name";
     QTemporaryDir dir;
     const QString bin = dir.filePath("bin");
-    if (c.bin_there) {
-        ASSERT_TRUE(make_kept_folder(bin, 2));
+    ASSERT_TRUE(make_kept_folder(bin, 2));
+    const QString entry = bin + '/' + c.entry;
+    if (c.folder) {
+        ASSERT_TRUE(QDir().mkpath(entry));
+        ASSERT_TRUE(write_file(entry + "/kept.txt", "left"));
+    } else {
+        ASSERT_TRUE(write_file(entry, "left"));
     }
-    ASSERT_TRUE(QDir(dir.path()).mkpath(c.entry));
-    ASSERT_TRUE(write_file(dir.filePath(c.entry + "/kept.txt"), "left beside bin"));
-    test_support::Folder_Snapshot expected =
-        c.bin_there ? test_support::snapshot(bin) : test_support::Folder_Snapshot{};
+    test_support::Folder_Snapshot expected = test_support::snapshot(bin);
     expected.erase("bank.bin");
-
-    platform::file_set_testing::without_locks = !c.locks;
-    std::vector<platform::File_Error> notes;
-    const auto error = platform::save_file_set(bin, set_of('A'), &notes);
-    platform::file_set_testing::without_locks = false;
-    ASSERT_FALSE(error.has_value()) << error->english_text().toStdString();
+    if (c.removed)
+        expected.erase(c.entry);
+    const auto error = platform::save_file_set(bin, set_of('A'));
+    ASSERT_FALSE(error.has_value()) << said(error);
     EXPECT_EQ(test_support::snapshot(bin), with_set(expected, 'A'));
-    EXPECT_EQ(entries(dir.path()), c.removed ? QStringList{"bin"} : (QStringList{c.entry, "bin"}));
-    if (!c.removed) {
-        EXPECT_EQ(read_file(dir.filePath(c.entry + "/kept.txt")), "left beside bin");
+    if (c.folder) {
+        EXPECT_EQ(read_file(entry + "/kept.txt"), "left");
     }
-    QStringList told;
-    for (const platform::File_Error& note : notes)
-        told << note.english_text();
-    const QStringList parts = c.entry.split('-');
-    EXPECT_EQ(told, c.told ? QStringList{"File " + dir.filePath(c.entry) +
-                                         ": left in place: the file system gives no lock, and "
-                                         "the update that made it (process " +
-                                         parts[2] + " on " + parts[3] +
-                                         ") may still be running; remove it once that update "
-                                         "has ended"}
-                           : QStringList{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Leftovers, ::testing::ValuesIn(leftover_cases()),
+INSTANTIATE_TEST_SUITE_P(Table, Leftovers, ::testing::ValuesIn(leftover_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Record_Case {
+    const char* name;
+    QByteArray record; // what stands under the record's name
+    bool link;
+};
+
+std::ostream& operator<<(std::ostream& out, const Record_Case& c) {
+    return out << c.name;
+}
+
+// clang-format off
+const Record_Case foreign_records[] = {
+    {"text_of_the_user",       "written by hand\n",                                                         false},
+    {"no_end",                 "set record 1\nrename .bank.bin.new-0123456789abcdef/bank.bin\n",           false},
+    {"renames_out_of_the_folder", "set record 1\nrename .bank.bin.new-0123456789abcdef/../bank.bin\nend\n", false},
+    {"renames_a_users_file",   "set record 1\nrename notes.txt/bank.bin\nend\n",                            false},
+    {"removes_a_users_file",   "set record 1\nrename .bank.bin.new-0123456789abcdef/bank.bin\nremove notes.txt\nend\n", false},
+    {"a_link",                 "",                                                                          true},
+};
+// clang-format on
+
+class Foreign_Record : public ::testing::TestWithParam<Record_Case> {};
+
+// What stands under the record's name and is not a record that a write of the set put there
+// is not acted on: the write refuses, naming it, and changes nothing.
+TEST_P(Foreign_Record, IsNamedAndNothingIsChanged) {
+    const Record_Case& c = GetParam();
+    QTemporaryDir dir;
+    const QString bin = dir.filePath("bin");
+    ASSERT_TRUE(make_kept_folder(bin, 2));
+    ASSERT_TRUE(write_file(bin + "/.bank.bin.new-0123456789abcdef", "a temporary"));
+    if (c.link) {
+        ASSERT_TRUE(QFile::link("notes.txt", bin + "/.set-record"));
+    } else {
+        ASSERT_TRUE(write_file(bin + "/.set-record", c.record));
+    }
+    const test_support::Folder_Snapshot before = test_support::snapshot(dir.path());
+    const auto error = platform::save_file_set(bin, set_of('A'));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->english_text(),
+              "File " + bin +
+                  "/.set-record: not a record of a write of the set that this program can "
+                  "complete: move it out of the folder");
+    EXPECT_EQ(test_support::snapshot(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Foreign_Record, ::testing::ValuesIn(foreign_records),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The lock file is made as every file of the project is, readable by whom the umask lets
@@ -510,7 +541,7 @@ mode_t lock_mode = 0;
 QString lock_path;
 void look_at_lock(const char* step) {
     struct stat info {};
-    if (std::string(step) == "folder made" &&
+    if (std::string(step) == "lock taken" &&
         ::stat(QFile::encodeName(lock_path).constData(), &info) == 0)
         lock_mode = info.st_mode & 07777;
 }
@@ -525,119 +556,357 @@ TEST(File_Set_Lock, IsMadeAsTheUmaskSaysAndRemovedAfterwards) {
         const auto error = platform::save_file_set(dir.filePath("bin"), set_of('A'));
         platform::file_set_testing::step_done = nullptr;
         ::umask(before);
-        ASSERT_FALSE(error.has_value()) << error->english_text().toStdString();
+        ASSERT_FALSE(error.has_value()) << said(error);
         EXPECT_EQ(lock_mode, 0666 & ~mask);
         EXPECT_EQ(entries(dir.path()), QStringList{"bin"});
     }
 }
 
-// A lock file that another user's write left (killed before it could remove it): one the
-// user may read is locked through a descriptor for reading, and the write goes on; one the
-// user may not even open is named, with what to do, and nothing is written.
-TEST(File_Set_Lock, AnotherUsersLockFileStopsNoWriteItNeedNotStop) {
-    for (const mode_t mode : {mode_t{0644}, mode_t{0600}}) {
-        SCOPED_TRACE(mode);
-        QTemporaryDir dir;
-        const QString bin = dir.filePath("bin");
-        ASSERT_TRUE(make_kept_folder(bin, 1));
-        const test_support::Folder_Snapshot old = test_support::snapshot(bin);
-        const QByteArray lock = QFile::encodeName(dir.filePath(".bin.lock"));
-        const int fd = ::open(lock.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        ASSERT_GE(fd, 0);
-        ::close(fd);
-        ASSERT_EQ(::chmod(lock.constData(), mode), 0);
-        if (::chown(lock.constData(), 4242, 4242) != 0)
-            GTEST_SKIP() << "a file of another user cannot be made here";
-        std::optional<platform::File_Error> error;
-        {
-            const test_support::Without_Capabilities as_a_user(
-                {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER});
-            error = platform::save_file_set(bin, set_of('A'));
-        }
-        if (mode == 0644) {
-            EXPECT_FALSE(error.has_value()) << error->english_text().toStdString();
-            test_support::Folder_Snapshot kept = old;
-            kept.erase("bank.bin");
-            EXPECT_EQ(test_support::snapshot(bin), with_set(kept, 'A'));
-            continue;
-        }
-        ASSERT_TRUE(error.has_value());
-        EXPECT_EQ(error->english_text(),
-                  "File " + dir.filePath(".bin.lock") + ": Permission denied; every update of " +
-                      bin +
-                      " locks this file: when no update of this project runs, remove it, or "
-                      "make it readable for you");
-        EXPECT_EQ(test_support::snapshot(bin), old);
-    }
+// What may stand under the lock file's name.
+enum class Lock_Entry { Fifo, Folder, Link_Outside, Broken_Link, Users_0600, Users_0644 };
+
+struct Lock_Case {
+    const char* name;
+    Lock_Entry entry;
+    bool as_a_user;      // else as root, whom the system lets open any file
+    const char* refusal; // after "File <project>/.bin.lock: "; nullptr: the set is written
+};
+
+std::ostream& operator<<(std::ostream& out, const Lock_Case& c) {
+    return out << c.name;
 }
 
-// What stands under the lock file's name and cannot be a lock file is named too.
-TEST(File_Set_Lock, AFolderInItsPlaceIsNamed) {
-    QTemporaryDir dir;
-    const QString bin = dir.filePath("bin");
-    ASSERT_TRUE(make_kept_folder(bin, 1));
-    ASSERT_TRUE(QDir(dir.path()).mkdir(".bin.lock"));
-    const auto error = platform::save_file_set(bin, set_of('A'));
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->english_text(),
-              "File " + dir.filePath(".bin.lock") + ": Is a directory; every update of " + bin +
-                  " locks this file: when no update of this project runs, remove it, or make "
-                  "it readable for you");
-    EXPECT_EQ(read_file(bin + "/bank.bin"), "old set");
+constexpr char regular_file_only[] =
+    "; every update of %1 locks a regular file of this name: remove it, or rename it";
+
+// clang-format off
+const Lock_Case lock_cases[] = {
+    {"fifo",                   Lock_Entry::Fifo,         false, "not a regular file"},
+    {"folder",                 Lock_Entry::Folder,       false, "a folder"},
+    {"link_outside",           Lock_Entry::Link_Outside, false, "a link"},
+    {"link_to_nothing",        Lock_Entry::Broken_Link,  false, "a link"},
+    {"users_0600_as_a_user",   Lock_Entry::Users_0600,   true,  "Permission denied; every update of %1 locks this file: when no update of this project runs, remove it, or make it readable for you"},
+    {"users_0600_as_root",     Lock_Entry::Users_0600,   false, nullptr},
+    {"users_0644_as_a_user",   Lock_Entry::Users_0644,   true,  nullptr},
+};
+// clang-format on
+
+bool make_lock_entry(Lock_Entry entry, const QString& lock, const QString& outside) {
+    const QByteArray name = QFile::encodeName(lock);
+    switch (entry) {
+    case Lock_Entry::Fifo:
+        return test_support::make_fifo(lock);
+    case Lock_Entry::Folder:
+        return QDir().mkdir(lock);
+    case Lock_Entry::Link_Outside:
+        return QFile::link(outside, lock);
+    case Lock_Entry::Broken_Link:
+        return QFile::link(outside + ".missing", lock);
+    case Lock_Entry::Users_0600:
+    case Lock_Entry::Users_0644: {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        return fd >= 0 && ::close(fd) == 0 &&
+               test_support::give_to_other_user(lock,
+                                                entry == Lock_Entry::Users_0600 ? 0600 : 0644);
+    }
+    }
+    return false;
 }
+
+class Lock_File_In_Its_Place : public ::testing::TestWithParam<Lock_Case> {};
+
+// What stands under the lock file's name is refused at once, named with what to do, or
+// taken, and never waited on; nothing outside the project changes.
+TEST_P(Lock_File_In_Its_Place, IsRefusedOrTakenAtOnce) {
+    const Lock_Case& c = GetParam();
+    QTemporaryDir project;
+    QTemporaryDir outside_dir;
+    const QString outside = outside_dir.filePath("outside.txt");
+    ASSERT_TRUE(write_file(outside, "not the project's"));
+    ASSERT_TRUE(QFile::setPermissions(outside, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const test_support::Folder_Snapshot outside_before = test_support::snapshot(outside_dir.path());
+    const auto outside_status = statuses(outside_dir.path());
+    const QString bin = project.filePath("bin");
+    const QString lock = project.filePath(".bin.lock");
+
+    const test_support::Child_End end = test_support::run_in_child([&]() -> std::string {
+        // A write that waited would be ended here rather than hold the test up.
+        ::alarm(60);
+        if (!test_support::mount_small_file_system(project.path()))
+            return "not allowed";
+        if (!make_kept_folder(bin, 1) || !make_lock_entry(c.entry, lock, outside))
+            return "not allowed";
+        const test_support::Folder_Snapshot old = test_support::snapshot(bin);
+        std::optional<platform::File_Error> error;
+        const auto started = std::chrono::steady_clock::now();
+        {
+            const test_support::Without_Capabilities as_a_user(
+                c.as_a_user
+                    ? std::initializer_list<int>{CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}
+                    : std::initializer_list<int>{});
+            error = platform::save_file_set(bin, set_of('A'));
+        }
+        const auto took = std::chrono::steady_clock::now() - started;
+        std::string result = error ? said(error) : "written";
+        if (took >= std::chrono::seconds(1))
+            result += " | took a second or more";
+        const test_support::Folder_Snapshot now = test_support::snapshot(bin);
+        test_support::Folder_Snapshot expected = old;
+        expected.erase("bank.bin");
+        if (now != (error ? old : with_set(expected, 'A')))
+            result += " | bin changed otherwise";
+        if (!error && QFileInfo(lock).exists())
+            result += " | lock file left";
+        return result;
+    });
+    if (end.said == "not allowed")
+        GTEST_SKIP() << "the entry or a file system of its own cannot be made here";
+    EXPECT_EQ(end.exit_code, 0);
+    const QString expected =
+        !c.refusal ? QStringLiteral("written")
+                   : "File " + lock + ": " +
+                         (QString(c.refusal).contains("%1")
+                              ? QString(c.refusal).arg(bin)
+                              : QString(c.refusal) + QString(regular_file_only).arg(bin));
+    EXPECT_EQ(QString::fromStdString(end.said), expected);
+    EXPECT_EQ(test_support::snapshot(outside_dir.path()), outside_before);
+    EXPECT_EQ(statuses(outside_dir.path()), outside_status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Lock_File_In_Its_Place, ::testing::ValuesIn(lock_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A write of the set in a child process that stops after the step `at_step`: it either waits
+// there until released, or ends there as a killed write ends, leaving what it holds.
+class Stopped_Write {
+public:
+    enum class Then { Wait, End };
+
+    // `before` runs in the child first (no flock, another namespace ...); false stops it.
+    template <class Before>
+    Stopped_Write(const QString& bin, const char* at_step, Then then, Before before) {
+        if (::pipe(reached_) != 0)
+            return;
+        at_step_ = at_step;
+        then_ = then;
+        child_ = test_support::start_child([&, bin]() -> std::string {
+            ::close(reached_[0]);
+            if (!before())
+                return "not prepared";
+            current_ = this;
+            platform::file_set_testing::step_done = stop_here;
+            return said(platform::save_file_set(bin, set_of('A')));
+        });
+        ::close(reached_[1]);
+    }
+
+    // Whether the child reached the step.
+    bool reached() {
+        char byte = 0;
+        const bool got = ::read(reached_[0], &byte, 1) == 1;
+        ::close(reached_[0]);
+        return got;
+    }
+    test_support::Child_End finish() {
+        release_.open();
+        return test_support::finish_child(child_);
+    }
+    pid_t pid() const { return child_.pid; }
+
+private:
+    static void stop_here(const char* step) {
+        Stopped_Write& self = *current_;
+        if (self.stopped_ || std::string(step) != self.at_step_)
+            return;
+        self.stopped_ = true;
+        const char byte = 1;
+        if (::write(self.reached_[1], &byte, 1) != 1)
+            ::_exit(2);
+        if (self.then_ == Then::End)
+            ::_exit(0);
+        self.release_.wait();
+    }
+
+    static inline Stopped_Write* current_ = nullptr;
+    int reached_[2] = {-1, -1};
+    const char* at_step_ = nullptr;
+    Then then_ = Then::Wait;
+    bool stopped_ = false;
+    test_support::Start_Barrier release_;
+    test_support::Running_Child child_;
+};
 
 // A write while another program's write holds the lock refuses at once (the window that
 // started it is not held up), and the other write ends with its whole set.
-int holding_signal = -1;
-test_support::Start_Barrier* holding_until = nullptr;
-void hold_at_folder_made(const char* step) {
-    if (std::string(step) != "folder made")
-        return;
-    const char byte = 1;
-    if (::write(holding_signal, &byte, 1) == 1)
-        holding_until->wait();
-}
-
 TEST(File_Set_Lock, AWriteThatMeetsARunningOneRefusesAtOnce) {
     QTemporaryDir dir;
     const QString bin = dir.filePath("bin");
     ASSERT_TRUE(make_kept_folder(bin, 3));
     test_support::Folder_Snapshot kept = test_support::snapshot(bin);
     kept.erase("bank.bin");
-    int holding[2];
-    ASSERT_EQ(::pipe(holding), 0);
-    test_support::Start_Barrier release;
-    const test_support::Running_Child first = test_support::start_child([&]() -> std::string {
-        ::close(holding[0]);
-        holding_signal = holding[1];
-        holding_until = &release;
-        platform::file_set_testing::step_done = hold_at_folder_made;
-        const auto error = platform::save_file_set(bin, set_of('A'));
-        return error ? error->english_text().toStdString() : std::string();
-    });
-    ::close(holding[1]);
-    char byte = 0;
-    ASSERT_EQ(::read(holding[0], &byte, 1), 1) << "the first write never took the lock";
-    ::close(holding[0]);
+    Stopped_Write first(bin, "file written", Stopped_Write::Then::Wait, [] { return true; });
+    ASSERT_TRUE(first.reached()) << "the first write never took the lock";
 
     const auto started = std::chrono::steady_clock::now();
     const auto error = platform::save_file_set(bin, set_of('B'));
     const auto took = std::chrono::steady_clock::now() - started;
-    release.open();
-    const test_support::Child_End end = test_support::finish_child(first);
+    const test_support::Child_End end = first.finish();
 
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->english_text(),
-              "File " + bin +
-                  ": another update of this project is running; try again when it "
-                  "has ended");
+    EXPECT_EQ(error->english_text(), busy_text(bin));
     // Far below anything a person would notice: it never waits for the other write.
-    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_LT(took, std::chrono::seconds(1));
     EXPECT_EQ(end.exit_code, 0);
     EXPECT_EQ(end.said, "");
     EXPECT_EQ(test_support::snapshot(bin), with_set(kept, 'A'));
     EXPECT_EQ(entries(dir.path()), QStringList{"bin"});
 }
+
+// Who left the lock file, where the file system gives no flock.
+enum class Holder { Ended, Running, Other_Namespace, Other_Host, Named_None };
+
+struct Holder_Case {
+    const char* name;
+    Holder holder;
+};
+
+std::ostream& operator<<(std::ostream& out, const Holder_Case& c) {
+    return out << c.name;
+}
+
+const Holder_Case holder_cases[] = {
+    {"ended_on_this_host", Holder::Ended},
+    {"still_running", Holder::Running},
+    {"ended_in_another_pid_namespace", Holder::Other_Namespace},
+    {"ended_on_another_host", Holder::Other_Host},
+    {"names_no_update", Holder::Named_None},
+};
+
+// In a child: a process of a PID namespace of its own (number 1 there) runs `body` and
+// ends; false where the system does not allow it.
+template <class Body> bool run_in_pid_namespace(Body body) {
+    if (::unshare(CLONE_NEWPID) != 0)
+        return false;
+    const test_support::Child_End end = test_support::run_in_child(body);
+    return end.exit_code == 0;
+}
+
+class Lock_Without_Flock : public ::testing::TestWithParam<Holder_Case> {};
+
+// Where the file system gives no flock, the lock file names its holder: a write takes it
+// over only when that process has ended for certain (this host, boot and process namespace,
+// and no such process); otherwise it refuses, saying whether another update runs or naming
+// the file, its holder and what to do. A second copy of the program in a PID namespace of
+// its own is not taken for ended because no process of its number runs here.
+TEST_P(Lock_Without_Flock, IsTakenOverOnlyFromAnUpdateThatHasEndedForCertain) {
+    const Holder_Case& c = GetParam();
+    QTemporaryDir dir;
+    const QString bin = dir.filePath("bin");
+    const QString lock = dir.filePath(".bin.lock");
+    ASSERT_TRUE(make_kept_folder(bin, 2));
+    const test_support::Folder_Snapshot old = test_support::snapshot(bin);
+    test_support::Folder_Snapshot kept = old;
+    kept.erase("bank.bin");
+    const auto no_flock = [] { return test_support::without_flock(); };
+
+    pid_t holder = 0;
+    std::optional<Stopped_Write> running;
+    switch (c.holder) {
+    case Holder::Ended: {
+        Stopped_Write ended(bin, "lock taken", Stopped_Write::Then::End, no_flock);
+        ASSERT_TRUE(ended.reached());
+        holder = ended.pid();
+        ASSERT_EQ(ended.finish().exit_code, 0);
+        break;
+    }
+    case Holder::Running:
+        running.emplace(bin, "lock taken", Stopped_Write::Then::Wait, no_flock);
+        ASSERT_TRUE(running->reached());
+        break;
+    case Holder::Other_Namespace: {
+        const test_support::Child_End end = test_support::run_in_child([&]() -> std::string {
+            return run_in_pid_namespace([&]() -> std::string {
+                Stopped_Write ended(bin, "lock taken", Stopped_Write::Then::End, no_flock);
+                const bool reached = ended.reached();
+                return reached && ended.finish().exit_code == 0 ? "" : "not reached";
+            })
+                       ? ""
+                       : "not allowed";
+        });
+        if (end.said == "not allowed")
+            GTEST_SKIP() << "no PID namespace can be made here";
+        ASSERT_EQ(end.said, "");
+        // The first process of the namespace ran the writer as its child, number 2 there.
+        holder = 2;
+        break;
+    }
+    case Holder::Other_Host: {
+        Stopped_Write ended(bin, "lock taken", Stopped_Write::Then::End, [] {
+            return ::unshare(CLONE_NEWUTS) == 0 && ::sethostname("elsewhere", 9) == 0 &&
+                   test_support::without_flock();
+        });
+        if (!ended.reached())
+            GTEST_SKIP() << "no host name of its own can be set here";
+        holder = ended.pid();
+        ASSERT_EQ(ended.finish().exit_code, 0);
+        break;
+    }
+    case Holder::Named_None:
+        ASSERT_TRUE(write_file(lock, ""));
+        break;
+    }
+    const QByteArray left = read_file(lock);
+    ASSERT_TRUE(QFileInfo::exists(lock));
+
+    const test_support::Child_End end = test_support::run_in_child([&]() -> std::string {
+        if (!no_flock())
+            return "flock cannot be taken away";
+        return said(platform::save_file_set(bin, set_of('B')));
+    });
+    if (running) {
+        const test_support::Child_End first = running->finish();
+        EXPECT_EQ(first.said, "");
+    }
+    ASSERT_EQ(end.exit_code, 0);
+    const QString where = c.holder == Holder::Other_Host
+                              ? QStringLiteral("process %1 on elsewhere").arg(holder)
+                              : QStringLiteral("process %1 of another process namespace (a "
+                                               "container) on this computer")
+                                    .arg(holder);
+    const QString no_locks = "File " + lock +
+                             ": the file system gives no locks, so every update of " + bin +
+                             " holds this file while it runs; ";
+    switch (c.holder) {
+    case Holder::Ended:
+        EXPECT_EQ(end.said, "");
+        EXPECT_EQ(test_support::snapshot(bin), with_set(kept, 'B'));
+        EXPECT_EQ(entries(dir.path()), QStringList{"bin"});
+        return;
+    case Holder::Running:
+        EXPECT_EQ(QString::fromStdString(end.said), busy_text(bin));
+        EXPECT_EQ(test_support::snapshot(bin), with_set(kept, 'A'));
+        EXPECT_EQ(entries(dir.path()), QStringList{"bin"});
+        return;
+    case Holder::Other_Namespace:
+    case Holder::Other_Host:
+        EXPECT_EQ(QString::fromStdString(end.said),
+                  no_locks + "it names " + where +
+                      ", which cannot be seen from here: remove it once no update of this "
+                      "project runs");
+        break;
+    case Holder::Named_None:
+        EXPECT_EQ(QString::fromStdString(end.said),
+                  no_locks + "it names no update (one may be starting just now, or was ended "
+                             "as it started): remove it once no update of this project runs");
+        break;
+    }
+    // Refused: the lock file and the old set stay as they were.
+    EXPECT_EQ(read_file(lock), left);
+    EXPECT_EQ(test_support::snapshot(bin), old);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Lock_Without_Flock, ::testing::ValuesIn(holder_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct Find_Case {
     const char* name;

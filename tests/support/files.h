@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace test_support {
@@ -40,10 +41,14 @@ inline Folder_Snapshot snapshot(const QString& folder) {
     while (it.hasNext()) {
         const QFileInfo info(it.next());
         const QString name = QDir(folder).relativeFilePath(info.filePath());
+        struct stat status {};
         if (info.isSymLink())
             files[name] = "link to " + link_text(info.filePath());
         else if (info.isDir())
             files[name] = "folder";
+        else if (::lstat(QFile::encodeName(info.filePath()).constData(), &status) == 0 &&
+                 !S_ISREG(status.st_mode))
+            files[name] = "neither a file, a folder nor a link"; // never opened: it may block
         else
             files[name] = read_file(info.filePath());
     }

@@ -310,6 +310,10 @@ std::optional<File_Error> Set_Lock::take_without_flock(int fd, bool created, boo
                       holder->host == self.host && holder->boot == self.boot &&
                       holder->pid_namespace == self.pid_namespace;
     if (seen && has_ended(*holder)) {
+        // Only the file that was read: a write that took it over first has made its own.
+        // Without flock nothing makes the look and the removal one step: two writes that take
+        // over the same file at the same moment could, in the time of one system call, both
+        // go on.
         if (still_named(parent_, name_.constData(), fd))
             ::unlinkat(parent_, name_.constData(), 0);
         ::close(fd);

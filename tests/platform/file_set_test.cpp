@@ -425,6 +425,41 @@ TEST(File_Set, ASecondWriteRefusesWhileTheFirstRunsAndTakesNothingAway) {
     }
 }
 
+// After its record is in place a write that cannot rename a file says which and why; the
+// record stays, and the next write completes it before anything else: the folder then holds
+// the whole set of the write that failed, and nothing of the failure is left.
+QString blocked_bin;
+void block_bank1(const char* step) {
+    if (std::string(step) != "record in place")
+        return;
+    ASSERT_TRUE(QFile::remove(blocked_bin + "/bank1.bin"));
+    ASSERT_TRUE(QDir(blocked_bin).mkpath("bank1.bin/put here meanwhile"));
+}
+
+TEST(File_Set, AFailureAfterTheCommitIsCompletedByTheNextWrite) {
+    QTemporaryDir dir;
+    blocked_bin = dir.filePath("bin");
+    ASSERT_TRUE(make_kept_folder(blocked_bin, 2));
+    ASSERT_TRUE(write_file(blocked_bin + "/bank1.bin", "old bank1"));
+    test_support::Folder_Snapshot kept = test_support::snapshot(blocked_bin);
+    kept.erase("bank.bin");
+    kept.erase("bank1.bin");
+
+    platform::file_set_testing::step_done = block_bank1;
+    const auto error = platform::save_file_set(blocked_bin, set_of('A'));
+    platform::file_set_testing::step_done = nullptr;
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->english_text(), "File " + blocked_bin + "/bank1.bin: Is a directory");
+    EXPECT_TRUE(QFileInfo::exists(blocked_bin + "/.set-record"));
+
+    ASSERT_TRUE(QDir(blocked_bin + "/bank1.bin").removeRecursively());
+    const auto finished =
+        platform::finish_file_set(blocked_bin, {"bank.bin", "bank1.bin", "bank2.bin"});
+    ASSERT_FALSE(finished.has_value()) << said(finished);
+    EXPECT_EQ(test_support::snapshot(blocked_bin), with_set(kept, 'A'));
+    EXPECT_EQ(entries(dir.path()), QStringList{"bin"});
+}
+
 struct Leftover_Case {
     const char* name;
     const char* entry; // in bin, or beside it where it starts with "../"

@@ -10,9 +10,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstring>
-#include <iconv.h>
 #include <initializer_list>
 #include <random>
 #include <string_view>
@@ -30,29 +28,13 @@ QString hex_byte(unsigned char b) {
     return QString::number(b, 16).toUpper().rightJustified(2, u'0');
 }
 
-struct Iconv_Result {
-    bool ok = false;
-    QByteArray utf8;     // what it converted: the whole text, or up to the fault
-    qsizetype fault = 0; // where it stopped, when not ok
-};
+using test_support::Iconv_Result;
 
 // One call of iconv over all of `bytes`, into UTF-8.
 Iconv_Result iconv_once(const char* encoding, QByteArrayView bytes) {
-    const iconv_t cd = iconv_open("UTF-8", encoding);
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    if (!test_support::iconv_knows(encoding))
         ADD_FAILURE() << "iconv does not know " << encoding;
-        return {};
-    }
-    QByteArray in = bytes.toByteArray();
-    QByteArray out(in.size() * 8 + 16, '\0');
-    char* from = in.data();
-    std::size_t from_left = std::size_t(in.size());
-    char* to = out.data();
-    std::size_t to_left = std::size_t(out.size());
-    const std::size_t result = iconv(cd, &from, &from_left, &to, &to_left);
-    iconv_close(cd);
-    out.resize(to - out.data());
-    return {result != std::size_t(-1), out, from - in.data()};
+    return test_support::iconv_call("UTF-8", encoding, bytes, false);
 }
 
 // Line and column of the character after `utf8`: lines end at LF, CR LF or CR, columns
@@ -138,14 +120,14 @@ std::string compare_with_iconv(const Oracle_Encoding& e, const QByteArray& file,
     };
     const QByteArray declaration = file.first(file.indexOf("?>") + 2);
     const Iconv_Result declared = iconv_once(e.iconv, declaration);
-    if (!declared.ok || declared.utf8 != declaration) {
+    if (!declared.ok || declared.out != declaration) {
         if (!error || error->line != 1 || error->column != 1 ||
             !error->message.english().contains(QLatin1String(e.declared)))
             return differ("a refusal at 1:1 naming the encoding");
         return {};
     }
     const Iconv_Result whole = iconv_once(e.iconv, file + "\n");
-    const bool iconv_refuses = !whole.ok || !whole.utf8.endsWith("\n");
+    const bool iconv_refuses = !whole.ok || !whole.out.endsWith("\n");
     // Where iconv reads on after a '+' that RFC 2152 calls ill-formed, the file is refused
     // there all the same.
     const QByteArray converter = QByteArray(e.iconv).toUpper();
@@ -156,7 +138,7 @@ std::string compare_with_iconv(const Oracle_Encoding& e, const QByteArray& file,
         if (plus >= 0 && (!iconv_refuses || plus < at))
             at = plus;
         const Iconv_Result before = iconv_once(e.iconv, QByteArrayView(file).first(at));
-        const auto [line, column] = place_after(before.utf8);
+        const auto [line, column] = place_after(before.out);
         // A character that the file's end cuts off is said to be so, or named by its first
         // byte as one that the line end after it does not complete.
         const bool names_cause =
@@ -179,7 +161,7 @@ std::string compare_with_iconv(const Oracle_Encoding& e, const QByteArray& file,
         return {};
     }
     // The same file in UTF-8: iconv's text with the declaration's line in UTF-8.
-    QByteArray utf8 = whole.utf8.chopped(1);
+    QByteArray utf8 = whole.out.chopped(1);
     utf8.replace(0, utf8.indexOf('\n'), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     Xml_Document expected_doc;
     const std::optional<File_Error> expected_error = expected_doc.load_text(utf8, "f.xml", limits);
@@ -305,7 +287,7 @@ TEST(Read_As_Iconv, WideEncodingsEveryCodeUnitAndRandomPairs) {
             std::string difference;
             if (!whole.ok) {
                 const Iconv_Result before = iconv_once(w.iconv, body.first(whole.fault));
-                const auto [line, column] = place_after(before.utf8);
+                const auto [line, column] = place_after(before.out);
                 if (!error || error->line != line || error->column != column ||
                     !error->message.english().contains(QLatin1String(name)))
                     difference = "expected a refusal at " + std::to_string(line) + ":" +
@@ -313,7 +295,7 @@ TEST(Read_As_Iconv, WideEncodingsEveryCodeUnitAndRandomPairs) {
             } else {
                 const QString expected = [&] {
                     Xml_Document utf8_doc;
-                    QByteArray utf8 = whole.utf8;
+                    QByteArray utf8 = whole.out;
                     utf8.replace(0, utf8.indexOf('\n'),
                                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
                     const auto utf8_error = utf8_doc.load_text(utf8, "f.xml", roomy);

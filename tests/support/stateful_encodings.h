@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <iconv.h>
 #include <optional>
+#include <utility>
 
 namespace test_support {
 
@@ -42,26 +43,48 @@ inline constexpr const char* sample_texts[] = {
 };
 // clang-format on
 
-// One conversion by glibc's iconv, with room for all and the converter's state given back
-// at the end; nullopt when it refuses any of it.
-inline std::optional<QByteArray> iconv_whole(const char* to, const char* from,
-                                             QByteArrayView bytes) {
+inline bool iconv_knows(const char* encoding) {
+    const iconv_t cd = iconv_open("UTF-8", encoding);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    iconv_close(cd);
+    return true;
+}
+
+struct Iconv_Result {
+    bool ok = false;
+    QByteArray out;      // what it converted: the whole text, or up to the fault
+    qsizetype fault = 0; // where it stopped, when not ok
+};
+
+// One call of glibc's iconv over all of `bytes`, with room for all; with `give_back_state`,
+// the converter then gives back what its state holds, as at the end of a text.
+inline Iconv_Result iconv_call(const char* to, const char* from, QByteArrayView bytes,
+                               bool give_back_state) {
     const iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
-        return std::nullopt;
+        return {};
     QByteArray in = bytes.toByteArray();
     QByteArray out(in.size() * 16 + 64, '\0');
     char* from_at = in.data();
     std::size_t from_left = std::size_t(in.size());
     char* to_at = out.data();
     std::size_t to_left = std::size_t(out.size());
-    const bool read = iconv(cd, &from_at, &from_left, &to_at, &to_left) != std::size_t(-1) &&
-                      iconv(cd, nullptr, nullptr, &to_at, &to_left) != std::size_t(-1);
+    bool ok = iconv(cd, &from_at, &from_left, &to_at, &to_left) != std::size_t(-1);
+    if (ok && give_back_state)
+        ok = iconv(cd, nullptr, nullptr, &to_at, &to_left) != std::size_t(-1);
     iconv_close(cd);
-    if (!read)
-        return std::nullopt;
     out.resize(to_at - out.data());
-    return out;
+    return {ok, out, from_at - in.data()};
+}
+
+// A whole text converted by glibc's iconv; nullopt when it refuses any of it.
+inline std::optional<QByteArray> iconv_whole(const char* to, const char* from,
+                                             QByteArrayView bytes) {
+    Iconv_Result result = iconv_call(to, from, bytes, true);
+    if (!result.ok)
+        return std::nullopt;
+    return std::move(result.out);
 }
 
 struct Written_Text {

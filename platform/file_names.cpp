@@ -1,5 +1,7 @@
 #include "file_names.h"
 
+#include "platform/xml_text.h"
+
 #include <QLatin1StringView>
 #include <array>
 
@@ -32,7 +34,8 @@ bool has_refused_character(QStringView name) {
         if (c.category() == QChar::Other_Control || refused.contains(c))
             return true;
     }
-    return false;
+    // The settings file and the project files carry the name.
+    return !is_xml_text(name);
 }
 
 } // namespace

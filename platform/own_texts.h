@@ -176,6 +176,8 @@ inline constexpr Own_Text_Entry own_texts[] = {
     {2223, u"bytes that are not valid %1, the encoding the file declares (half of a UTF-16 surrogate pair)"},
     {2224, u"the file is written in %1 but has neither a byte-order mark nor an encoding declaration; a file without either is read as UTF-8"},
     {2225, u"the bytes %1 are not valid %2, the encoding the file declares"},
+    {2226, u"the system's converter for %1, the encoding the file declares, stops reading here"},
+    {2227, u"the byte 2B ('+') before the byte %1 is not valid %2, the encoding the file declares: a '+' begins base64 or is written \"+-\""},
 
     // 2300: the system's causes of a failed file or network operation, in its words
     {2300, u"Operation not permitted"},

@@ -1,19 +1,18 @@
 #include "xml_encoding.h"
 
+#include "platform/iconv_converter.h"
 #include "platform/xml_scan.h"
 
 #include <QStringList>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <iconv.h>
 #include <initializer_list>
 
 namespace platform {
 namespace {
 
 enum class Family { Bytes, Utf16, Utf32 }; // "Bytes": ASCII in one byte, UTF-8 among them
-enum class Named { Utf8, Utf16, Utf32, Other };
+enum class Named { Utf8, Utf16, Utf32, Utf7, Other };
 enum class Order { Either, Little, Big }; // the byte order a UTF-16 or UTF-32 name fixes
 
 struct Detected {
@@ -38,6 +37,8 @@ constexpr Encoding_Name encoding_names[] = {
     {"UTF-32", {Named::Utf32}}, {"UTF-32LE", {Named::Utf32, Order::Little}},
     {"UTF-32BE", {Named::Utf32, Order::Big}},
     {"ISO-10646-UCS-4", {Named::Utf32}}, {"UCS-4", {Named::Utf32}},
+    // glibc's names of UTF-7, whose '+' is checked before glibc reads it.
+    {"UTF-7", {Named::Utf7}}, {"UTF7", {Named::Utf7}},
     // Names that glibc's iconv does not know for encodings that it does.
     {"LATIN-1", {Named::Other, Order::Either, "ISO-8859-1"}},
     {"X-CP1252", {Named::Other, Order::Either, "CP1252"}},
@@ -265,51 +266,11 @@ File_Error error_at(const QString& file, const QByteArray& utf8, qsizetype offse
     return File_Error{.file = file, .line = place.line, .column = place.column, .message = message};
 }
 
-// glibc's converter from an encoding into UTF-8.
-class Iconv {
-public:
-    explicit Iconv(const QByteArray& from) : cd_(iconv_open("UTF-8", from.constData())) {}
-    ~Iconv() {
-        if (valid())
-            iconv_close(cd_);
-    }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-
-    bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-    // Converts input from `at` on, appending to out[0, used); both move past what was
-    // converted. 0 when all was, else why not: EILSEQ, the bytes at `at` are no character
-    // here; EINVAL, they begin one that the input ends inside.
-    int convert(QByteArrayView input, qsizetype& at, QByteArray& out, qsizetype& used) {
-        char* in = const_cast<char*>(input.data()) + at;
-        std::size_t in_left = static_cast<std::size_t>(input.size() - at);
-        for (;;) {
-            if (out.size() - used < 16)
-                out.resize(std::max<qsizetype>(64, out.size() * 2));
-            char* to = out.data() + used;
-            std::size_t to_left = static_cast<std::size_t>(out.size() - used);
-            const std::size_t result = iconv(cd_, &in, &in_left, &to, &to_left);
-            const int cause = errno;
-            at = in - input.data();
-            used = to - out.data();
-            if (result != static_cast<std::size_t>(-1))
-                return 0;
-            if (cause != E2BIG)
-                return cause;
-            out.resize(out.size() * 2);
-        }
-    }
-
-private:
-    iconv_t cd_;
-};
-
 // The bytes at `at`, where the converter found no character: as many as it needs to see
 // to know (one byte that begins none, or a byte and those after it that do not complete
 // the character it begins).
 qsizetype bytes_at_fault(const QByteArray& converter, QByteArrayView input, qsizetype at) {
-    Iconv cd(converter);
+    Iconv_Converter cd(converter);
     QByteArray out;
     qsizetype used = 0;
     qsizetype done = 0;
@@ -317,7 +278,7 @@ qsizetype bytes_at_fault(const QByteArray& converter, QByteArrayView input, qsiz
     constexpr qsizetype longest = 8; // no character of a known encoding takes more
     for (qsizetype n = 1; n < longest && at + n < input.size(); ++n) {
         qsizetype taken = 0;
-        if (cd.convert(input.sliced(at, n), taken, out, used) != EINVAL || taken != 0)
+        if (cd.convert(input.sliced(at, n), taken, out, used) != Iconv_Stop::Cut_Off || taken != 0)
             return n;
     }
     return std::min(longest, input.size() - at);
@@ -330,19 +291,69 @@ QString hex_bytes(QByteArrayView bytes) {
     return out.join(u' ');
 }
 
+bool is_base64(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/';
+}
+
+// The first '+' of a UTF-7 text that neither base64 nor '-' follows, which RFC 2152 calls
+// ill-formed and glibc drops; -1 when there is none. A '+' at the end is left to the
+// converter, which finds the text cut off there.
+qsizetype ill_formed_utf7_shift(const QByteArray& bytes) {
+    bool base64 = false;
+    for (qsizetype i = 0; i + 1 < bytes.size(); ++i) {
+        // Any other character ends a run of base64; none of them is a '+'.
+        if (base64) {
+            base64 = is_base64(bytes[i]);
+            continue;
+        }
+        if (bytes[i] != '+')
+            continue;
+        const char next = bytes[i + 1];
+        if (next != '-' && !is_base64(next))
+            return i;
+        base64 = next != '-';
+        ++i;
+    }
+    return -1;
+}
+
+// Why the converter stopped at `at` (text[0, used) converted before it), in words.
+Message iconv_fault(Iconv_Stop stop, const QByteArray& converter, const QByteArray& bytes,
+                    qsizetype at, const QString& declared) {
+    if (stop == Iconv_Stop::Stalled)
+        return Message(u"the system's converter for %1, the encoding the file declares, stops "
+                       u"reading here",
+                       declared);
+    if (stop == Iconv_Stop::Cut_Off)
+        return Message(u"the file ends inside a character of %1, the encoding the file declares",
+                       declared);
+    const QByteArrayView fault = QByteArrayView(bytes).sliced(at);
+    const qsizetype n = bytes_at_fault(converter, bytes, at);
+    return n == 1 ? Message(u"the byte %1 is not valid %2, the encoding the file declares",
+                            hex_bytes(fault.first(1)), declared)
+                  : Message(u"the bytes %1 are not valid %2, the encoding the file declares",
+                            hex_bytes(fault.first(n)), declared);
+}
+
 // The file's bytes as glibc's iconv reads `converter`, the encoding that the declaration
 // `name` names (as it is written: `declared`). A byte that it refuses is refused at its
 // place, and the file may not end inside a character: given a line end after the last
-// byte, the converter must read just that line end.
+// byte, the converter must read just that line end. In UTF-7, a '+' that begins no
+// base64 is refused where it stands.
 std::optional<File_Error> by_iconv(QByteArray& bytes, const QByteArray& converter,
-                                   const QString& declared, const Declared_Name& name,
+                                   const QString& declared, const Declared_Name& name, bool utf7,
                                    const QString& file) {
-    Iconv cd(converter);
+    Iconv_Converter cd(converter);
+    const qsizetype shift = utf7 ? ill_formed_utf7_shift(bytes) : -1;
     QByteArray text;
     qsizetype used = 0;
     qsizetype at = 0;
     text.resize(bytes.size() + bytes.size() / 2 + 64);
-    int cause = cd.convert(bytes, at, text, used);
+    Iconv_Stop stop =
+        cd.convert(QByteArrayView(bytes).first(shift < 0 ? bytes.size() : shift), at, text, used);
+    if (stop == Iconv_Stop::Stalled)
+        return error_at(file, text, used, iconv_fault(stop, converter, bytes, at, declared));
     // An encoding that does not write the declaration's characters as single bytes
     // cannot have been declared by them.
     if (used < name.declaration_end ||
@@ -351,28 +362,22 @@ std::optional<File_Error> by_iconv(QByteArray& bytes, const QByteArray& converte
                                             u"written in it (its first bytes are one byte per "
                                             u"character)",
                                             declared));
-    if (cause == 0) {
+    if (stop == Iconv_Stop::None && shift < 0) {
         QByteArray end;
         qsizetype end_used = 0;
         qsizetype end_at = 0;
-        if (cd.convert("\n", end_at, end, end_used) != 0 || end.first(end_used) != "\n")
-            cause = EINVAL;
+        if (cd.convert("\n", end_at, end, end_used) != Iconv_Stop::None ||
+            end.first(end_used) != "\n")
+            stop = Iconv_Stop::Cut_Off;
     }
-    if (cause == EILSEQ) {
-        const QByteArrayView fault = QByteArrayView(bytes).sliced(at);
-        const qsizetype n = bytes_at_fault(converter, bytes, at);
-        const Message message =
-            n == 1 ? Message(u"the byte %1 is not valid %2, the encoding the file declares",
-                             hex_bytes(fault.first(1)), declared)
-                   : Message(u"the bytes %1 are not valid %2, the encoding the file declares",
-                             hex_bytes(fault.first(n)), declared);
-        return error_at(file, text, used, message);
-    }
-    if (cause != 0)
-        return error_at(
-            file, text, used,
-            Message(u"the file ends inside a character of %1, the encoding the file declares",
-                    declared));
+    if (stop != Iconv_Stop::None)
+        return error_at(file, text, used, iconv_fault(stop, converter, bytes, at, declared));
+    if (shift >= 0)
+        return error_at(file, text, used,
+                        Message(u"the byte 2B ('+') before the byte %1 is not valid %2, the "
+                                u"encoding the file declares: a '+' begins base64 or is "
+                                u"written \"+-\"",
+                                hex_bytes(QByteArrayView(bytes).sliced(shift + 1, 1)), declared));
     text.resize(used);
     bytes = std::move(text);
     return std::nullopt;
@@ -450,12 +455,14 @@ Xml_Encoding_Read narrow(QByteArray& bytes, const Detected& detected, const QStr
                                   u"(its first bytes are one byte per character)",
                                   declared_text))};
     const QByteArray converter = encoding.converter ? QByteArray(encoding.converter) : declared;
-    if (!Iconv(converter).valid())
+    if (!Iconv_Converter(converter).valid())
         return {.declared = true,
                 .error = encoding_error(
                     file, Message(u"the encoding %1 that the file declares is not known",
                                   declared_text))};
-    return {.declared = true, .error = by_iconv(bytes, converter, declared_text, *name, file)};
+    return {.declared = true,
+            .error = by_iconv(bytes, converter, declared_text, *name, encoding.named == Named::Utf7,
+                              file)};
 }
 
 } // namespace

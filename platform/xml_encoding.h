@@ -25,8 +25,11 @@ struct Xml_Encoding_Read {
 // for a fault of the whole file): an encoding that contradicts the byte-order mark or its
 // byte order or is not known, a file in UTF-16 or UTF-32 with neither a byte-order mark
 // nor an encoding declaration, and bytes or code units that are not valid in the encoding
-// (among them a byte value that begins no character, and a character that the end of the
-// file cuts off). UTF-8 itself is checked by the scan that follows (scan_xml_text).
+// (among them a byte value that begins no character, a character that the end of the
+// file cuts off, and a UTF-7 '+' that neither base64 nor '-' follows, which glibc would drop),
+// and a place where the system's converter stops reading. The conversion takes memory in
+// proportion to the file, at most a fixed multiple of its size (iconv_converter.h). UTF-8
+// itself is checked by the scan that follows (scan_xml_text).
 Xml_Encoding_Read to_xml_utf8(QByteArray& bytes, const QString& file);
 
 } // namespace platform

@@ -5,13 +5,12 @@
 // against the declaration, and places on the declaration's own line.
 
 #include "platform/xml_document.h"
+#include "support/stateful_encodings.h"
 
 #include <QString>
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstring>
-#include <iconv.h>
 #include <initializer_list>
 #include <random>
 #include <string_view>
@@ -29,29 +28,13 @@ QString hex_byte(unsigned char b) {
     return QString::number(b, 16).toUpper().rightJustified(2, u'0');
 }
 
-struct Iconv_Result {
-    bool ok = false;
-    QByteArray utf8;     // what it converted: the whole text, or up to the fault
-    qsizetype fault = 0; // where it stopped, when not ok
-};
+using test_support::Iconv_Result;
 
 // One call of iconv over all of `bytes`, into UTF-8.
 Iconv_Result iconv_once(const char* encoding, QByteArrayView bytes) {
-    const iconv_t cd = iconv_open("UTF-8", encoding);
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    if (!test_support::iconv_knows(encoding))
         ADD_FAILURE() << "iconv does not know " << encoding;
-        return {};
-    }
-    QByteArray in = bytes.toByteArray();
-    QByteArray out(in.size() * 8 + 16, '\0');
-    char* from = in.data();
-    std::size_t from_left = std::size_t(in.size());
-    char* to = out.data();
-    std::size_t to_left = std::size_t(out.size());
-    const std::size_t result = iconv(cd, &from, &from_left, &to, &to_left);
-    iconv_close(cd);
-    out.resize(to - out.data());
-    return {result != std::size_t(-1), out, from - in.data()};
+    return test_support::iconv_call("UTF-8", encoding, bytes, false);
 }
 
 // Line and column of the character after `utf8`: lines end at LF, CR LF or CR, columns
@@ -101,24 +84,61 @@ QByteArray framed(const char* encoding, const QByteArray& inside) {
            frame_end;
 }
 
+bool is_base64(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/';
+}
+
+// RFC 2152: in UTF-7 a '+' begins base64, or stands for itself as "+-"; followed by anything
+// else it is ill-formed. The place in `file` of such a '+' among the bytes `inside`, which
+// come after characters written directly and before the frame's end; -1 for none.
+qsizetype utf7_lone_plus(const QByteArray& file, const QByteArray& inside) {
+    const QByteArray after = inside + frame_end;
+    const qsizetype start = file.size() - after.size();
+    // A '+' second begins a run only when the first byte has not begun one.
+    for (qsizetype i = 0; i < std::min<qsizetype>(2, inside.size()); ++i) {
+        if (after[i] == '+')
+            return after[i + 1] == '-' || is_base64(after[i + 1]) ? -1 : start + i;
+    }
+    return -1;
+}
+
 // What reading `file`, which declares `e`, must give: iconv's reading of it, the file's end
 // between two characters (a line end after it is read as a line end), then the same as the
-// UTF-8 text that iconv gives. Returns a description of the first difference; empty for
-// none.
+// UTF-8 text that iconv gives; in UTF-7, no '+' that RFC 2152 calls ill-formed. A file whose
+// declaration iconv reads as other characters is not written in the encoding it declares.
+// Returns a description of the first difference; empty for none.
 std::string compare_with_iconv(const Oracle_Encoding& e, const QByteArray& file,
-                               const QByteArray& inside) {
+                               const QByteArray& inside, const Xml_Limits& limits = roomy) {
     Xml_Document doc;
-    const std::optional<File_Error> error = doc.load_text(file, "f.xml", roomy);
+    const std::optional<File_Error> error = doc.load_text(file, "f.xml", limits);
     const QString got = error ? error->english_text() : element_text(doc.root());
     const auto differ = [&](const std::string& expected) {
-        return "bytes " + inside.toHex(' ').toStdString() + ": expected " + expected + ", got " +
-               got.toStdString();
+        return "bytes " +
+               inside.first(std::min<qsizetype>(inside.size(), 32)).toHex(' ').toStdString() +
+               ": expected " + expected + ", got " + got.toStdString().substr(0, 300);
     };
+    const QByteArray declaration = file.first(file.indexOf("?>") + 2);
+    const Iconv_Result declared = iconv_once(e.iconv, declaration);
+    if (!declared.ok || declared.out != declaration) {
+        if (!error || error->line != 1 || error->column != 1 ||
+            !error->message.english().contains(QLatin1String(e.declared)))
+            return differ("a refusal at 1:1 naming the encoding");
+        return {};
+    }
     const Iconv_Result whole = iconv_once(e.iconv, file + "\n");
-    if (!whole.ok || !whole.utf8.endsWith("\n")) {
-        const qsizetype at = whole.ok ? file.size() : whole.fault;
+    const bool iconv_refuses = !whole.ok || !whole.out.endsWith("\n");
+    // Where iconv reads on after a '+' that RFC 2152 calls ill-formed, the file is refused
+    // there all the same.
+    const QByteArray converter = QByteArray(e.iconv).toUpper();
+    const qsizetype plus =
+        converter == "UTF-7" || converter == "UTF7" ? utf7_lone_plus(file, inside) : -1;
+    if (iconv_refuses || plus >= 0) {
+        qsizetype at = whole.ok ? file.size() : whole.fault;
+        if (plus >= 0 && (!iconv_refuses || plus < at))
+            at = plus;
         const Iconv_Result before = iconv_once(e.iconv, QByteArrayView(file).first(at));
-        const auto [line, column] = place_after(before.utf8);
+        const auto [line, column] = place_after(before.out);
         // A character that the file's end cuts off is said to be so, or named by its first
         // byte as one that the line end after it does not complete.
         const bool names_cause =
@@ -141,14 +161,14 @@ std::string compare_with_iconv(const Oracle_Encoding& e, const QByteArray& file,
         return {};
     }
     // The same file in UTF-8: iconv's text with the declaration's line in UTF-8.
-    QByteArray utf8 = whole.utf8.chopped(1);
+    QByteArray utf8 = whole.out.chopped(1);
     utf8.replace(0, utf8.indexOf('\n'), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     Xml_Document expected_doc;
-    const std::optional<File_Error> expected_error = expected_doc.load_text(utf8, "f.xml", roomy);
+    const std::optional<File_Error> expected_error = expected_doc.load_text(utf8, "f.xml", limits);
     const QString expected =
         expected_error ? expected_error->english_text() : element_text(expected_doc.root());
     if (expected != got || expected_error.has_value() != error.has_value())
-        return differ(expected.toStdString());
+        return differ(expected.toStdString().substr(0, 300));
     return {};
 }
 
@@ -186,6 +206,29 @@ INSTANTIATE_TEST_SUITE_P(Encodings, Read_As_Iconv, ::testing::ValuesIn(oracle_en
                                      c = '_';
                              return name;
                          });
+
+constexpr Xml_Limits long_values{
+    .bytes = 1024 * 1024, .nodes = 1000, .attributes_per_element = 8, .value_characters = 1 << 20};
+
+// Each converter that keeps a state from one byte to the next, or gives several characters
+// for one byte sequence, over a text that takes it many steps: read as iconv reads it. A file
+// that iconv reads whole is read whole.
+TEST(Read_As_Iconv, StatefulConvertersOverLongTexts) {
+    for (const char* encoding : test_support::stateful_encodings) {
+        const test_support::Written_Text text = test_support::written_in(encoding, 40000);
+        EXPECT_GT(text.samples_beyond_ascii, 0) << encoding;
+        const QByteArray file = framed(encoding, text.bytes);
+        EXPECT_EQ(compare_with_iconv({encoding, encoding}, file, text.bytes, long_values), "")
+            << encoding;
+        const auto whole = test_support::iconv_whole("UTF-8", encoding, file);
+        if (whole && whole->startsWith(file.first(file.indexOf("?>") + 2))) {
+            Xml_Document doc;
+            const auto error = doc.load_text(file, "f.xml", long_values);
+            EXPECT_FALSE(error.has_value())
+                << encoding << ": " << error->english_text().toStdString();
+        }
+    }
+}
 
 // UTF-16 and UTF-32, which the reader converts on its own, against iconv as well: every
 // UTF-16 code unit, pairs of them, and UTF-32 values around the limits of a character.
@@ -244,7 +287,7 @@ TEST(Read_As_Iconv, WideEncodingsEveryCodeUnitAndRandomPairs) {
             std::string difference;
             if (!whole.ok) {
                 const Iconv_Result before = iconv_once(w.iconv, body.first(whole.fault));
-                const auto [line, column] = place_after(before.utf8);
+                const auto [line, column] = place_after(before.out);
                 if (!error || error->line != line || error->column != column ||
                     !error->message.english().contains(QLatin1String(name)))
                     difference = "expected a refusal at " + std::to_string(line) + ":" +
@@ -252,7 +295,7 @@ TEST(Read_As_Iconv, WideEncodingsEveryCodeUnitAndRandomPairs) {
             } else {
                 const QString expected = [&] {
                     Xml_Document utf8_doc;
-                    QByteArray utf8 = whole.utf8;
+                    QByteArray utf8 = whole.out;
                     utf8.replace(0, utf8.indexOf('\n'),
                                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
                     const auto utf8_error = utf8_doc.load_text(utf8, "f.xml", roomy);
@@ -398,6 +441,85 @@ TEST(Xml_Encodings, OtherNamesOfKnownEncodingsAreRead) {
         const auto error = doc.load_text(framed(c.name, c.bytes), "f.xml", roomy);
         ASSERT_FALSE(error.has_value()) << c.name << ": " << error->english_text().toStdString();
         EXPECT_EQ(element_text(doc.root()), QString::fromUtf16(c.text)) << c.name;
+    }
+}
+
+// A pair that stands for two characters reads as both wherever the conversion's steps fall:
+// after none to three other characters, 1 to 600 times, and so often that it takes many
+// steps. From the JIS X 0213 and HKSCS tables: Shift_JISX0213 86 63 and EUC-JISX0213 AB C4
+// are U+00E6 U+0300, Shift_JISX0213 82 F5 and EUC-JISX0213 A4 F7 U+304B U+309A, Big5-HKSCS
+// 88 62 U+00CA U+0304.
+TEST(Xml_Encodings, PairsOfTwoCharactersReadWholeWhereverTheyFall) {
+    // clang-format off
+    const struct { const char* encoding; const char* pair; const char16_t* text; } pairs[] = {
+        {"Shift_JISX0213", "\x86\x63", u"\u00E6\u0300"},
+        {"Shift_JISX0213", "\x82\xF5", u"\u304B\u309A"},
+        {"EUC-JISX0213",   "\xAB\xC4", u"\u00E6\u0300"},
+        {"EUC-JISX0213",   "\xA4\xF7", u"\u304B\u309A"},
+        {"Big5-HKSCS",     "\x88\x62", u"\u00CA\u0304"},
+    };
+    // clang-format on
+    std::vector<int> counts;
+    for (int count = 1; count <= 600; ++count)
+        counts.push_back(count);
+    counts.insert(counts.end(), {2047, 2048, 2049, 30000});
+    for (const auto& p : pairs) {
+        for (int before = 0; before <= 3; ++before) {
+            int wrong = 0;
+            for (const int count : counts) {
+                const QByteArray inside =
+                    QByteArray(before, 'A') + QByteArray(p.pair).repeated(count);
+                const QString expected =
+                    u'x' + QString(before, u'A') + QString::fromUtf16(p.text).repeated(count);
+                Xml_Document doc;
+                const auto error = doc.load_text(framed(p.encoding, inside), "f.xml", long_values);
+                const QString got = error ? error->english_text() : element_text(doc.root());
+                if (got != expected && ++wrong <= 3)
+                    ADD_FAILURE() << p.encoding << " " << p.pair << " " << before << " before, "
+                                  << count << " times: " << got.left(200).toStdString();
+            }
+        }
+    }
+}
+
+// RFC 2152: a '+' begins a run of base64, or stands for itself as "+-"; followed by anything
+// else it is ill-formed (glibc drops it). Such a '+' is refused where it stands; the forms
+// the RFC gives are read.
+TEST(Xml_Encodings, UtfSevenPlusThatBeginsNoBase64IsRefusedAtItsPlace) {
+    // clang-format off
+    const struct { const char* name; const char* line; int column; const char* next; } refused[] = {
+        {"UTF-7", "<a v=\"x+\"/>",  8, "22"},
+        {"UTF-7", "<a>x+ y</a>",    5, "20"},
+        {"UTF-7", "<a>x+!</a>",     5, "21"},
+        {"UTF-7", "<a>+</a>",       4, "3C"},
+        {"UTF-7", "<a>x+\n</a>",    5, "0A"},
+        {"UTF-7", "<a>x+-+.</a>",   6, "2E"},
+        {"UTF-7", "<a>+AGE-+?</a>", 5, "3F"},
+        {"UTF7",  "<a>x+ y</a>",    5, "20"},
+        {"utf-7", "<a>x+ y</a>",    5, "20"},
+    };
+    const struct { const char* line; const char16_t* text; } read[] = {
+        {"<a>x+-</a>",              u"x+"},
+        {"<a>A+ImIDkQ.</a>",        u"A\u2262\u0391."},
+        {"<a>Hi Mom -+Jjo--!</a>",  u"Hi Mom -\u263A-!"},
+        {"<a>+ZeVnLIqe-</a>",       u"\u65E5\u672C\u8A9E"},
+        {"<a>x+AGE y</a>",          u"xa y"},
+        {"<a>x-+-</a>",             u"x-+"},
+    };
+    // clang-format on
+    for (const auto& c : refused) {
+        const QByteArray file =
+            QByteArray("<?xml version=\"1.0\" encoding=\"") + c.name + "\"?>\n" + c.line;
+        expect_refused(file, 2, c.column,
+                       {QStringLiteral("2B"), QLatin1String(c.next), QLatin1String(c.name)},
+                       std::string(c.name) + " " + c.line);
+    }
+    for (const auto& c : read) {
+        Xml_Document doc;
+        const auto error = doc.load_text(
+            QByteArray("<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n") + c.line, "f.xml", roomy);
+        ASSERT_FALSE(error.has_value()) << c.line << ": " << error->english_text().toStdString();
+        EXPECT_EQ(element_text(doc.root()), QString::fromUtf16(c.text)) << c.line;
     }
 }
 

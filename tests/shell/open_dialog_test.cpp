@@ -128,6 +128,8 @@ const Folder_Case outside_folders[] = {
     {"trailing blank ",         false},
     {"trailing dot.",           false},
     {"com1",                    false},
+    {"Non\uFFFEcharacter",      false},
+    {"Non\uFFFF",               false},
     {"Kessel & Co (2)",         true},
     {"Plant  2",                true},
     {".hidden",                 true},

@@ -68,6 +68,8 @@ const Name_Case name_cases[] = {
     {"aux",                     u"AUX",              New_Project_Result::Name_Not_Valid},
     {"com1",                    u"com1",             New_Project_Result::Name_Not_Valid},
     {"lpt9",                    u"LPT9",             New_Project_Result::Name_Not_Valid},
+    {"fffe",                    u"a\uFFFEb",         New_Project_Result::Name_Not_Valid},
+    {"ffff",                    u"Plant \uFFFF",     New_Project_Result::Name_Not_Valid},
     {"existing",                u"Existing",         New_Project_Result::Folder_Exists},
     {"existing_other_case",     u"EXISTING",         New_Project_Result::Folder_Exists},
 };

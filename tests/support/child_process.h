@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -117,6 +118,29 @@ inline bool limit_file_size(rlim_t bytes) {
         return false;
     limit.rlim_cur = bytes;
     return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+// In a child process: the process may take at most `bytes` more address space than it has
+// now, so that an allocation past that fails, and it writes no core file if it ends on that
+// failure. Under AddressSanitizer the address space held now includes its shadow, and a
+// large block is mapped on its own, so the bound holds there too.
+inline bool limit_address_space_growth(rlim_t bytes) {
+    const rlimit no_core{0, 0};
+    if (::setrlimit(RLIMIT_CORE, &no_core) != 0)
+        return false;
+    unsigned long long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        const int read = std::fscanf(statm, "%llu", &pages);
+        std::fclose(statm);
+        if (read != 1)
+            return false;
+    }
+    rlimit limit{};
+    if (pages == 0 || ::getrlimit(RLIMIT_AS, &limit) != 0)
+        return false;
+    limit.rlim_cur =
+        static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + bytes;
+    return ::setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
 } // namespace test_support

@@ -537,14 +537,15 @@ TEST_F(ParGen_Window, AFieldHoldingACharacterXmlCannotCarryIsRefusedAndTheFileKe
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(saved(), before);
 
-    // A tab is XML, and a field that no check covers (the gateway is not ticked) is saved
-    // with it.
+    // A tab is XML, and a field that stands for its default while it is blank (the gateway
+    // is not ticked) is saved with it.
     window->E_Profinet_Name_Station->setText(QStringLiteral("plant"));
-    window->E_GAT[0]->setText(QStringLiteral("1\t"));
+    window->E_GAT[0]->setText(QStringLiteral("\t"));
     window->Btn_OK->click();
     EXPECT_EQ(box_texts(), std::vector<QString>{});
     EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(saved().contains("<PROFINET_GAT1>1\t</PROFINET_GAT1>")) << saved().toStdString();
+    // A text of blanks alone is written so that a reader keeps it.
+    EXPECT_TRUE(saved().contains("<PROFINET_GAT1>&#09;</PROFINET_GAT1>")) << saved().toStdString();
 }
 
 // The name of station is the converter's PROFINET name and the GSDML file's

@@ -110,8 +110,10 @@ std::optional<std::int32_t> ParGen_Values::number(project::ParGen_Element elemen
     const std::optional<project::Number_Rule> rule = project::number_rule(element, type_);
     if (!rule)
         throw std::logic_error("the compile reads a number that no field of the type holds");
+    // The options are read, and so held to their own rules, whatever the field holds.
+    const bool on = switched_on(*rule);
     const QString value = platform::element_text(n);
-    if (project::is_blank(value) && !switched_on(*rule))
+    if (project::is_blank(value) && !on)
         return std::nullopt;
     const platform::Int_Reading r =
         platform::read_int(platform::trim_blanks(value), rule->min, rule->max);

@@ -15,15 +15,6 @@ namespace {
 using namespace compiler_test;
 using compiler_test::operator<<;
 
-// One element a line, after a declaration and the root, so that the element at index i of
-// the list is on line i + 3.
-QByteArray laid_out(const Attributes& elements) {
-    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Par_Gen>\n";
-    for (const auto& [name, value] : elements)
-        out += "  <" + name.toUtf8() + '>' + value.toUtf8() + "</" + name.toUtf8() + ">\n";
-    return out + "</Par_Gen>\n";
-}
-
 Attributes joined(std::initializer_list<Attributes> parts) {
     Attributes out;
     for (const Attributes& part : parts)
@@ -219,8 +210,8 @@ TEST_P(ParGen_Edges, EndsAreTakenAsWrittenAndOnePastIsRefused) {
     const int line = int(at - items.begin()) + 3;
     const auto compile_with = [&](std::int64_t value) {
         Project_Folder project;
-        EXPECT_TRUE(
-            project.write_pargen(laid_out(merged(items, {{c.element, QString::number(value)}}))));
+        EXPECT_TRUE(project.write_pargen(
+            pargen_laid_out(merged(items, {{c.element, QString::number(value)}}))));
         EXPECT_TRUE(project.write_mbus(mbus_xml({node({}, {variable()})})));
         return compiler::compile(c.type, project.path());
     };

@@ -13,15 +13,6 @@ namespace {
 using namespace compiler_test;
 using compiler_test::operator<<;
 
-// One element a line, two blanks in, after a declaration; each value as given, with the
-// blanks and line ends the case puts around it.
-QByteArray laid_out(const Attributes& elements) {
-    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Par_Gen>\n";
-    for (const auto& [name, value] : elements)
-        out += "  <" + name.toUtf8() + '>' + value.toUtf8() + "</" + name.toUtf8() + ">\n";
-    return out + "</Par_Gen>\n<!--SW_VERSION = 3.007-->\n";
-}
-
 struct Field {
     Bank bank;
     int block_at; // where the block starts in the bank file
@@ -125,7 +116,7 @@ class Laid_Out_ParGen : public ::testing::TestWithParam<Laid_Out_Case> {};
 TEST_P(Laid_Out_ParGen, GivesTheNumbersWithoutTheirBlanks) {
     const Laid_Out_Case& c = GetParam();
     Project_Folder project;
-    ASSERT_TRUE(project.write_pargen(laid_out(c.pargen)));
+    ASSERT_TRUE(project.write_pargen(pargen_laid_out(c.pargen)));
     ASSERT_TRUE(project.write_mbus(mbus_xml({})));
     const compiler::Images images = compiled(c.type, project.path());
     for (const Field& f : c.block_fields)
@@ -191,7 +182,7 @@ TEST_P(ParGen_No_Number, StopsTheCompileAtItsPlace) {
     for (const auto& item : Every_Required_Item)
         if (item.first != QLatin1String(c.element))
             items.push_back(item);
-    ASSERT_TRUE(project.write_pargen(laid_out(items)));
+    ASSERT_TRUE(project.write_pargen(pargen_laid_out(items)));
     ASSERT_TRUE(project.write_mbus(mbus_xml({node({}, {variable()})})));
     const platform::File_Error error = compile_error(c.type, project.path());
     EXPECT_EQ(error.file, project.path() + "/ParGen.xml");
@@ -243,7 +234,7 @@ void write_with(Project_Folder& project, const Refused_Case& c) {
     for (const auto& item : Every_Required_Item)
         if (item.first != QLatin1String(c.element))
             items.push_back(item);
-    ASSERT_TRUE(project.write_pargen(laid_out(items)));
+    ASSERT_TRUE(project.write_pargen(pargen_laid_out(items)));
     ASSERT_TRUE(project.write_mbus(mbus_xml({node({}, {variable()})})));
 }
 
@@ -312,7 +303,7 @@ TEST(ParGen_Numbers, CANopenGatewayOffTakesOctetsOfTheFieldOrBlank) {
     Attributes items =
         merged(Every_Required_Item,
                {{"Eth_GAT1", "255"}, {"Eth_GAT2", ""}, {"Eth_GAT3", " \n "}, {"Eth_GAT4", "0"}});
-    ASSERT_TRUE(project.write_pargen(laid_out(items)));
+    ASSERT_TRUE(project.write_pargen(pargen_laid_out(items)));
     ASSERT_TRUE(project.write_mbus(mbus_xml({})));
     const compiler::Images images = compiled(6, project.path());
     EXPECT_EQ(block_of(images, App, 0).octets(48),

@@ -53,6 +53,27 @@ void expect_trailer_gateway(const bank_reader::Table& t, const Octets& gateway) 
     EXPECT_EQ(t.trailer.at("GAT4"), gateway[3]);
 }
 
+// The wireless models without the M-Bus on wire: the gateway's octets and the line's
+// delay and node-state value.
+std::function<void(TFParGen&, const QString&)>
+wireless_edit(std::array<QLineEdit*, 4> TFParGen::*gateway) {
+    return [gateway](TFParGen& w, const QString& text) {
+        set_all(w.*gateway, text);
+        w.E_MBus_Delay->setText(text);
+        w.E_MBus_NodeState->setText(text);
+    };
+}
+
+std::function<void(const compiler::Images&)> wireless_expect(const Image_View& view) {
+    return [&view](const compiler::Images& images) {
+        const bank_reader::Table t = read_view(images, view);
+        expect_trailer_gateway(t, {192, 168, 0, 1});
+        EXPECT_EQ(t.trailer.at("Meter_Req_Delay"), 100u);
+        EXPECT_EQ(t.trailer.at("NS_Error_Code"), 0u);
+        EXPECT_EQ(block_of(images, Bank::Bank1, 0).octets(48), Broadcast);
+    };
+}
+
 // The trailers' defaults for a gateway octet (192.168.0.1), address (192.168.0.5) and mask
 // (255.255.255.0); the line's delay, which the compile requires, is the window's value for a
 // missing element, 100 s. The DeviceNet model has no field an option switches off.
@@ -87,32 +108,10 @@ const Switched_Off_Case switched_off_cases[] = {
          EXPECT_EQ(app.u32(364), 244u); // the output count's default in the block
          EXPECT_EQ(read_view(images, PROFIBUS_Own).trailer.at("PROFI_NB_OUT"), 0u); // and in the trailer
      }},
-    {"wireless_ethernet_ip_without_wired_line", 4,
-     [](TFParGen& w, const QString& text) {
-         set_all(w.E_EtherNetIP_GAT, text);
-         w.E_MBus_Delay->setText(text);
-         w.E_MBus_NodeState->setText(text);
-     },
-     [](const compiler::Images& images) {
-         const bank_reader::Table t = read_view(images, Wireless_EtherNetIP);
-         expect_trailer_gateway(t, {192, 168, 0, 1});
-         EXPECT_EQ(t.trailer.at("Meter_Req_Delay"), 100u);
-         EXPECT_EQ(t.trailer.at("NS_Error_Code"), 0u);
-         EXPECT_EQ(block_of(images, Bank::Bank1, 0).octets(48), Broadcast);
-     }},
-    {"wireless_profinet_without_wired_line", 5,
-     [](TFParGen& w, const QString& text) {
-         set_all(w.E_GAT, text);
-         w.E_MBus_Delay->setText(text);
-         w.E_MBus_NodeState->setText(text);
-     },
-     [](const compiler::Images& images) {
-         const bank_reader::Table t = read_view(images, Wireless_PROFINET);
-         expect_trailer_gateway(t, {192, 168, 0, 1});
-         EXPECT_EQ(t.trailer.at("Meter_Req_Delay"), 100u);
-         EXPECT_EQ(t.trailer.at("NS_Error_Code"), 0u);
-         EXPECT_EQ(block_of(images, Bank::Bank1, 0).octets(48), Broadcast);
-     }},
+    {"wireless_ethernet_ip_without_wired_line", 4, wireless_edit(&TFParGen::E_EtherNetIP_GAT),
+     wireless_expect(Wireless_EtherNetIP)},
+    {"wireless_profinet_without_wired_line", 5, wireless_edit(&TFParGen::E_GAT),
+     wireless_expect(Wireless_PROFINET)},
     {"canopen_gateway_and_network_start", 6,
      [](TFParGen& w, const QString& text) {
          set_all(w.E_EtherNetIP_GAT, text);

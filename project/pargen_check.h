@@ -26,11 +26,14 @@ struct ParGen_Check_Failure {
 // converter type, in written order, must hold only characters an XML file can carry; then
 // every field that the range check covers, in its fixed order, is parsed with the
 // platform's integer parser (a text that is no number counts as -1) and held to its
-// inclusive range; the PROFINET name of station, between the gateway and the byte count,
-// must keep the name-of-station rule below. An automatic PROFINET byte count above what the
-// converter takes is refused with the count it needs, since its field cannot be edited. Returns the
-// first failure, or nullopt when every field passes. Throws std::out_of_range for a type outside 1
-// to 6.
+// inclusive range (number_rule, the rule the compile holds the saved number to); the
+// PROFINET name of station, between the gateway and the byte count, must keep the
+// name-of-station rule below. A field that an option switches off (an unticked box beside
+// it, a group the type leaves out) passes while it is blank, as it then stands for its
+// default, and one the compile does not read passes whatever it holds. An automatic
+// PROFINET byte count above what the converter takes is refused with the count it needs,
+// since its field cannot be edited. Returns the first failure, or nullopt when every field
+// passes. Throws std::out_of_range for a type outside 1 to 6.
 std::optional<ParGen_Check_Failure> Controllo_Dati(const ParGen_Values& values, int converter_type);
 
 // The error box's text of a failure.

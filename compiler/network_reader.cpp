@@ -77,8 +77,8 @@ TNodo wireless_record(const project::TNodo& node, Key_Entry& key, int file_index
 // the rule the network editor holds a typed text to.
 QByteArray vif_text(const QString& text, const Project_File& mbus, const Variable_Place& place) {
     if (const std::optional<platform::Message> reason = project::vif_text_reason(text))
-        mbus.fail(place.text(), QStringLiteral("VIF_ASCII"),
-                  platform::Message(u"the text %1", *reason));
+        mbus.fail_at(mbus.variable_element(place.node, place.variable), place.text(),
+                     QStringLiteral("VIF_ASCII"), platform::Message(u"the text %1", *reason));
     return text.toLatin1();
 }
 

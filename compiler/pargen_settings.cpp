@@ -5,26 +5,35 @@
 namespace compiler {
 namespace {
 
-std::array<std::uint8_t, 4> read_octets(const ParGen_Values& pargen, const char* prefix,
-                                        const char* group,
+using E = project::ParGen_Element;
+
+std::array<std::uint8_t, 4> read_octets(const ParGen_Values& pargen,
+                                        const std::array<E, 4>& elements,
                                         const std::array<std::uint8_t, 4>& fallback) {
     std::array<std::uint8_t, 4> octets{};
-    for (std::size_t i = 0; i < octets.size(); ++i) {
-        const QByteArray name = QByteArray(prefix) + group + QByteArray::number(qsizetype(i + 1));
-        octets[i] = static_cast<std::uint8_t>(pargen.number_or(name.constData(), fallback[i]));
-    }
+    for (std::size_t i = 0; i < octets.size(); ++i)
+        octets[i] = static_cast<std::uint8_t>(pargen.number_or(elements[i], fallback[i]));
     return octets;
 }
 
 } // namespace
 
-Ethernet_Settings Read_Ethernet(const ParGen_Values& pargen, const char* prefix) {
+const Ethernet_Elements Eth_Elements = {{E::Eth_IP1, E::Eth_IP2, E::Eth_IP3, E::Eth_IP4},
+                                        {E::Eth_SM1, E::Eth_SM2, E::Eth_SM3, E::Eth_SM4},
+                                        {E::Eth_GAT1, E::Eth_GAT2, E::Eth_GAT3, E::Eth_GAT4},
+                                        E::Eth_EN_GAT};
+const Ethernet_Elements PROFINET_Elements = {
+    {E::PROFINET_IP1, E::PROFINET_IP2, E::PROFINET_IP3, E::PROFINET_IP4},
+    {E::PROFINET_SM1, E::PROFINET_SM2, E::PROFINET_SM3, E::PROFINET_SM4},
+    {E::PROFINET_GAT1, E::PROFINET_GAT2, E::PROFINET_GAT3, E::PROFINET_GAT4},
+    E::PROFINET_EN_GAT};
+
+Ethernet_Settings Read_Ethernet(const ParGen_Values& pargen, const Ethernet_Elements& elements) {
     Ethernet_Settings eth;
-    eth.ip = read_octets(pargen, prefix, "IP", {192, 168, 0, 5});
-    eth.mask = read_octets(pargen, prefix, "SM", {255, 255, 255, 0});
-    eth.gateway = read_octets(pargen, prefix, "GAT", {192, 168, 0, 1});
-    const QByteArray enable = QByteArray(prefix) + "EN_GAT";
-    eth.gateway_enabled = static_cast<std::uint8_t>(pargen.number_or(enable.constData(), 0));
+    eth.ip = read_octets(pargen, elements.ip, {192, 168, 0, 5});
+    eth.mask = read_octets(pargen, elements.mask, {255, 255, 255, 0});
+    eth.gateway = read_octets(pargen, elements.gateway, {192, 168, 0, 1});
+    eth.gateway_enabled = static_cast<std::uint8_t>(pargen.number_or(elements.enable, 0));
     return eth;
 }
 
@@ -51,7 +60,7 @@ std::uint32_t MBus_Bit_Rate(std::int32_t baud_index) {
 }
 
 std::int32_t Read_Meter_Par(const ParGen_Values& pargen) {
-    return pargen.required("Meter_Par", Meter_Par_Min, Meter_Par_Max);
+    return pargen.required(project::ParGen_Element::Meter_Par);
 }
 
 std::uint8_t MBus_Parity(std::int32_t parity_index) {

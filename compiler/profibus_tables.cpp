@@ -6,6 +6,8 @@
 
 namespace compiler {
 
+using E = project::ParGen_Element;
+
 void Build_PROFIBUS_Tables(Compile_State& s) {
     QByteArray& a = s.Image_A;
     a.clear();
@@ -13,9 +15,9 @@ void Build_PROFIBUS_Tables(Compile_State& s) {
     put32(a, node_table);
     put32(a, 0); // the trailer's offset, once known
 
-    const ParGen_Values pargen(s.pargen);
-    const auto enable_tx = static_cast<std::uint8_t>(pargen.number_or("Enable_TX", 0));
-    const auto working_mode = static_cast<std::uint8_t>(pargen.number_or("Working_mode", 0));
+    const ParGen_Values pargen(s.pargen, s.Converter_Type);
+    const auto enable_tx = static_cast<std::uint8_t>(pargen.number_or(E::Enable_TX, 0));
+    const auto working_mode = static_cast<std::uint8_t>(pargen.number_or(E::Working_mode, 0));
     Network net =
         Read_Network(s.network, s.mbus, {.rules = Network_Rules::PROFIBUS, .var_record = 28});
 
@@ -30,17 +32,17 @@ void Build_PROFIBUS_Tables(Compile_State& s) {
     patch32(a, 4, trailer);
 
     if (pargen.exists()) {
-        put8(a, pargen.required("PROFI_ID"));
-        put8(a, pargen.required("PROFI_NB_IN"));
-        put8(a, pargen.required("PROFI_GSD"));
-        put8(a, pargen.required("Meter_Baud"));
+        put8(a, pargen.required(E::PROFI_ID));
+        put8(a, pargen.required(E::PROFI_NB_IN));
+        put8(a, pargen.required(E::PROFI_GSD));
+        put8(a, pargen.required(E::Meter_Baud));
         put8(a, Read_Meter_Par(pargen));
-        put16(a, pargen.required("Meter_Req_Delay"));
+        put16(a, pargen.required(E::Meter_Req_Delay));
         put8(a, static_cast<std::uint32_t>(net.nodes.size()));
         put8(a, enable_tx);
-        put8(a, pargen.number_or("PROFI_NB_OUT", 0));
+        put8(a, pargen.number_or(E::PROFI_NB_OUT, 0));
         put8(a, working_mode);
-        put8(a, pargen.number_or("Meter_NS_Error_Code", 255));
+        put8(a, pargen.number_or(E::Meter_NS_Error_Code, 255));
     }
     Check_Image_Size(a.size(), s.mbus);
 }

@@ -2,6 +2,8 @@
 
 #include "platform/file_error.h"
 #include "platform/xml_document.h"
+#include "project/pargen_check.h"
+#include "project/pargen_model.h"
 
 #include <QString>
 #include <cstdint>
@@ -31,6 +33,13 @@ public:
     // Stops the compile with an error that names this file and the place in it.
     [[noreturn]] void fail(const platform::Message& element, const QString& attribute,
                            const platform::Message& message) const;
+    // The same at an element of the document, with its line and column; `element` names
+    // it in the words of the reader ("Variabile 2 of Nodo 1").
+    [[noreturn]] void fail_at(const pugi::xml_node& node, const platform::Message& element,
+                              const QString& attribute, const platform::Message& message) const;
+    // The `variable`-th element of the `node`-th element of the root, both counted from 1,
+    // as the network's reader counts them; a null node when there is none.
+    pugi::xml_node variable_element(int node, int variable) const;
 
 private:
     QString path_;
@@ -64,31 +73,39 @@ private:
 // The message of an item that must be a number and is missing (nullopt) or is not one.
 platform::Message not_a_number_message(const std::optional<QString>& text);
 
-// The elements of ParGen.xml, each looked up as the root's first child of that name; a
-// number is read as every reader of the file reads it (shell::read_pargen_number), so a
-// text that holds no number stops the compile with its place.
+// The elements of the converter type's ParGen.xml, each looked up as the root's first child
+// of that name. Every number is held to the rule of its field in the communication
+// parameters window (project::number_rule), the one rule of the window's check: a text
+// outside it stops the compile with its place, the field and its range, and a field that
+// is switched off (the gateway's box unticked, the group not chosen) stands for its
+// default while it is blank.
 class ParGen_Values {
 public:
-    explicit ParGen_Values(const Project_File& file) : file_(file) {}
+    ParGen_Values(const Project_File& file, int converter_type)
+        : file_(file), type_(converter_type) {}
 
     bool exists() const { return file_.exists(); }
-    // nullopt when the element is missing or its number is beyond 32 bits; throws
-    // platform::File_Failure when its text holds no number.
-    std::optional<std::int32_t> number(const char* name) const;
-    std::int32_t number_or(const char* name, std::int32_t fallback) const {
-        return number(name).value_or(fallback);
+    // nullopt when the element is missing, or blank while its field is switched off.
+    std::optional<std::int32_t> number(project::ParGen_Element element) const;
+    std::int32_t number_or(project::ParGen_Element element, std::int32_t fallback) const {
+        return number(element).value_or(fallback);
     }
-    // Stops the compile, naming the element and its place, when it is missing, holds no
-    // number or one outside min..max (by default the 32 bits of the editor's fields), with
-    // that range.
-    std::int32_t required(const char* name,
-                          std::int32_t min = std::numeric_limits<std::int32_t>::min(),
-                          std::int32_t max = std::numeric_limits<std::int32_t>::max()) const;
-    std::optional<QString> text(const char* name) const;
+    // A number the compile cannot do without: a missing element stops the compile; a
+    // blank one in a field switched off takes the field's default.
+    std::int32_t required(project::ParGen_Element element) const;
+    // The text; nullopt when the element is missing.
+    std::optional<QString> text(project::ParGen_Element element) const;
+    // Stops the compile at the element's place, naming it.
+    [[noreturn]] void fail_at(project::ParGen_Element element,
+                              const platform::Message& message) const;
     const Project_File& file() const { return file_; }
 
 private:
+    pugi::xml_node node(project::ParGen_Element element) const;
+    bool switched_on(const project::Number_Rule& rule) const;
+
     const Project_File& file_;
+    int type_;
 };
 
 } // namespace compiler

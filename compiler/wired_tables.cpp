@@ -7,6 +7,8 @@
 namespace compiler {
 namespace {
 
+using E = project::ParGen_Element;
+
 constexpr std::uint8_t Table_Marker = 128;
 constexpr std::uint32_t EtherNetIP_Port = 44818;
 constexpr std::uint32_t PROFIBUS_Ethernet_Port = 10001;
@@ -18,7 +20,7 @@ bool has_blocks(int type) {
 // The Ethernet part of the trailer of types 2 and 3, and the fieldbus fields of the
 // blocks. Both blocks are filled; each pass stores the one it owns.
 void put_fieldbus_part(Compile_State& s, const ParGen_Values& pargen) {
-    const Ethernet_Settings eth = Read_Ethernet(pargen, "Eth_");
+    const Ethernet_Settings eth = Read_Ethernet(pargen, Eth_Elements);
     Put_Ethernet(s.Image_A, eth);
     put16(s.Image_A, EtherNetIP_Port);
     Set_Block_Ethernet(s.Par_App, App::Dev_IP, eth);
@@ -30,17 +32,17 @@ void put_fieldbus_part(Compile_State& s, const ParGen_Values& pargen) {
         s.Par_Boot.set16(offset, port);
 
     if (s.Converter_Type == 2) {
-        const auto bytes_out = static_cast<std::uint16_t>(pargen.number_or("Eth_NumByte_OUT", 20));
+        const auto bytes_out = static_cast<std::uint16_t>(pargen.number_or(E::Eth_NumByte_OUT, 20));
         put16(s.Image_A, bytes_out);
         s.Par_App.set32(App::Fieldbus_Bytes_1, bytes_out);
         s.Par_Boot.set32(Boot::Fieldbus_Bytes_1, bytes_out);
     } else {
-        s.Par_App.set8(App::PROFI_ID, pargen.number_or("PROFI_ID", 10));
-        s.Par_App.set32(App::Fieldbus_Bytes_1, pargen.number_or("PROFI_NB_IN", 244));
-        s.Par_App.set8(App::PROFI_GSD, pargen.number_or("PROFI_GSD", 0));
-        s.Par_App.set8(App::Enable_TX, pargen.number_or("Enable_TX", 0));
-        s.Par_App.set32(App::Fieldbus_Bytes_2, pargen.number_or("PROFI_NB_OUT", 244));
-        s.Par_App.set8(App::Working_mode, pargen.number_or("Working_mode", 0));
+        s.Par_App.set8(App::PROFI_ID, pargen.number_or(E::PROFI_ID, 10));
+        s.Par_App.set32(App::Fieldbus_Bytes_1, pargen.number_or(E::PROFI_NB_IN, 244));
+        s.Par_App.set8(App::PROFI_GSD, pargen.number_or(E::PROFI_GSD, 0));
+        s.Par_App.set8(App::Enable_TX, pargen.number_or(E::Enable_TX, 0));
+        s.Par_App.set32(App::Fieldbus_Bytes_2, pargen.number_or(E::PROFI_NB_OUT, 244));
+        s.Par_App.set8(App::Working_mode, pargen.number_or(E::Working_mode, 0));
     }
 }
 
@@ -51,13 +53,13 @@ void put_trailer(Compile_State& s, const ParGen_Values& pargen, std::size_t node
     if (has_blocks(type))
         put_fieldbus_part(s, pargen);
     if (type == 1) {
-        put8(a, pargen.required("DN_ID"));
-        put8(a, pargen.required("DN_BAUD"));
-        put16(a, pargen.required("DN_NB_IN"));
+        put8(a, pargen.required(E::DN_ID));
+        put8(a, pargen.required(E::DN_BAUD));
+        put16(a, pargen.required(E::DN_NB_IN));
     }
-    const std::int32_t baud = pargen.required("Meter_Baud");
+    const std::int32_t baud = pargen.required(E::Meter_Baud);
     const std::int32_t parity = Read_Meter_Par(pargen);
-    const std::int32_t delay = pargen.required("Meter_Req_Delay");
+    const std::int32_t delay = pargen.required(E::Meter_Req_Delay);
     put8(a, baud);
     put8(a, parity);
     if (type == 2)
@@ -66,7 +68,7 @@ void put_trailer(Compile_State& s, const ParGen_Values& pargen, std::size_t node
         put16(a, delay);
     put8(a, static_cast<std::uint32_t>(node_records));
     put8(a, working_mode);
-    put8(a, pargen.number_or("Meter_NS_Error_Code", 0));
+    put8(a, pargen.number_or(E::Meter_NS_Error_Code, 0));
 
     if (has_blocks(type)) {
         const std::uint32_t rate = MBus_Bit_Rate(baud);
@@ -103,8 +105,8 @@ void Build_MBus_Tables(Compile_State& s, int mode) {
     put32(a, node_table);
     put32(a, 0); // the trailer's offset, once known
 
-    const ParGen_Values pargen(s.pargen);
-    const auto working_mode = static_cast<std::uint8_t>(pargen.number_or("Working_mode", 0));
+    const ParGen_Values pargen(s.pargen, s.Converter_Type);
+    const auto working_mode = static_cast<std::uint8_t>(pargen.number_or(E::Working_mode, 0));
     Network net = Read_Network(s.network, s.mbus, {.rules = Network_Rules::Ethernet});
 
     // Working mode 1 maps every meter onto the same area, one at a time, after the

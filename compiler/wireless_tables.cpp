@@ -12,19 +12,21 @@ constexpr std::uint8_t Table_Marker = 128;
 constexpr std::uint32_t Wired_Table = 13;
 constexpr int Node_Record = 26;
 
-// Radio_Mode codes of the wMBus_Mode list (S, T, N1, N2, C); any other index is S.
+// Radio_Mode codes of the wMBus_Mode list (S, T, N1, N2, C).
 constexpr std::uint8_t Radio_Modes[] = {1, 5, 15, 17, 11};
 
+using E = project::ParGen_Element;
+
 struct Fieldbus_Names {
-    const char* prefix;    // of the Ethernet elements
-    const char* bytes_out; // the byte count's element
+    const Ethernet_Elements& ethernet;
+    E bytes_out; // the byte count's element
     std::uint32_t port;
 };
 
 Fieldbus_Names fieldbus_names(int type) {
     if (type == 5)
-        return {"PROFINET_", "PROFINET_NB_OUT", 34964};
-    return {"Eth_", "Eth_NumByte_OUT", 44818};
+        return {PROFINET_Elements, E::PROFINET_NB_OUT, 34964};
+    return {Eth_Elements, E::Eth_NumByte_OUT, 44818};
 }
 
 // The name-of-station rule's longest name leaves a zero after it in the block's field.
@@ -35,10 +37,9 @@ static_assert(project::Station_Name_Max_Length < qsizetype(App::Station_Name_Siz
 // the GSDML step refuse it: the converter would not be found by it, or could not hold it.
 // The rule's characters are ASCII.
 void set_station_name(Compile_State& s, const ParGen_Values& pargen) {
-    const QString name = pargen.text("PROFINET_NAME_STA").value_or(QStringLiteral("devicename1"));
+    const QString name = pargen.text(E::PROFINET_NAME_STA).value_or(QStringLiteral("devicename1"));
     if (const std::optional<platform::Message> refusal = project::station_name_refusal(name))
-        s.pargen.fail(platform::Message::verbatim(QStringLiteral("PROFINET_NAME_STA")), {},
-                      *refusal);
+        pargen.fail_at(E::PROFINET_NAME_STA, *refusal);
     for (qsizetype i = 0; i < name.size(); ++i)
         s.Par_App.set8(App::Station_Name + std::size_t(i), name[i].unicode());
 }
@@ -47,7 +48,7 @@ void put_trailer(Compile_State& s, const ParGen_Values& pargen, std::size_t wire
                  std::uint8_t working_mode) {
     QByteArray& a = s.Image_A;
     const Fieldbus_Names names = fieldbus_names(s.Converter_Type);
-    const Ethernet_Settings eth = Read_Ethernet(pargen, names.prefix);
+    const Ethernet_Settings eth = Read_Ethernet(pargen, names.ethernet);
     const auto bytes_out = static_cast<std::uint16_t>(pargen.number_or(names.bytes_out, 20));
     Put_Ethernet(a, eth);
     put16(a, names.port);
@@ -59,22 +60,22 @@ void put_trailer(Compile_State& s, const ParGen_Values& pargen, std::size_t wire
     if (s.Converter_Type == 5)
         set_station_name(s, pargen);
 
-    const std::int32_t baud = pargen.required("Meter_Baud");
+    const std::int32_t baud = pargen.required(E::Meter_Baud);
     const std::int32_t parity = Read_Meter_Par(pargen);
     put8(a, baud);
     put8(a, parity);
-    put32(a, pargen.required("Meter_Req_Delay"));
+    put32(a, pargen.required(E::Meter_Req_Delay));
     // The wireless meters reach the converter through the key table's count.
     put8(a, static_cast<std::uint32_t>(wired_nodes));
     put8(a, working_mode);
-    put8(a, pargen.number_or("Meter_NS_Error_Code", 0));
+    put8(a, pargen.number_or(E::Meter_NS_Error_Code, 0));
     s.Par_App.set32(App::MBus_Bit_Rate, MBus_Bit_Rate(baud));
     s.Par_App.set8(App::MBus_Parity, MBus_Parity(parity));
 
-    const std::int32_t mode = pargen.number_or("wMBus_Mode", 0);
-    const bool listed = mode >= 0 && mode < std::int32_t(std::size(Radio_Modes));
-    s.Par_App.set8(App::Radio_Mode, listed ? Radio_Modes[mode] : Radio_Modes[0]);
-    s.Par_App.set8(App::Radio_Channel, pargen.number_or("wMBus_Radio_Channel", 0));
+    // An index outside the list has been refused.
+    const std::int32_t mode = pargen.number_or(E::wMBus_Mode, 0);
+    s.Par_App.set8(App::Radio_Mode, Radio_Modes[std::size_t(mode)]);
+    s.Par_App.set8(App::Radio_Channel, pargen.number_or(E::wMBus_Radio_Channel, 0));
     Set_Second_Line(s.Par_App); // the radio module's serial line
 }
 
@@ -89,10 +90,11 @@ void Build_wMBus_Tables(Compile_State& s) {
     put32(a, 0); // the trailer's offset, once known
     put32(a, 0); // the wireless node table's offset, once known
 
-    const ParGen_Values pargen(s.pargen);
-    const auto working_mode = static_cast<std::uint8_t>(pargen.number_or("Working_mode", 0));
+    const ParGen_Values pargen(s.pargen, s.Converter_Type);
+    const auto working_mode = static_cast<std::uint8_t>(pargen.number_or(E::Working_mode, 0));
     // Without ParGen.xml the wired line counts as present.
-    const bool wired_present = !pargen.exists() || pargen.number_or("Sel_Dev_MBus_Present", 0) == 1;
+    const bool wired_present =
+        !pargen.exists() || pargen.number_or(E::Sel_Dev_MBus_Present, 0) == 1;
     Network net = Read_Network(s.network, s.mbus,
                                {.rules = Network_Rules::Wireless, .wired_present = wired_present});
     s.wMBus_Keys = net.keys;

@@ -25,7 +25,13 @@ using project::ParGen_Element;
 
 const QString default_station_name = QStringLiteral("devicename9");
 
-std::optional<File_Error> read(const QString& path, PROFINET_Par& par) {
+// Where the name of station stands in the file, for its refusal; 0 when it is not there.
+struct Name_Place {
+    int line = 0;
+    int column = 0;
+};
+
+std::optional<File_Error> read(const QString& path, PROFINET_Par& par, Name_Place& place) {
     platform::Xml_Document document;
     if (auto error = document.load_file(path, shell::ParGen_File_Limits))
         return error;
@@ -37,10 +43,17 @@ std::optional<File_Error> read(const QString& path, PROFINET_Par& par) {
     }
     par.GSDML_Station_Name =
         pargen_text(document.root(), ParGen_Element::PROFINET_NAME_STA).value_or(QString());
+    const pugi::xml_node name = platform::child_element(
+        document.root(), project::element_info(ParGen_Element::PROFINET_NAME_STA).name);
+    if (name) {
+        const File_Error at = document.error_at(name, path, {});
+        place = {at.line, at.column};
+    }
     return std::nullopt;
 }
 
-std::optional<File_Error> refusal(const QString& path, const PROFINET_Par& par) {
+std::optional<File_Error> refusal(const QString& path, const PROFINET_Par& par,
+                                  const Name_Place& place) {
     if (par.GSDML_Input_Len < GSDML_Min_Input_Len || par.GSDML_Input_Len > GSDML_Max_Input_Len)
         return File_Error{
             .file = path,
@@ -51,6 +64,8 @@ std::optional<File_Error> refusal(const QString& path, const PROFINET_Par& par) 
     // The name goes into DNS_CompatibleName, and the converter is known by it.
     if (const auto refusal = project::station_name_refusal(par.GSDML_Station_Name))
         return File_Error{.file = path,
+                          .line = place.line,
+                          .column = place.column,
                           .element =
                               Message::verbatim(pargen_name(ParGen_Element::PROFINET_NAME_STA)),
                           .message = Message(u"%1 No GSDML file is written.", *refusal)};
@@ -383,12 +398,13 @@ void add_lists(Xml_Lines& x) {
 
 PROFINET_Par_Read Read_PROFINET_Par(const QString& project_folder) {
     PROFINET_Par_Read result;
+    Name_Place place;
     QString path = platform::join_path({project_folder, QStringLiteral("ParGen.xml")});
     if (!project_folder.isEmpty()) {
         const platform::Found_File file = platform::find_project_file(path);
         path = file.path;
         if (file.error || file.exists)
-            if ((result.error = file.error ? file.error : read(path, result.par)))
+            if ((result.error = file.error ? file.error : read(path, result.par, place)))
                 return result;
     }
     if (platform::trim_blanks(result.par.GSDML_Station_Name).isEmpty())
@@ -397,7 +413,7 @@ PROFINET_Par_Read Read_PROFINET_Par(const QString& project_folder) {
     // Only a file that was read leaves values to check.
     result.pargen_found = !project_folder.isEmpty() && QFileInfo::exists(path);
     if (result.pargen_found)
-        result.error = refusal(path, result.par);
+        result.error = refusal(path, result.par, place);
     return result;
 }
 

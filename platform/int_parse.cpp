@@ -170,12 +170,17 @@ Message int_fault_words(Int_Fault fault, std::int64_t min, std::int64_t max) {
     return {};
 }
 
-// The text as a refusal quotes it, cut short after 40 characters so that a long one
-// cannot flood a message.
 QString shown_text(QStringView text) {
     constexpr qsizetype longest = 40;
-    return text.size() > longest ? text.left(longest).toString() + QStringLiteral("...")
-                                 : text.toString();
+    QString out;
+    for (const QChar c : text.left(longest)) {
+        const char16_t code = c.unicode();
+        if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
+            out += QStringLiteral("U+%1").arg(quint32(code), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            out += c;
+    }
+    return text.size() > longest ? out + QStringLiteral("...") : out;
 }
 
 Message int_refusal(QStringView text, Int_Fault fault, std::int64_t min, std::int64_t max) {

@@ -45,6 +45,11 @@ Int_Reading read_64_bits(QStringView text);
 // The refusal of read_64_bits, with its range.
 Message int_refusal_64_bits(QStringView text, Int_Fault fault);
 
+// A text as a message quotes it: cut short after 40 characters, so that a long one cannot
+// flood a message, and a line end or other control character shown by its code (U+000A),
+// as it cannot be seen.
+QString shown_text(QStringView text);
+
 // Strips every character up to U+0020 (blanks and control characters) at both ends.
 QString trim_blanks(QStringView text);
 

@@ -328,6 +328,12 @@ inline constexpr Own_Text_Entry own_texts[] = {
     {2757, u"The file %1 could not be read. Replace it with these tables? The old file is kept beside it as a .bad file."},
     {2758, u"The file %1 could not be read when this window opened."},
     {2759, u"Replace it with the settings shown? The unreadable file is kept beside it under the ending .bad."},
+    {2760, u"%1 must be between %2 and %3"},
+    {2761, u"Select Device"},
+    {2762, u"wM-Bus"},
+    {2763, u"%1, the range of the field %2"},
+    {2764, u"%1; the field %2 takes %3 to %4"},
+    {2765, u"%1 holds %2 in the file, which is no entry of its list; the window shows %3, and OK saves that."},
 
     // 2800: compile and update
     {2800, u"the network needs a bank.bin of %1 bytes; the converter's project range for the serial update holds %2 bytes"},

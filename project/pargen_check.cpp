@@ -19,8 +19,7 @@ constexpr unsigned T1 = 1u << 1, T2 = 1u << 2, T3 = 1u << 3, T4 = 1u << 4, T5 = 
 
 enum class When {
     Always,
-    Ticked,   // the condition's check box is ticked
-    Not_Zero, // the condition's list is not at its first entry
+    Ticked, // the condition's check box is ticked
 };
 
 enum class Rule {
@@ -32,17 +31,20 @@ struct Check_Step {
     unsigned types;
     ParGen_Element field;
     When when;
-    ParGen_Element condition; // for Ticked and Not_Zero
-    int min;
-    int max;
-    int text_number;
+    ParGen_Element condition; // for Ticked
+    std::int32_t min;
+    std::int32_t max;
+    int text_number; // 0: the field's name and the range in words of its own
     Rule rule = Rule::Range;
+    // A field the compile does not read is checked only while it is on.
+    bool compiled = true;
 };
 
 constexpr E none = E::Working_mode; // condition of an unconditional step: unused
 
-// In the order the check runs. Where types differ in text or condition, each has its own
-// row and only one of them applies to a type.
+// In the order the check runs. Where types differ in text, each has its own row and only
+// one of them applies to a type. The groups a type can leave out (Number_Rule) switch
+// their fields off as well.
 // clang-format off
 constexpr Check_Step steps[] = {
     {T1,                   E::DN_ID,               When::Always,   none,                   0, 63,        450},
@@ -71,11 +73,14 @@ constexpr Check_Step steps[] = {
     {T3 | T6,              E::Eth_GAT2,            When::Ticked,   E::Eth_EN_GAT,          0, 255,       499},
     {T3 | T6,              E::Eth_GAT3,            When::Ticked,   E::Eth_EN_GAT,          0, 255,       1400},
     {T3 | T6,              E::Eth_GAT4,            When::Ticked,   E::Eth_EN_GAT,          0, 255,       1401},
+    // PROFIBUS DP station addresses; 126 is where a slave waits to be given one, 127 is
+    // the broadcast. A DP telegram carries at most 244 data bytes each way.
+    {T3,                   E::PROFI_ID,            When::Always,   none,                   0, 125,       0},
+    {T3,                   E::PROFI_NB_IN,         When::Always,   none,                   0, 244,       0},
+    {T3,                   E::PROFI_NB_OUT,        When::Ticked,   E::Enable_TX,           0, 244,       0},
     {T2 | T4,              E::Eth_NumByte_OUT,     When::Always,   none,                   0, 496,       464},
-    {T1 | T2 | T3 | T5 | T6, E::Meter_Req_Delay,   When::Always,   none,                   0, 65535,     465},
-    {T4,                   E::Meter_Req_Delay,     When::Not_Zero, E::Sel_Dev_MBus_Present, 0, 65535,    465},
-    {T1 | T2 | T3 | T5 | T6, E::Meter_NS_Error_Code, When::Always, none,                   0, 255,       466},
-    {T4,                   E::Meter_NS_Error_Code, When::Not_Zero, E::Sel_Dev_MBus_Present, 0, 255,      466},
+    {T1 | T2 | T3 | T4 | T5 | T6, E::Meter_Req_Delay, When::Always, none,                  0, 65535,     465},
+    {T1 | T2 | T3 | T4 | T5 | T6, E::Meter_NS_Error_Code, When::Always, none,              0, 255,       466},
     {T5,                   E::PROFINET_IP1,        When::Always,   none,                   0, 255,       1416},
     {T5,                   E::PROFINET_IP2,        When::Always,   none,                   0, 255,       1417},
     {T5,                   E::PROFINET_IP3,        When::Always,   none,                   0, 255,       1418},
@@ -94,12 +99,42 @@ constexpr Check_Step steps[] = {
     {T6,                   E::CAN_ID_DEV,          When::Always,   none,                   1, 127,       1444},
     {T6,                   E::CAN_DELAY,           When::Ticked,   E::CAN_NET_OPE,         0, 255,       1445},
     {T6,                   E::CAN_SDO_TIMEOUT,     When::Always,   none,                   1, 100000000, 1446},
-    {T6,                   E::CANopen_Sync_Time,   When::Ticked,   E::CANopen_Enable_Sync, 0, 4000000,   1447},
+    {T6,                   E::CANopen_Sync_Time,   When::Ticked,   E::CANopen_Enable_Sync, 0, 4000000,   1447, Rule::Range, false},
 };
 // clang-format on
 
+// The groups a type shows only by an option: the Ethernet group of the PROFIBUS model only
+// for the device with an Ethernet port, the M-Bus line's fields of the wireless models only
+// with a meter line on the wire.
+std::optional<Number_Rule::Option> group_option(ParGen_Element element, int converter_type) {
+    const auto in = [element](ParGen_Element first, ParGen_Element last) {
+        return element >= first && element <= last;
+    };
+    if (converter_type == 3 && in(E::Eth_IP1, E::Eth_EN_GAT))
+        return Number_Rule::Option{E::Hardware_Type, 2};
+    if ((converter_type == 4 || converter_type == 5) &&
+        in(E::Meter_Req_Delay, E::Meter_NS_Error_Code))
+        return Number_Rule::Option{E::Sel_Dev_MBus_Present, 1};
+    return std::nullopt;
+}
+
+// The check boxes the compile reads as the text "1" rather than as a number.
+bool read_as_text(ParGen_Element element) {
+    return element == E::CAN_SET_OPE || element == E::CAN_NET_OPE ||
+           element == E::CANopen_Enable_Sync || element == E::PROFINET_AUTO_CALC_BYTE;
+}
+
+const Check_Step* step_of(ParGen_Element element, int converter_type) {
+    const unsigned type_bit = 1u << converter_type;
+    for (const Check_Step& step : steps) {
+        if ((step.types & type_bit) != 0 && step.field == element)
+            return &step;
+    }
+    return nullptr;
+}
+
 // The groups of the window, in the order of their names below.
-enum class Group { Ethernet, MBus, DeviceNet, PROFIBUS, PROFINET, CANopen };
+enum class Group { Ethernet, MBus, DeviceNet, PROFIBUS, PROFINET, CANopen, Select_Device, wMBus };
 
 // Each edit field's name in messages, after its group's; the names of the range texts
 // where there are some.
@@ -149,25 +184,71 @@ constexpr Field_Name field_names[] = {
     {E::CAN_SDO_TIMEOUT,     Group::CANopen,   u"SDO Client TimeOut"},
     {E::CANopen_Sync_Time,   Group::CANopen,   u"Sync Time"},
 };
+
+// Each list's and check box's name in messages: the label the window shows beside it, a
+// text of the language table (0: the group's name alone). The working mode is in the
+// group of the type's fieldbus.
+struct Choice_Name {
+    ParGen_Element element;
+    Group group;
+    int label;
+};
+
+constexpr Choice_Name choice_names[] = {
+    {E::Eth_EN_GAT,           Group::Ethernet,      405},
+    {E::Meter_Baud,           Group::MBus,          419},
+    {E::Meter_Par,            Group::MBus,          420},
+    {E::DN_BAUD,              Group::DeviceNet,     413},
+    {E::PROFI_GSD,            Group::PROFIBUS,      472},
+    {E::Enable_TX,            Group::PROFIBUS,      473},
+    {E::Hardware_Type,        Group::Select_Device, 0},
+    {E::Sel_Dev_MBus_Present, Group::Select_Device, 483},
+    {E::wMBus_Mode,           Group::wMBus,         487},
+    {E::wMBus_Radio_Channel,  Group::wMBus,         488},
+    {E::PROFINET_EN_GAT,      Group::PROFINET,      1405},
+    {E::CAN_BAUD,             Group::CANopen,       1432},
+};
 // clang-format on
 
-// "Error PROFINET!! Gateway 1": how a field's error begins. The Ethernet group is
-// EtherNet/IP in the types whose fieldbus it is.
-Message error_of_field(ParGen_Element element, int converter_type) {
-    if (element == E::PROFINET_NAME_STA)
-        return Message(u"Error!! %1", shell::table_text(Station_Name_Label));
+Group working_mode_group(int converter_type) {
+    switch (converter_type) {
+    case 1:
+        return Group::DeviceNet;
+    case 3:
+        return Group::PROFIBUS;
+    case 5:
+        return Group::PROFINET;
+    default:
+        return Group::Ethernet;
+    }
+}
+
+// A group's name. The Ethernet group is EtherNet/IP in the types whose fieldbus it is.
+Message group_name(Group group, int converter_type) {
+    constexpr Own_Text group_names[] = {u"Ethernet",       u"M-Bus",    u"DeviceNet Slave",
+                                        u"PROFIBUS Slave", u"PROFINET", u"CANopen",
+                                        u"Select Device",  u"wM-Bus"};
+    const bool ethernet_ip = converter_type == 2 || converter_type == 4;
+    if (group == Group::Ethernet && ethernet_ip)
+        return Message(u"EtherNet/IP");
+    return Message(group_names[static_cast<int>(group)]);
+}
+
+const Field_Name* edit_name(ParGen_Element element) {
     const auto named =
         std::find_if(std::begin(field_names), std::end(field_names),
                      [element](const Field_Name& f) { return f.element == element; });
-    if (named == std::end(field_names))
+    return named == std::end(field_names) ? nullptr : named;
+}
+
+// "Error PROFINET!! Gateway 1": how a field's error begins.
+Message error_of_field(ParGen_Element element, int converter_type) {
+    if (element == E::PROFINET_NAME_STA)
+        return Message(u"Error!! %1", shell::table_text(Station_Name_Label));
+    const Field_Name* named = edit_name(element);
+    if (named == nullptr)
         return Message(u"Error!! %1", QLatin1String(element_info(element).name));
-    constexpr Own_Text group_names[] = {u"Ethernet",       u"M-Bus",    u"DeviceNet Slave",
-                                        u"PROFIBUS Slave", u"PROFINET", u"CANopen"};
-    const bool ethernet_ip = converter_type == 2 || converter_type == 4;
-    const Own_Text group = named->group == Group::Ethernet && ethernet_ip
-                               ? Own_Text(u"EtherNet/IP")
-                               : group_names[static_cast<int>(named->group)];
-    return Message(u"Error %1!! %2", group, named->name);
+    return Message(u"Error %1!! %2", group_name(named->group, converter_type), named->name);
 }
 
 // The first edit field of the type holding a character no XML file can carry.
@@ -186,7 +267,8 @@ std::optional<ParGen_Check_Failure> unsavable_field(const ParGen_Values& values,
 
 // A failed range step. The automatic PROFINET count is not the user's to mend: above the
 // limit it says what the network needs instead.
-ParGen_Check_Failure range_failure(const Check_Step& step, const ParGen_Values& values) {
+ParGen_Check_Failure range_failure(const Check_Step& step, const ParGen_Values& values,
+                                   int converter_type) {
     if (step.field == E::PROFINET_NB_OUT && values.PROFINET_AUTO_CALC_BYTE) {
         const auto count = platform::parse_int32(values.PROFINET_NB_OUT);
         if (count && *count > step.max)
@@ -196,40 +278,45 @@ ParGen_Check_Failure range_failure(const Check_Step& step, const ParGen_Values& 
                         u"the converter takes",
                         *count, step.max)};
     }
+    if (step.text_number == 0)
+        return ParGen_Check_Failure{0, step.field,
+                                    Message(u"%1 must be between %2 and %3",
+                                            error_of_field(step.field, converter_type), step.min,
+                                            step.max)};
     return ParGen_Check_Failure{step.text_number, step.field};
 }
 
-bool applies(const Check_Step& step, const ParGen_Values& values) {
-    const ParGen_Element_Info& condition = element_info(step.condition);
-    switch (step.when) {
-    case When::Always:
-        return true;
-    case When::Ticked:
-        return values.*condition.flag;
-    case When::Not_Zero:
-        return values.*condition.index != 0;
-    }
-    return true;
+// Whether an option holds its value in the window's fields.
+bool option_on(const Number_Rule::Option& option, const ParGen_Values& values) {
+    const ParGen_Element_Info& info = element_info(option.element);
+    return info.form == Value_Form::Flag ? (values.*info.flag ? 1 : 0) == option.on
+                                         : values.*info.index == option.on;
 }
 
 Message station_name_failure_text(const QString& name, const Message& fault) {
-    return Message(u"%1 \"%2\" %3. %4", error_of_field(E::PROFINET_NAME_STA, 5), name, fault,
-                   station_name_rule());
+    return Message(u"%1 \"%2\" %3. %4", error_of_field(E::PROFINET_NAME_STA, 5),
+                   platform::shown_text(name), fault, station_name_rule());
 }
 
-// The failure of a step, nullopt when the field passes it.
+// The failure of a step, nullopt when the field passes it. A field that is switched off
+// passes while it is blank, and one the compile does not read passes whatever it holds.
 std::optional<ParGen_Check_Failure> step_failure(const Check_Step& step,
-                                                 const ParGen_Values& values) {
+                                                 const ParGen_Values& values, int converter_type) {
     const QString& text = values.*element_info(step.field).edit;
     if (step.rule == Rule::Station_Name) {
         if (const auto fault = station_name_fault(text))
             return ParGen_Check_Failure{0, step.field, station_name_failure_text(text, *fault)};
         return std::nullopt;
     }
+    const std::optional<Number_Rule> rule = number_rule(step.field, converter_type);
+    const bool on = std::all_of(rule->options.begin(), rule->options.end(),
+                                [&](const auto& option) { return option_on(option, values); });
+    if (!on && (is_blank(text) || !step.compiled))
+        return std::nullopt;
     const std::int32_t value = platform::parse_int32(text).value_or(-1);
     if (value >= step.min && value <= step.max)
         return std::nullopt;
-    return range_failure(step, values);
+    return range_failure(step, values, converter_type);
 }
 
 // A character of a name as a message shows it: itself when it can be seen, else its code.
@@ -265,12 +352,60 @@ std::optional<ParGen_Check_Failure> Controllo_Dati(const ParGen_Values& values,
         return failure;
     const unsigned type_bit = 1u << converter_type;
     for (const Check_Step& step : steps) {
-        if ((step.types & type_bit) == 0 || !applies(step, values))
+        if ((step.types & type_bit) == 0)
             continue;
-        if (auto failure = step_failure(step, values))
+        if (auto failure = step_failure(step, values, converter_type))
             return failure;
     }
     return std::nullopt;
+}
+
+std::optional<Number_Rule> number_rule(ParGen_Element element, int converter_type) {
+    const auto order = written_order(converter_type);
+    if (std::find(order.begin(), order.end(), element) == order.end() || read_as_text(element))
+        return std::nullopt;
+    const ParGen_Element_Info& info = element_info(element);
+    switch (info.form) {
+    case Value_Form::Index:
+        return Number_Rule{0, static_cast<std::int32_t>(info.items.size()) - 1, {}};
+    case Value_Form::Flag:
+        return Number_Rule{0, 1, {}};
+    case Value_Form::Constant:
+        return std::nullopt;
+    case Value_Form::Edit:
+        break;
+    }
+    const Check_Step* step = step_of(element, converter_type);
+    if (step == nullptr || step->rule != Rule::Range)
+        return std::nullopt;
+    Number_Rule rule{step->min, step->max, {}};
+    if (const auto group = group_option(element, converter_type))
+        rule.options.push_back(*group);
+    if (step->when == When::Ticked)
+        rule.options.push_back({step->condition, 1});
+    return rule;
+}
+
+bool is_blank(QStringView text) {
+    return platform::trim_blanks(text).isEmpty();
+}
+
+Message field_label(ParGen_Element element, int converter_type) {
+    if (element == E::PROFINET_NAME_STA)
+        return shell::table_text(Station_Name_Label);
+    if (const Field_Name* named = edit_name(element))
+        return Message(u"%1 %2", group_name(named->group, converter_type), named->name);
+    if (element == E::Working_mode)
+        return Message(u"%1 %2", group_name(working_mode_group(converter_type), converter_type),
+                       shell::table_text(408));
+    for (const Choice_Name& choice : choice_names) {
+        if (choice.element != element)
+            continue;
+        const Message group = group_name(choice.group, converter_type);
+        return choice.label == 0 ? group
+                                 : Message(u"%1 %2", group, shell::table_text(choice.label));
+    }
+    return Message::verbatim(QLatin1String(element_info(element).name));
 }
 
 std::optional<Message> station_name_fault(const QString& name) {
@@ -316,7 +451,8 @@ std::optional<Message> station_name_refusal(const QString& name) {
     const std::optional<Message> fault = station_name_fault(name);
     if (!fault)
         return std::nullopt;
-    return Message(u"the name of station \"%1\" %2. %3", name, *fault, station_name_rule());
+    return Message(u"the name of station \"%1\" %2. %3", platform::shown_text(name), *fault,
+                   station_name_rule());
 }
 
 QString check_message(const ParGen_Check_Failure& failure, const shell::Lang_Table& lang) {

@@ -4,7 +4,10 @@
 #include "shell/lang_table.h"
 
 #include <QString>
+#include <QStringView>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace project {
 
@@ -23,15 +26,46 @@ struct ParGen_Check_Failure {
 // converter type, in written order, must hold only characters an XML file can carry; then
 // every field that the range check covers, in its fixed order, is parsed with the
 // platform's integer parser (a text that is no number counts as -1) and held to its
-// inclusive range; the PROFINET name of station, between the gateway and the byte count,
-// must keep the name-of-station rule below. An automatic PROFINET byte count above what the
-// converter takes is refused with the count it needs, since its field cannot be edited. Returns the
-// first failure, or nullopt when every field passes. Throws std::out_of_range for a type outside 1
-// to 6.
+// inclusive range (number_rule, the rule the compile holds the saved number to); the
+// PROFINET name of station, between the gateway and the byte count, must keep the
+// name-of-station rule below. A field that an option switches off (an unticked box beside
+// it, a group the type leaves out) passes while it is blank, as it then stands for its
+// default, and one the compile does not read passes whatever it holds. An automatic
+// PROFINET byte count above what the converter takes is refused with the count it needs,
+// since its field cannot be edited. Returns the first failure, or nullopt when every field
+// passes. Throws std::out_of_range for a type outside 1 to 6.
 std::optional<ParGen_Check_Failure> Controllo_Dati(const ParGen_Values& values, int converter_type);
 
 // The error box's text of a failure.
 QString check_message(const ParGen_Check_Failure& failure, const shell::Lang_Table& lang);
+
+// The rule of one number of ParGen.xml, the same for the window's check and for every
+// compile: the range its field holds it to (an edit field's checked range, a list's
+// entries, a check box's 0 and 1), and what switches the field off. A field that is
+// switched off cannot be refused while it is blank: it then stands for its default. A
+// blank field that is on, and any other text outside the range, is refused.
+struct Number_Rule {
+    std::int32_t min;
+    std::int32_t max;
+    // The options the field is on with, each "the element holds this number" (the check box
+    // beside it is ticked, the group that shows it is chosen); none for a field always on.
+    struct Option {
+        ParGen_Element element;
+        std::int32_t on;
+    };
+    std::vector<Option> options;
+};
+
+// The rule of a number of the converter type's ParGen.xml; nullopt for an element that is
+// not the type's or holds no number (the name of station, the ports, the CANopen start-up
+// boxes, which are read as the text "1"). Throws std::out_of_range for a type outside 1 to 6.
+std::optional<Number_Rule> number_rule(ParGen_Element element, int converter_type);
+
+// Whether a text stands for nothing: empty, or only blanks and line ends.
+bool is_blank(QStringView text);
+
+// A field's name in messages: its group, then its label ("Ethernet IP Address 1").
+platform::Message field_label(ParGen_Element element, int converter_type);
 
 // The PROFINET name of station is the converter's name on the network and the
 // DNS_CompatibleName of its GSDML file, so it keeps the rules of both: one or more labels

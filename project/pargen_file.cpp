@@ -21,28 +21,34 @@ bool inside_list(const ParGen_Element_Info& info, int index) {
 }
 
 // A list index, read as every reader reads a number of the file. A number outside the
-// list reads as the element's missing value; a text that holds no number is refused with
-// its place.
-int read_index(const platform::Xml_Document& doc, const QString& path, const pugi::xml_node& node,
-               const ParGen_Element_Info& info) {
+// list reads as the element's missing value, and is noted; a text that holds no number is
+// refused with its place.
+void read_index(const platform::Xml_Document& doc, const QString& path, const pugi::xml_node& node,
+                const ParGen_Element_Info& info, ParGen_Read& out) {
     const std::optional<std::int32_t> index = shell::read_pargen_number(
         doc, path, node, platform::Message(u"; it must be the number of an entry of the list"));
     // An entry outside the list would leave the list without a selection.
-    return index && inside_list(info, *index) ? *index : info.missing_index;
+    if (index && inside_list(info, *index)) {
+        out.values.*info.index = *index;
+        return;
+    }
+    out.values.*info.index = info.missing_index;
+    out.outside_lists.push_back({info.element, platform::element_text(node), info.missing_index});
 }
 
 void read_element(const platform::Xml_Document& doc, const QString& path,
-                  const ParGen_Element_Info& info, ParGen_Values& values) {
+                  const ParGen_Element_Info& info, ParGen_Read& out) {
     const pugi::xml_node node = platform::child_element(doc.root(), info.name);
     if (!node)
         return;
+    ParGen_Values& values = out.values;
     const QString text = platform::element_text(node);
     switch (info.form) {
     case Value_Form::Edit:
         values.*info.edit = text;
         break;
     case Value_Form::Index:
-        values.*info.index = read_index(doc, path, node, info);
+        read_index(doc, path, node, info, out);
         break;
     case Value_Form::Flag:
         values.*info.flag = text == u'1';
@@ -85,10 +91,11 @@ ParGen_Read read_pargen(const QString& path, int converter_type) {
     }
     try {
         for (const ParGen_Element element : order)
-            read_element(doc, path, element_info(element), out.values);
+            read_element(doc, path, element_info(element), out);
     } catch (const platform::File_Failure& failure) {
         // Taken whole or not at all, like a file that is not XML.
         out.values = ParGen_Values{};
+        out.outside_lists.clear();
         out.error = failure.error();
     }
     return out;

@@ -1,6 +1,7 @@
 #include "pargen_window.h"
 
 #include "platform/file_case.h"
+#include "platform/int_parse.h"
 #include "project/pargen_check.h"
 #include "project/pargen_file.h"
 #include "project/profinet_byte_count.h"
@@ -237,9 +238,28 @@ void TFParGen::FormShow() {
     if (read.error)
         boxes_.error(state_.text(*read.error));
     show_values(read.values);
+    report_outside_lists(read.outside_lists);
     Auto_Calc_Bytes();
     Move_GroupBoxs();
     Is_Change = false;
+}
+
+// A list cannot show a number that is no entry of it: the user is told what it shows
+// instead, before OK saves that.
+void TFParGen::report_outside_lists(const std::vector<ParGen_Read::Outside_List>& lists) {
+    if (lists.empty())
+        return;
+    QStringList lines;
+    for (const ParGen_Read::Outside_List& list : lists) {
+        const QComboBox* field = fields_[element_index(list.element)].list;
+        lines << state_.text(Message(
+            u"%1 holds %2 in the file, which is no entry of its list; the window shows %3, and "
+            u"OK saves that.",
+            field_label(list.element, state_.Converter_Type),
+            Message::verbatim(u'"' + platform::shown_text(list.found) + u'"'),
+            Message::verbatim(u'"' + field->itemText(list.shown) + u'"')));
+    }
+    boxes_.warning(lines.join(u'\n'), platform::Box_Buttons::Ok);
 }
 
 void TFParGen::show_values(const ParGen_Values& values) {

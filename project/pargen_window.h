@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/message_boxes.h"
+#include "project/pargen_file.h"
 #include "project/pargen_layout.h"
 #include "project/pargen_model.h"
 #include "shell/lang_window.h"
@@ -190,6 +191,7 @@ private:
 
     void FormShow();
     void show_values(const ParGen_Values& values);
+    void report_outside_lists(const std::vector<ParGen_Read::Outside_List>& lists);
     ParGen_Values field_values() const;
     bool replace_unreadable_file();
     void On_Change(QObject* sender);

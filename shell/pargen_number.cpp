@@ -24,18 +24,4 @@ std::optional<std::int32_t> read_pargen_number(const platform::Xml_Document& doc
     return static_cast<std::int32_t>(r.value);
 }
 
-std::optional<std::int32_t> read_pargen_number_in(const platform::Xml_Document& doc,
-                                                  const QString& file,
-                                                  const pugi::xml_node& element, std::int32_t min,
-                                                  std::int32_t max) {
-    if (!element)
-        return std::nullopt;
-    const QString text = platform::element_text(element);
-    const platform::Int_Reading r = platform::read_int(platform::trim_blanks(text), min, max);
-    if (r.fault != platform::Int_Fault::None)
-        throw platform::File_Failure(
-            doc.error_at(element, file, platform::int_refusal(text, r.fault, min, max)));
-    return static_cast<std::int32_t>(r.value);
-}
-
 } // namespace shell

@@ -22,13 +22,4 @@ std::optional<std::int32_t> read_pargen_number(const platform::Xml_Document& doc
                                                const QString& file, const pugi::xml_node& element,
                                                const platform::Message& wanted = {});
 
-// A number that a reader requires within min..max: nullopt when `element` is a null node;
-// a text that holds no number, or a number outside the range (one beyond 32 bits
-// included), is refused as read_pargen_number refuses a text without a number, with the
-// range: "\"256\" is outside -1 to 254".
-std::optional<std::int32_t> read_pargen_number_in(const platform::Xml_Document& doc,
-                                                  const QString& file,
-                                                  const pugi::xml_node& element, std::int32_t min,
-                                                  std::int32_t max);
-
 } // namespace shell

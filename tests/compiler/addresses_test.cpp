@@ -44,9 +44,7 @@ const Address_Case address_cases[] = {
     {"devicenet_mode1",            DeviceNet_Image,     "1", "0", both,       both,       {4, 5, 9}, {4, 5, 9}},
     {"devicenet_state_then_none",  DeviceNet_Image,     "0", "0", none,       state_only, {0, 0, 0}, {3, 4, 4}},
     {"devicenet_ident_only",       DeviceNet_Image,     "0", "0", ident_only, none,       {0, 0, 4}, {7, 7, 7}},
-    {"devicenet_mode2_runs_on",    DeviceNet_Image,     "2", "0", both,       both,       {0, 1, 5}, {8, 9, 13}},
     {"devicenet_state_2_is_off",   DeviceNet_Image,     "0", "0", {"2", "0"}, none,       {0, 0, 0}, {3, 3, 3}},
-    {"devicenet_mode_257_is_1",    DeviceNet_Image,     "257", "0", both,     both,       {4, 5, 9}, {4, 5, 9}},
     {"eip_first_mode0",            EtherNetIP_First,    "0", "0", both,       both,       {0, 1, 5}, {8, 9, 13}},
     {"eip_first_mode1",            EtherNetIP_First,    "1", "0", both,       none,       {4, 5, 9}, {4, 4, 4}},
     {"eip_second_mode0",           EtherNetIP_Second,   "0", "0", both,       both,       {0, 1, 5}, {8, 9, 13}},
@@ -57,8 +55,6 @@ const Address_Case address_cases[] = {
     {"pb_own_tx",                  PROFIBUS_Own,        "0", "1", both,       both,       {2, 3, 7}, {10, 11, 15}},
     {"pb_own_tx_mode1",            PROFIBUS_Own,        "1", "1", both,       both,       {6, 7, 11}, {6, 7, 11}},
     {"pb_own_mode1",               PROFIBUS_Own,        "1", "0", both,       none,       {4, 5, 9}, {4, 4, 4}},
-    {"pb_own_tx_2",                PROFIBUS_Own,        "0", "2", none,       none,       {2, 2, 2}, {5, 5, 5}},
-    {"pb_own_tx_low_byte_0",       PROFIBUS_Own,        "0", "256", none,     none,       {0, 0, 0}, {3, 3, 3}},
     {"wireless_wired_mode0",       Wireless_EtherNetIP, "0", "0", both,       both,       {0, 1, 5}, {8, 9, 13}},
     {"wireless_wired_mode1",       Wireless_PROFINET,   "1", "0", both,       both,       {4, 5, 9}, {4, 5, 9}},
 };

@@ -279,7 +279,6 @@ const Block_Case block_cases[] = {
     {"baud_4_first",      {{"CAN_BAUD", "4"}},         0,   4, 125000},
     {"baud_4_second",     {{"CAN_BAUD", "4"}},         4,   4, 125000},
     {"baud_7",            {{"CAN_BAUD", "7"}},         0,   4, 800000},
-    {"baud_9",            {{"CAN_BAUD", "9"}},         4,   4, 1000000},
     {"baud_missing",      {{"CAN_BAUD", Missing}},     0,   4, 1000000},
     {"node_id",           {{"CAN_ID_DEV", "0x7F"}},    404, 4, 127},
     {"set_operational",   {{"CAN_SET_OPE", "1"}},      408, 4, 1},
@@ -291,13 +290,10 @@ const Block_Case block_cases[] = {
     {"baud_index_0",      {{"Meter_Baud", "0"}},       508, 4, 300},
     {"baud_index_3",      {{"Meter_Baud", "3"}},       508, 4, 2400},
     {"baud_index_7",      {{"Meter_Baud", "7"}},       508, 4, 38400},
-    {"baud_index_8",      {{"Meter_Baud", "8"}},       508, 4, 2400},
     {"parity_none",       {{"Meter_Par", "0"}},        523, 1, 0},
     {"parity_even",       {{"Meter_Par", "1"}},        523, 1, 2},
     {"parity_odd",        {{"Meter_Par", "2"}},        523, 1, 1},
-    {"parity_other",      {{"Meter_Par", "5"}},        523, 1, 5},
     {"gateway_off",       {{"Eth_EN_GAT", "0"}},       48,  4, 0xFFFFFFFF},
-    {"gateway_2",         {{"Eth_EN_GAT", "2"}},       48,  4, 0xFFFFFFFF},
     {"gateway_on",        {{"Eth_EN_GAT", "1"}},       48,  4, 0x0100000A},
 };
 // clang-format on

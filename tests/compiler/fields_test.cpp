@@ -372,3 +372,52 @@ TEST(Fields, KeyEntriesFollowTheWirelessRecords) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace compiler_test;
+
+// M_Bus.xml with each node and each variable on a line of its own, a variable two blanks
+// in: the root on line 1, then the elements in file order.
+QByteArray one_element_a_line(const std::vector<Test_Node>& nodes) {
+    QByteArray xml = mbus_xml(nodes);
+    xml.replace("<Nodo", "\n<Nodo").replace("<Variabile", "\n  <Variabile");
+    return xml;
+}
+
+// A text or a scale the image cannot take is refused at the variable's line and column, as
+// every number is.
+TEST(Fields, RefusedVariableTextsAndScalesGiveTheirLineAndColumn) {
+    struct Case {
+        const char* name;
+        int type;
+        Attributes bad; // of the second variable of the second node, on line 6
+        const char* attribute;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"vif_text_euro", 1, {{"Type", "21"}, {"VIF_ASCII", "EUR \u20AC"}}, "VIF_ASCII", "U+20AC"},
+        {"vif_text_long",
+         4,
+         {{"Type", "21"}, {"VIF_ASCII", QString(256, u'x')}},
+         "VIF_ASCII",
+         "256"},
+        {"canopen_scale", 6, {{"Scale", "yes"}}, "Scale", "\"yes\" is not a whole number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project_Folder project;
+        ASSERT_TRUE(project.write_mbus(one_element_a_line(
+            {node({}, {variable()}), node({{"ID_Primary", "2"}}, {variable(), variable(c.bad)})})));
+        const platform::File_Error error = compile_error(c.type, project.path());
+        EXPECT_EQ(error.file, project.path() + "/M_Bus.xml");
+        EXPECT_EQ(error.element.english(), QStringLiteral("Variabile 2 of Nodo 2"));
+        EXPECT_EQ(error.attribute, QString::fromLatin1(c.attribute));
+        EXPECT_EQ(error.line, 6);
+        EXPECT_EQ(error.column, 4); // the element's name, after two blanks and "<"
+        EXPECT_TRUE(error.message.english().contains(QString::fromUtf8(c.words)))
+            << error.message.english().toStdString();
+    }
+}
+
+} // namespace

@@ -170,7 +170,7 @@ TEST_F(Golden, EtherNetIP) {
                                    {"Working_mode", "0"},
                                    {"Meter_Baud", "3"},
                                    {"Meter_Par", "2"},
-                                   {"Meter_Req_Delay", "70000"},
+                                   {"Meter_Req_Delay", "65535"},
                                    {"Meter_NS_Error_Code", "0"}}),
           {heat_meter(false)});
     const compiler::Images images = compiled(2, project.path());
@@ -178,7 +178,7 @@ TEST_F(Golden, EtherNetIP) {
     const QByteArray trailer =
         bytes({10, 0, 0, 7, 255, 255, 0, 0, 10, 0, 0, 1})  // address, mask, gateway
         + bytes({1}) + le16(44818) + le16(100)              // gateway on, port, bytes out
-        + bytes({3, 2}) + le32(70000)                       // baud and parity index, delay
+        + bytes({3, 2}) + le32(65535)                       // baud and parity index, delay
         + bytes({1, 0, 0});
     const QByteArray first_pass =
         bytes({0x80}) + le32(9) + le32(60)

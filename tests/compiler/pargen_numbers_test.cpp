@@ -13,15 +13,6 @@ namespace {
 using namespace compiler_test;
 using compiler_test::operator<<;
 
-// One element a line, two blanks in, after a declaration; each value as given, with the
-// blanks and line ends the case puts around it.
-QByteArray laid_out(const Attributes& elements) {
-    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Par_Gen>\n";
-    for (const auto& [name, value] : elements)
-        out += "  <" + name.toUtf8() + '>' + value.toUtf8() + "</" + name.toUtf8() + ">\n";
-    return out + "</Par_Gen>\n<!--SW_VERSION = 3.007-->\n";
-}
-
 struct Field {
     Bank bank;
     int block_at; // where the block starts in the bank file
@@ -125,7 +116,7 @@ class Laid_Out_ParGen : public ::testing::TestWithParam<Laid_Out_Case> {};
 TEST_P(Laid_Out_ParGen, GivesTheNumbersWithoutTheirBlanks) {
     const Laid_Out_Case& c = GetParam();
     Project_Folder project;
-    ASSERT_TRUE(project.write_pargen(laid_out(c.pargen)));
+    ASSERT_TRUE(project.write_pargen(pargen_laid_out(c.pargen)));
     ASSERT_TRUE(project.write_mbus(mbus_xml({})));
     const compiler::Images images = compiled(c.type, project.path());
     for (const Field& f : c.block_fields)
@@ -144,6 +135,8 @@ struct No_Number_Case {
     int type;
     const char* element;
     const char* text;
+    const char* field; // its label in the window, after its group's name
+    const char* range;
 };
 
 // What the trailers of every type require, the CANopen model's Ethernet items included.
@@ -164,15 +157,17 @@ const Attributes Every_Required_Item = merged(Required_Items, {{"Eth_IP1", "10"}
 // Items the compile used to take as their default (the first four) and items it requires.
 // clang-format off
 const No_Number_Case no_number_cases[] = {
-    {"ip_octet",          2, "Eth_IP1",            "ten"},
-    {"gateway_enable",    4, "Eth_EN_GAT",         "on"},
-    {"radio_mode",        5, "wMBus_Mode",         "T"},
-    {"can_baud",          6, "CAN_BAUD",           "1000K"},
-    {"working_mode",      1, "Working_mode",       " single "},
-    {"profinet_bytes",    5, "PROFINET_NB_OUT",    "1 0"},
-    {"meter_baud",        3, "Meter_Baud",         ""},
-    {"meter_delay",       2, "Meter_Req_Delay",    "10s"},
-    {"devicenet_id",      1, "DN_ID",              "0x"},
+    {"ip_octet",          2, "Eth_IP1",            "ten",      "EtherNet/IP IP Address 1",  "0 to 255"},
+    {"gateway_enable",    4, "Eth_EN_GAT",         "on",       "EtherNet/IP GATEWAY",       "0 to 1"},
+    {"radio_mode",        5, "wMBus_Mode",         "T",        "wM-Bus Mode",               "0 to 4"},
+    {"can_baud",          6, "CAN_BAUD",           "1000K",    "CANopen Baudrate",          "0 to 8"},
+    {"working_mode",      1, "Working_mode",       " single ", "DeviceNet Slave Working Mode", "0 to 1"},
+    {"profinet_bytes",    5, "PROFINET_NB_OUT",    "1 0",      "PROFINET Number Byte Out",  "1 to 1439"},
+    {"meter_baud",        3, "Meter_Baud",         "",         "M-Bus Baudrate",            "0 to 7"},
+    {"meter_delay",       2, "Meter_Req_Delay",    "10s",      "M-Bus Cyclic Delay",        "0 to 65535"},
+    {"devicenet_id",      1, "DN_ID",              "0x",       "DeviceNet Slave ID Device", "0 to 63"},
+    // A line end inside the text is shown by its code.
+    {"line_end_inside",   6, "CAN_SDO_TIMEOUT",    "10\n00",   "CANopen SDO Client TimeOut", "1 to 100000000"},
 };
 // clang-format on
 
@@ -187,7 +182,7 @@ TEST_P(ParGen_No_Number, StopsTheCompileAtItsPlace) {
     for (const auto& item : Every_Required_Item)
         if (item.first != QLatin1String(c.element))
             items.push_back(item);
-    ASSERT_TRUE(project.write_pargen(laid_out(items)));
+    ASSERT_TRUE(project.write_pargen(pargen_laid_out(items)));
     ASSERT_TRUE(project.write_mbus(mbus_xml({node({}, {variable()})})));
     const platform::File_Error error = compile_error(c.type, project.path());
     EXPECT_EQ(error.file, project.path() + "/ParGen.xml");
@@ -195,20 +190,22 @@ TEST_P(ParGen_No_Number, StopsTheCompileAtItsPlace) {
     EXPECT_EQ(error.line, 3);
     EXPECT_EQ(error.column, 4);
     EXPECT_EQ(error.message.english(),
-              QStringLiteral("\"%1\" is not a number").arg(QString::fromUtf8(c.text)));
+              QStringLiteral("\"%1\" is not a number; the field %2 takes %3")
+                  .arg(QString::fromUtf8(c.text).replace(u'\n', QStringLiteral("U+000A")),
+                       QString::fromUtf8(c.field), QString::fromUtf8(c.range)));
 }
 
 INSTANTIATE_TEST_SUITE_P(ParGen_Numbers, ParGen_No_Number, ::testing::ValuesIn(no_number_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A gateway octet is a whole number also while the gateway is off (Eth_EN_GAT 0): every
-// model with an Ethernet part refuses one that holds none, in the same words.
+// A gateway octet is a number of its field also while the gateway is off (Eth_EN_GAT 0):
+// every model with an Ethernet part refuses one that holds none, in the same words.
 // clang-format off
 const No_Number_Case gateway_off_cases[] = {
-    {"ethernet_ip",          2, "Eth_GAT1", "abc"},
-    {"profibus",             3, "Eth_GAT1", "abc"},
-    {"wireless_ethernet_ip", 4, "Eth_GAT1", "abc"},
-    {"canopen",              6, "Eth_GAT1", "abc"},
+    {"ethernet_ip",          2, "Eth_GAT1", "abc", "EtherNet/IP Gateway IP 1", "0 to 255"},
+    {"profibus",             3, "Eth_GAT1", "abc", "Ethernet Gateway IP 1",    "0 to 255"},
+    {"wireless_ethernet_ip", 4, "Eth_GAT1", "abc", "EtherNet/IP Gateway IP 1", "0 to 255"},
+    {"canopen",              6, "Eth_GAT1", "abc", "Ethernet Gateway IP 1",    "0 to 255"},
 };
 // clang-format on
 
@@ -237,7 +234,7 @@ void write_with(Project_Folder& project, const Refused_Case& c) {
     for (const auto& item : Every_Required_Item)
         if (item.first != QLatin1String(c.element))
             items.push_back(item);
-    ASSERT_TRUE(project.write_pargen(laid_out(items)));
+    ASSERT_TRUE(project.write_pargen(pargen_laid_out(items)));
     ASSERT_TRUE(project.write_mbus(mbus_xml({node({}, {variable()})})));
 }
 
@@ -251,43 +248,47 @@ TEST_P(ParGen_Refused, StopsTheCompileWithTheRange) {
     EXPECT_EQ(error.file, project.path() + "/ParGen.xml");
     EXPECT_EQ(error.element.english(), QString::fromLatin1(c.element));
     EXPECT_EQ(error.message.english(), QString::fromUtf8(c.message));
+    if (c.text) { // the element on the file's third line, after the declaration and the root
+        EXPECT_EQ(error.line, 3);
+        EXPECT_EQ(error.column, 4);
+    }
 }
 
-// Meter_Par is written as its index in one byte and as its parity code (the index + 1)
-// in the blocks, two bytes wide in the boot block: an index whose code one byte cannot
-// hold would give the two blocks different codes, and is refused in every model. A number
-// beyond the 32 bits of the editor's fields is refused with that range.
+// A number outside its field's range, one beyond 32 bits included, is refused with the
+// field and the range, in every item that has a default as well as in the required ones.
 // clang-format off
 const Refused_Case refused_cases[] = {
-    {"parity_255_ethernet_ip",     2, "Meter_Par", "255",        "\"255\" is outside -1 to 254"},
-    {"parity_255_devicenet",       1, "Meter_Par", "255",        "\"255\" is outside -1 to 254"},
-    {"parity_256_profibus",        3, "Meter_Par", "256",        "\"256\" is outside -1 to 254"},
-    {"parity_hex_ff_wireless",     4, "Meter_Par", "0xFF",       "\"0xFF\" is outside -1 to 254"},
-    {"parity_minus_2_profinet",    5, "Meter_Par", "-2",         "\"-2\" is outside -1 to 254"},
-    {"parity_255_canopen",         6, "Meter_Par", "255",        "\"255\" is outside -1 to 254"},
-    {"parity_past_32_bits",        2, "Meter_Par", "4294967296", "\"4294967296\" is outside -1 to 254"},
-    {"baud_past_32_bits",          2, "Meter_Baud", "2147483648",
-     "\"2147483648\" is outside -2147483648 to 2147483647"},
+    {"parity_255_ethernet_ip",     2, "Meter_Par", "255",        "\"255\" is outside 0 to 2, the range of the field M-Bus Parity"},
+    {"parity_3_canopen",           6, "Meter_Par", "3",          "\"3\" is outside 0 to 2, the range of the field M-Bus Parity"},
+    {"parity_minus_1_profinet",    5, "Meter_Par", "-1",         "\"-1\" is outside 0 to 2, the range of the field M-Bus Parity"},
+    {"parity_past_32_bits",        2, "Meter_Par", "4294967296", "\"4294967296\" is outside 0 to 2, the range of the field M-Bus Parity"},
+    {"baud_past_32_bits",          2, "Meter_Baud", "2147483648", "\"2147483648\" is outside 0 to 7, the range of the field M-Bus Baudrate"},
     {"delay_past_32_bits",         1, "Meter_Req_Delay", "-99999999999",
-     "\"-99999999999\" is outside -2147483648 to 2147483647"},
-    {"devicenet_id_past_32_bits",  1, "DN_ID", "0x100000000",
-     "\"0x100000000\" is outside -2147483648 to 2147483647"},
+     "\"-99999999999\" is outside 0 to 65535, the range of the field M-Bus Cyclic Delay"},
+    {"devicenet_id_past_32_bits",  1, "DN_ID", "0x100000000", "\"0x100000000\" is outside 0 to 63, the range of the field DeviceNet Slave ID Device"},
+    {"octet_300",                  2, "Eth_IP1", "300",          "\"300\" is outside 0 to 255, the range of the field EtherNet/IP IP Address 1"},
+    {"sdo_timeout_past_32_bits",   6, "CAN_SDO_TIMEOUT", "4294967297",
+     "\"4294967297\" is outside 1 to 100000000, the range of the field CANopen SDO Client TimeOut"},
+    {"can_delay_past_32_bits",     6, "CAN_DELAY", "4294967306",
+     "\"4294967306\" is outside 0 to 255, the range of the field CANopen Network Start at Start-up Delay"},
+    {"ns_code_past_32_bits",       4, "Meter_NS_Error_Code", "4294967296",
+     "\"4294967296\" is outside 0 to 255, the range of the field M-Bus Node State value"},
 };
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(ParGen_Numbers, ParGen_Refused, ::testing::ValuesIn(refused_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The CANopen compile requires the four gateway octets as whole numbers of 32 bits whether
-// the gateway is on or off, as it requires the address and the mask.
+// The CANopen model requires the four gateway octets whether the gateway is on or off;
+// while it is off, a blank one stands for its default.
 // clang-format off
 const Refused_Case canopen_gateway_cases[] = {
     {"past_32_bits",      6, "Eth_GAT1", "2147483648",
-     "\"2147483648\" is outside -2147483648 to 2147483647"},
+     "\"2147483648\" is outside 0 to 255, the range of the field Ethernet Gateway IP 1"},
     {"past_32_bits_last", 6, "Eth_GAT4", "99999999999",
-     "\"99999999999\" is outside -2147483648 to 2147483647"},
+     "\"99999999999\" is outside 0 to 255, the range of the field Ethernet Gateway IP 4"},
     {"missing",           6, "Eth_GAT3", nullptr, "missing; it must be a whole number"},
-    {"no_number",         6, "Eth_GAT2", "10.0",  "\"10.0\" is not a number"},
+    {"no_number",         6, "Eth_GAT2", "10.0",  "\"10.0\" is not a number; the field Ethernet Gateway IP 2 takes 0 to 255"},
 };
 // clang-format on
 
@@ -295,36 +296,14 @@ INSTANTIATE_TEST_SUITE_P(CANopen_Gateway_Off, ParGen_Refused,
                          ::testing::ValuesIn(canopen_gateway_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The highest index that is taken gives the parity code 255 in both blocks, and -1, which
-// the editor writes for a list without a selection, gives 0; the bytes are those of the
-// trailer and block tables.
-TEST(ParGen_Numbers, MeterParAtTheEndsOfItsRange) {
-    struct Case {
-        const char* text;
-        std::uint32_t trailer_byte;
-        std::uint32_t code;
-    };
-    for (const Case& c : {Case{"254", 254, 255}, Case{"-1", 255, 0}, Case{"0xFE", 254, 255}}) {
-        SCOPED_TRACE(c.text);
-        Project_Folder project;
-        write_with(project, {"", 2, "Meter_Par", c.text, ""});
-        const compiler::Images images = compiled(2, project.path());
-        EXPECT_EQ(read_view(images, EtherNetIP_First).trailer.at("Meter_Par"), c.trailer_byte);
-        EXPECT_EQ(block_of(images, App, 0).u8(523), c.code);
-        const bank_reader::Block boot = block_of(images, Boot, 0);
-        EXPECT_EQ(boot.u16(18), c.code);
-        EXPECT_EQ(boot.u16(66), c.code);
-    }
-}
-
-// With the gateway off the CANopen block holds 255.255.255.255 whatever whole numbers the
-// octets hold.
-TEST(ParGen_Numbers, CANopenGatewayOffTakesAnyWholeOctets) {
+// With the gateway off the CANopen block holds 255.255.255.255 whatever octets of the field
+// the gateway holds, blank ones included.
+TEST(ParGen_Numbers, CANopenGatewayOffTakesOctetsOfTheFieldOrBlank) {
     Project_Folder project;
-    Attributes items = merged(
-        Every_Required_Item,
-        {{"Eth_GAT1", "300"}, {"Eth_GAT2", "-1"}, {"Eth_GAT3", "0x7FFFFFFF"}, {"Eth_GAT4", "0"}});
-    ASSERT_TRUE(project.write_pargen(laid_out(items)));
+    Attributes items =
+        merged(Every_Required_Item,
+               {{"Eth_GAT1", "255"}, {"Eth_GAT2", ""}, {"Eth_GAT3", " \n "}, {"Eth_GAT4", "0"}});
+    ASSERT_TRUE(project.write_pargen(pargen_laid_out(items)));
     ASSERT_TRUE(project.write_mbus(mbus_xml({})));
     const compiler::Images images = compiled(6, project.path());
     EXPECT_EQ(block_of(images, App, 0).octets(48),

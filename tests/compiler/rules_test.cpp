@@ -219,8 +219,6 @@ struct Gateway_Case {
 const Gateway_Case gateway_cases[] = {
     {"enabled",           "1",     1, true},
     {"disabled",          "0",     0, false},
-    {"two_counts_as_on",  "2",     2, true},
-    {"low_byte_zero",     "256",   0, false},
     {"missing",           Missing, 0, false},
     {"laid_out",          "\n    1\n  ", 1, true},
 };
@@ -279,8 +277,6 @@ const Line_Case line_cases[] = {
     {"9600",             "5",  "0",  9600,  0, 5,   0},
     {"19200",            "6",  "0",  19200, 0, 6,   0},
     {"38400_hex",        "$7", "0x1",38400, 2, 7,   1},
-    {"index_8",          "8",  "3",  2400,  4, 8,   3},
-    {"no_selection",     "-1", "-1", 2400,  0, 255, 255},
 };
 // clang-format on
 
@@ -322,9 +318,6 @@ const Radio_Case radio_cases[] = {
     {"N1",       "2",     15},
     {"N2",       "3",     17},
     {"C",        "4",     11},
-    {"index_5",  "5",     1},
-    {"index_7",  "7",     1},
-    {"none",     "-1",    1},
     {"missing",  Missing, 1},
 };
 // clang-format on

@@ -57,10 +57,14 @@ TEST_P(Station_Name_Refused, StopsTheCompileAsTheGsdmlStepRefusesIt) {
     const platform::File_Error error = compile_error(PROFINET, project.path());
     EXPECT_EQ(error.file, project.path() + "/ParGen.xml");
     EXPECT_EQ(error.element.english(), QStringLiteral("PROFINET_NAME_STA"));
-    EXPECT_EQ(error.message.english(),
-              QStringLiteral("the name of station \"%1\" %2. ")
-                      .arg(QString::fromUtf8(c.station), QString::fromUtf8(c.fault)) +
-                  Rule);
+    // A line end is quoted by its code, as it cannot be seen; at the element's place.
+    const QString quoted = QString::fromUtf8(c.station).replace(u'\n', QStringLiteral("U+000A"));
+    EXPECT_EQ(
+        error.message.english(),
+        QStringLiteral("the name of station \"%1\" %2. ").arg(quoted, QString::fromUtf8(c.fault)) +
+            Rule);
+    EXPECT_GT(error.line, 0);
+    EXPECT_GT(error.column, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Station_Name, Station_Name_Refused, ::testing::ValuesIn(refused_cases),

@@ -211,8 +211,10 @@ TEST_P(GSDML_Refusals, WriteNoFile) {
         EXPECT_TRUE(
             text.error->message.english().contains(QLatin1String("o GSDML file is written")));
     }
-    if (!*c.element) {
+    // Every refusal of a value the file holds gives its place.
+    if (!*c.element || QLatin1String(c.element) == QLatin1String("PROFINET_NAME_STA")) {
         EXPECT_GT(text.error->line, 0);
+        EXPECT_GT(text.error->column, 0);
     }
 }
 

@@ -152,7 +152,8 @@ TEST_F(Save_Steps, GsdmlWithANameNoStationCanHaveNamesItAndOpensNoDialog) {
     EXPECT_EQ(boxes.shown()[0].kind, Box_Kind::Error);
     EXPECT_TRUE(boxes.shown()[0].text.startsWith(
         "File " + project.file("ParGen.xml") +
-        ": element PROFINET_NAME_STA: the name of station \"mbus_gw1\" holds \"_\"."))
+        ", line 1, column 11: element PROFINET_NAME_STA: the name of station \"mbus_gw1\" holds "
+        "\"_\"."))
         << boxes.shown()[0].text.toStdString();
     EXPECT_TRUE(dialogs.shown().empty());
     EXPECT_EQ(QDir(project.path()).entryList(QDir::Files), QStringList({"ParGen.xml"}));
@@ -185,7 +186,8 @@ TEST_F(Save_Steps, GsdmlTakesANameOfStationUpToWhatTheConverterHolds) {
         EXPECT_FALSE(descfiles::Save_PROFINET_XML(services(), file));
         expect_one_box(
             Box_Kind::Error,
-            QStringLiteral("File %1: element PROFINET_NAME_STA: the name of station \"%2\" %3. "
+            QStringLiteral("File %1, line 1, column 11: element PROFINET_NAME_STA: the name of "
+                           "station \"%2\" %3. "
                            "A name of station has 15 characters at most: one or more labels "
                            "joined by single dots, each of lower-case letters a-z, digits and "
                            "hyphens, neither beginning nor ending with a hyphen; it must not read "

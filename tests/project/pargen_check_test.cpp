@@ -169,25 +169,42 @@ const Check_Case check_cases[] = {
                                                                                      ParGen_Check_Failure{465, E::Meter_Req_Delay}},
     {"bytes_before_mbus",        2, [](V& v) { v.Meter_NS_Error_Code = "x"; v.Eth_NumByte_OUT = "x"; },
                                                                                      ParGen_Check_Failure{464, E::Eth_NumByte_OUT}},
-    // Gateway octets only while the gateway is ticked, then written as typed.
-    {"ethernet_ip_gateway_off",  2, [](V& v) { v.Eth_GAT1 = "999"; },                std::nullopt},
-    {"ethernet_gateway_off",     3, [](V& v) { v.Eth_GAT3 = "x"; },                  std::nullopt},
+    // A field that is switched off stands for its default while it is blank; anything else
+    // in it must be of its range, as the compile reads it.
+    {"ethernet_ip_gateway_off",  2, [](V& v) { v.Eth_GAT1 = "999"; },                ParGen_Check_Failure{460, E::Eth_GAT1}},
+    {"ethernet_ip_gateway_blank", 2, [](V& v) { v.Eth_GAT1 = ""; v.Eth_GAT4 = " "; }, std::nullopt},
+    {"ethernet_gateway_off",     3, [](V& v) { v.Eth_GAT3 = "x"; },                  ParGen_Check_Failure{1400, E::Eth_GAT3}},
+    {"ethernet_gateway_blank",   3, [](V& v) { v.Eth_GAT3 = "\t"; },                 std::nullopt},
+    // The PROFIBUS model shows the Ethernet group only for the device with an Ethernet port.
+    {"ethernet_group_off_blank", 3, [](V& v) { v.Hardware_Type = 0; v.Eth_IP1 = ""; v.Eth_SM4 = " "; v.Eth_EN_GAT = true; v.Eth_GAT2 = ""; },
+                                                                                     std::nullopt},
+    {"ethernet_group_off_word",  3, [](V& v) { v.Hardware_Type = 1; v.Eth_IP1 = "x"; }, ParGen_Check_Failure{490, E::Eth_IP1}},
+    {"ethernet_group_on_blank",  3, [](V& v) { v.Hardware_Type = 2; v.Eth_IP1 = ""; }, ParGen_Check_Failure{490, E::Eth_IP1}},
     {"ethernet_gateway_on",      3, [](V& v) { v.Eth_EN_GAT = true; v.Eth_GAT3 = "x"; },
                                                                                      ParGen_Check_Failure{1400, E::Eth_GAT3}},
     {"canopen_gateway_on",       6, [](V& v) { v.Eth_EN_GAT = true; v.Eth_GAT2 = ""; },
                                                                                      ParGen_Check_Failure{499, E::Eth_GAT2}},
-    {"profinet_gateway_off",     5, [](V& v) { v.PROFINET_GAT2 = "x"; },             std::nullopt},
-    {"other_gateway_box",        5, [](V& v) { v.Eth_EN_GAT = true; v.PROFINET_GAT2 = "x"; },
+    {"profinet_gateway_off",     5, [](V& v) { v.PROFINET_GAT2 = "x"; },             ParGen_Check_Failure{1425, E::PROFINET_GAT2}},
+    {"other_gateway_box",        5, [](V& v) { v.Eth_EN_GAT = true; v.PROFINET_GAT2 = ""; },
                                                                                      std::nullopt},
-    // Type 4 checks its M-Bus fields only with the M-Bus on wire; type 5 always.
-    {"type4_no_wire_delay",      4, [](V& v) { v.Meter_Req_Delay = "abc"; },         std::nullopt},
-    {"type4_no_wire_node_state", 4, [](V& v) { v.Meter_NS_Error_Code = "abc"; },     std::nullopt},
+    // The M-Bus fields of the wireless models are switched off without the M-Bus on wire.
+    {"type4_no_wire_delay",      4, [](V& v) { v.Meter_Req_Delay = "abc"; },         ParGen_Check_Failure{465, E::Meter_Req_Delay}},
+    {"type4_no_wire_blank",      4, [](V& v) { v.Meter_Req_Delay = ""; v.Meter_NS_Error_Code = " "; },
+                                                                                     std::nullopt},
+    {"type4_no_wire_node_state", 4, [](V& v) { v.Meter_NS_Error_Code = "abc"; },     ParGen_Check_Failure{466, E::Meter_NS_Error_Code}},
+    {"type5_no_wire_blank",      5, [](V& v) { v.Meter_Req_Delay = "\n"; v.Meter_NS_Error_Code = ""; },
+                                                                                     std::nullopt},
+    {"type5_on_wire_blank",      5, [](V& v) { v.Sel_Dev_MBus_Present = 1; v.Meter_NS_Error_Code = ""; },
+                                                                                     ParGen_Check_Failure{466, E::Meter_NS_Error_Code}},
     {"type4_on_wire_delay",      4, [](V& v) { v.Sel_Dev_MBus_Present = 1; v.Meter_Req_Delay = "abc"; },
                                                                                      ParGen_Check_Failure{465, E::Meter_Req_Delay}},
     {"type5_no_wire_delay",      5, [](V& v) { v.Meter_Req_Delay = "abc"; },         ParGen_Check_Failure{465, E::Meter_Req_Delay}},
     {"type5_no_wire_node_state", 5, [](V& v) { v.Meter_NS_Error_Code = "256"; },     ParGen_Check_Failure{466, E::Meter_NS_Error_Code}},
     // Fields checked only when their box is ticked.
-    {"network_start_off",        6, [](V& v) { v.CAN_DELAY = "x"; },                 std::nullopt},
+    {"network_start_off",        6, [](V& v) { v.CAN_DELAY = "x"; },                 ParGen_Check_Failure{1445, E::CAN_DELAY}},
+    {"network_start_off_blank",  6, [](V& v) { v.CAN_DELAY = ""; },                  std::nullopt},
+    {"network_start_on_blank",   6, [](V& v) { v.CAN_NET_OPE = true; v.CAN_DELAY = ""; }, ParGen_Check_Failure{1445, E::CAN_DELAY}},
+    // The compile does not read the SYNC period: it is held to its range only while on.
     {"sync_off",                 6, [](V& v) { v.CANopen_Sync_Time = "x"; },         std::nullopt},
     // An automatic count above the limit says what the network needs: its field takes no
     // typing. What no count gives (a text left by a count that failed) keeps the range text.
@@ -205,8 +222,24 @@ const Check_Case check_cases[] = {
                                                                                      ParGen_Check_Failure{1428, E::PROFINET_NB_OUT}},
     {"typed_zero_bytes",         5, [](V& v) { v.PROFINET_NB_OUT = "0"; },           ParGen_Check_Failure{1428, E::PROFINET_NB_OUT}},
     // Never checked.
-    {"profibus_fields",          3, [](V& v) { v.PROFI_ID = ""; v.PROFI_NB_IN = "x"; v.PROFI_NB_OUT = "-5"; v.Enable_TX = true; },
+    // The PROFIBUS fields: a DP station address, and at most 244 data bytes each way.
+    {"profibus_output_off_blank", 3, [](V& v) { v.PROFI_NB_OUT = ""; },              std::nullopt},
+    {"profibus_ends",            3, [](V& v) { v.PROFI_ID = "125"; v.PROFI_NB_IN = "0"; v.Enable_TX = true; v.PROFI_NB_OUT = "244"; },
                                                                                      std::nullopt},
+    {"profibus_id_empty",        3, [](V& v) { v.PROFI_ID = ""; },
+        ParGen_Check_Failure{0, E::PROFI_ID, words("Error PROFIBUS Slave!! ID Device must be between 0 and 125")}},
+    {"profibus_id_126",          3, [](V& v) { v.PROFI_ID = "126"; },
+        ParGen_Check_Failure{0, E::PROFI_ID, words("Error PROFIBUS Slave!! ID Device must be between 0 and 125")}},
+    {"profibus_in_245",          3, [](V& v) { v.PROFI_NB_IN = "245"; },
+        ParGen_Check_Failure{0, E::PROFI_NB_IN, words("Error PROFIBUS Slave!! Number Byte IN must be between 0 and 244")}},
+    {"profibus_in_minus_1",      3, [](V& v) { v.PROFI_NB_IN = "-1"; },
+        ParGen_Check_Failure{0, E::PROFI_NB_IN, words("Error PROFIBUS Slave!! Number Byte IN must be between 0 and 244")}},
+    {"profibus_out_on_empty",    3, [](V& v) { v.Enable_TX = true; v.PROFI_NB_OUT = ""; },
+        ParGen_Check_Failure{0, E::PROFI_NB_OUT, words("Error PROFIBUS Slave!! Tx N Byte must be between 0 and 244")}},
+    {"profibus_out_off_245",     3, [](V& v) { v.PROFI_NB_OUT = "245"; },
+        ParGen_Check_Failure{0, E::PROFI_NB_OUT, words("Error PROFIBUS Slave!! Tx N Byte must be between 0 and 244")}},
+    {"profibus_after_gateway",   3, [](V& v) { v.Eth_EN_GAT = true; v.Eth_GAT4 = "x"; v.PROFI_ID = "x"; },
+                                                                                     ParGen_Check_Failure{1401, E::Eth_GAT4}},
     {"station_name",             5, [](V& v) { v.PROFINET_NAME_STA = ""; },          std::nullopt},
     {"lists_and_boxes",          6, [](V& v) { v.CAN_BAUD = -1; v.Meter_Baud = 42; v.CAN_SET_OPE = true; },
                                                                                      std::nullopt},
@@ -331,10 +364,8 @@ TEST(ParGen_Check, CharactersOfTheProductionPassInAFieldTheRangeCheckLeavesAlone
     // TAB, LF, CR, the edges of both planes and a surrogate pair (U+10000).
     const QString allowed = QString::fromUtf16(u"a\tb\nc\rd\uD7FF\uE000\uFFFD\U00010000\U0010FFFF");
     V values;
-    values.PROFINET_GAT1 = allowed; // the gateway is not ticked
-    EXPECT_EQ(Controllo_Dati(values, 5), std::nullopt);
-    values.PROFI_ID = allowed;
-    EXPECT_EQ(Controllo_Dati(values, 3), std::nullopt);
+    values.CANopen_Sync_Time = allowed; // SYNC is off, and the compile does not read it
+    EXPECT_EQ(Controllo_Dati(values, 6), std::nullopt);
 }
 
 TEST(ParGen_Check, CharactersComeBeforeRangesAndOnlyInTheTypesFields) {

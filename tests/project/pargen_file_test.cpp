@@ -356,8 +356,9 @@ const No_Number_Case no_number_cases[] = {
     {"blank_inside",    " 1 2 ","\" 1 2 \" is not a number; it must be the number of an entry of the list"},
     {"fraction",        "1.0",  "\"1.0\" is not a number; it must be the number of an entry of the list"},
     {"empty",           "",     "\"\" is not a number; it must be the number of an entry of the list"},
-    // Blanks alone are the element's text, quoted as the file holds them.
-    {"blanks_only",     " \n ", "\" \n \" is not a number; it must be the number of an entry of the list"},
+    // Blanks alone are the element's text, quoted as the file holds them, a line end by its
+    // code.
+    {"blanks_only",     " \n ", "\" U+000A \" is not a number; it must be the number of an entry of the list"},
 };
 // clang-format on
 

@@ -537,14 +537,15 @@ TEST_F(ParGen_Window, AFieldHoldingACharacterXmlCannotCarryIsRefusedAndTheFileKe
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(saved(), before);
 
-    // A tab is XML, and a field that no check covers (the gateway is not ticked) is saved
-    // with it.
+    // A tab is XML, and a field that stands for its default while it is blank (the gateway
+    // is not ticked) is saved with it.
     window->E_Profinet_Name_Station->setText(QStringLiteral("plant"));
-    window->E_GAT[0]->setText(QStringLiteral("1\t"));
+    window->E_GAT[0]->setText(QStringLiteral("\t"));
     window->Btn_OK->click();
     EXPECT_EQ(box_texts(), std::vector<QString>{});
     EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(saved().contains("<PROFINET_GAT1>1\t</PROFINET_GAT1>")) << saved().toStdString();
+    // A text of blanks alone is written so that a reader keeps it.
+    EXPECT_TRUE(saved().contains("<PROFINET_GAT1>&#09;</PROFINET_GAT1>")) << saved().toStdString();
 }
 
 // The name of station is the converter's PROFINET name and the GSDML file's
@@ -703,6 +704,63 @@ TEST_F(ParGen_Window, AFieldOutOfRangeKeepsTheWindowOpenAndTheFileUntouched) {
     window->Btn_OK->click();
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(saved().contains("<CAN_ID_DEV>0x7F</CAN_ID_DEV>"));
+}
+
+// The PROFIBUS address and byte counts, which the compile cannot do without, are refused
+// empty at OK, each naming its field, and nothing is written.
+TEST_F(ParGen_Window, EmptyProfibusFieldsAreRefusedAtOkNamingTheField) {
+    struct Case {
+        QLineEdit* TFParGen::*field;
+        bool transmit;
+        const char* text;
+    };
+    const Case cases[] = {
+        {&TFParGen::E_PROFIBUS_Slave_ID_DEV, false,
+         "Error PROFIBUS Slave!! ID Device must be between 0 and 125"},
+        {&TFParGen::E_PROFIBUS_Slave_Byte_IN, false,
+         "Error PROFIBUS Slave!! Number Byte IN must be between 0 and 244"},
+        {&TFParGen::E_PROFIBUS_Slave_Byte_OUT, true,
+         "Error PROFIBUS Slave!! Tx N Byte must be between 0 and 244"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        make(3);
+        show();
+        window->CB_PROFIBUS_Slave_Reset_Data->setChecked(c.transmit);
+        (window.get()->*c.field)->setText(QString());
+        window->Btn_OK->click();
+        EXPECT_EQ(box_texts(), std::vector<QString>{QString::fromLatin1(c.text)});
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(QFileInfo::exists(pargen));
+        boxes.answer(Box_Answer::Yes); // leave without saving
+        window->reject();
+        box_texts();
+    }
+}
+
+// A list cannot show a number that is no entry of it: the window says which list, what the
+// file holds and what it shows instead, which OK then saves.
+TEST_F(ParGen_Window, AListValueOutsideItsListIsReportedWhenTheWindowOpens) {
+    write("ParGen.xml", "<Par_Gen><Meter_Par>255</Meter_Par><Working_mode> 7\n</Working_mode>"
+                        "<Meter_Baud>3</Meter_Baud></Par_Gen>");
+    make(5);
+    show();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, Box_Kind::Warning);
+    EXPECT_EQ(box_texts(),
+              std::vector<QString>{
+                  "M-Bus Parity holds \"255\" in the file, which is no entry of its list; the "
+                  "window shows \"EVEN\", and OK saves that.\n"
+                  "PROFINET Working Mode holds \" 7U+000A\" in the file, which is no entry of its "
+                  "list; the window shows \"Normal\", and OK saves that."});
+    EXPECT_EQ(window->CB_MBus_Parity->currentIndex(), 1);
+    EXPECT_EQ(window->CB_MBus_Baud->currentIndex(), 3);
+    window->Btn_OK->click();
+    EXPECT_TRUE(saved().contains("<Meter_Par>1</Meter_Par>")) << saved().toStdString();
+    // Lists within their entries say nothing.
+    show();
+    EXPECT_EQ(box_texts(), std::vector<QString>{});
+    window->reject();
 }
 
 TEST_F(ParGen_Window, AnUnreadableFileShowsTheDefaultsAndIsKeptWhenReplaced) {

@@ -39,10 +39,12 @@ struct Element {
     bool required;
 };
 
+// Each number within its field in the communication parameters window (a list's entries,
+// a check box's 0 and 1), as the window saves them.
 // clang-format off
 const std::vector<Element> Line_Elements = {
     {"Meter_Baud", 0, 7, true}, {"Meter_Par", 0, 2, true}, {"Meter_Req_Delay", 0, 65535, true},
-    {"Meter_NS_Error_Code", 0, 255, false}, {"Working_mode", 0, 2, false}};
+    {"Meter_NS_Error_Code", 0, 255, false}, {"Working_mode", 0, 1, false}};
 const std::vector<Element> Ethernet_Elements = {
     {"IP1", 0, 255, false}, {"IP2", 0, 255, false}, {"IP3", 0, 255, false}, {"IP4", 0, 255, false},
     {"SM1", 0, 255, false}, {"SM2", 0, 255, false}, {"SM3", 0, 255, false}, {"SM4", 0, 255, false},
@@ -51,17 +53,17 @@ const std::vector<Element> Ethernet_Elements = {
 const std::vector<Element> DeviceNet_Elements = {
     {"DN_ID", 0, 63, true}, {"DN_BAUD", 0, 2, true}, {"DN_NB_IN", 0, 455, true}};
 const std::vector<Element> PROFIBUS_Elements = {
-    {"PROFI_ID", 0, 126, true}, {"PROFI_NB_IN", 0, 244, true}, {"PROFI_GSD", 0, 1, true},
+    {"PROFI_ID", 0, 125, true}, {"PROFI_NB_IN", 0, 244, true}, {"PROFI_GSD", 0, 1, true},
     {"Enable_TX", 0, 1, false}, {"PROFI_NB_OUT", 0, 244, false}, {"Hardware_Type", 0, 2, false}};
 // The CANopen model requires every Ethernet item, the gateway as well when it is enabled.
 const std::vector<Element> CANopen_Ethernet_Elements = {
     {"IP1", 0, 255, true}, {"IP2", 0, 255, true}, {"IP3", 0, 255, true}, {"IP4", 0, 255, true},
     {"SM1", 0, 255, true}, {"SM2", 0, 255, true}, {"SM3", 0, 255, true}, {"SM4", 0, 255, true},
     {"GAT1", 0, 255, true}, {"GAT2", 0, 255, true}, {"GAT3", 0, 255, true}, {"GAT4", 0, 255, true},
-    {"EN_GAT", 0, 2, true}};
+    {"EN_GAT", 0, 1, true}};
 const std::vector<Element> CAN_Elements = {
-    {"CAN_BAUD", 0, 9, false}, {"CAN_ID_DEV", 1, 127, false}, {"CAN_DELAY", 0, 60, false},
-    {"CAN_SDO_TIMEOUT", 0, 60000, false}};
+    {"CAN_BAUD", 0, 8, false}, {"CAN_ID_DEV", 1, 127, false}, {"CAN_DELAY", 0, 60, false},
+    {"CAN_SDO_TIMEOUT", 1, 60000, false}};
 const std::vector<Element> Wireless_Elements = {
     {"Sel_Dev_MBus_Present", 0, 1, false}, {"wMBus_Mode", 0, 4, false},
     {"wMBus_Radio_Channel", 0, 8, false}};
@@ -262,7 +264,8 @@ void add_pargen(Random& r, Gen_Project& p, Attributes& xml) {
         add_elements(r, xml, values, Ethernet_Elements,
                      p.type == 4 ? QStringLiteral("Eth_") : QStringLiteral("PROFINET_"));
         add_elements(r, xml, values,
-                     {{p.type == 4 ? "Eth_NumByte_OUT" : "PROFINET_NB_OUT", 0, 1439, false}});
+                     {p.type == 4 ? Element{"Eth_NumByte_OUT", 0, 496, false}
+                                  : Element{"PROFINET_NB_OUT", 1, 1439, false}});
         if (p.type == 5 && r.chance(85)) {
             const QString name = station_name(r);
             p.station_name = name;

@@ -27,6 +27,13 @@ QByteArray pargen_xml(const Attributes& elements) {
     return out + "</Par_Gen><!--SW_VERSION = 3.007-->";
 }
 
+QByteArray pargen_laid_out(const Attributes& elements) {
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Par_Gen>\n";
+    for (const auto& [name, value] : elements)
+        out += "  <" + name.toUtf8() + '>' + value.toUtf8() + "</" + name.toUtf8() + ">\n";
+    return out + "</Par_Gen>\n<!--SW_VERSION = 3.007-->\n";
+}
+
 QByteArray mbus_xml(const std::vector<Test_Node>& nodes) {
     QByteArray out = "<M-Bus_Network>";
     for (const Test_Node& n : nodes) {

@@ -20,6 +20,10 @@ struct Test_Node {
     Attributes attributes;
     std::vector<Attributes> variables;
 };
+// ParGen.xml as a pretty-printing tool lays it out: a declaration, the root, then one
+// element a line, two blanks in, each value as given; the element at index i of the list is
+// on line i + 3, its name at column 4.
+QByteArray pargen_laid_out(const Attributes& elements);
 // <M-Bus_Network><Nodo ...><Variabile .../>...</Nodo>...</M-Bus_Network>
 QByteArray mbus_xml(const std::vector<Test_Node>& nodes);
 

@@ -34,10 +34,17 @@ inline constexpr Own_Text_Entry own_texts[] = {
     {2009, u"%1 MiB (%2 bytes)"},
     {2010, u"%1 KiB (%2 bytes)"},
     {2011, u"%1 bytes"},
+    // 2012, 2013 and 2018 to 2020 are no longer shown; their numbers stay taken, since
+    // language files name texts by number.
+    {2012, u"folders nested more than %1 deep"},
+    {2013, u"neither a file, a folder nor a link; it cannot be carried into the new folder"},
     {2014, u"the project holds %1, whose names differ from it only in letter case; keep one of them"},
     {2015, u"%1 and %2"},
     {2016, u"another update of this project is running; try again when it has ended"},
     {2017, u"%1; every update of %2 locks this file: when no update of this project runs, remove it, or make it readable for you"},
+    {2018, u"left in place: the file system gives no lock, and the update that made it (process %1 on %2) may still be running; remove it once that update has ended"},
+    {2019, u"left in place: it holds files written during the update that could not be put into %1 (%2); move them there yourself"},
+    {2020, u"left in place: files were still being written into it when the update ended; move them into %1 yourself"},
     {2021, u"%1; every update of %2 locks a regular file of this name: remove it, or rename it"},
     {2022, u"a link"},
     {2023, u"a folder"},

@@ -278,6 +278,11 @@ void TFKombraeFirmWare::Set_Lang() {
 }
 
 void TFKombraeFirmWare::Change_Language() {
+    // Every window back where it placed its controls for itself, then the new texts.
+    for (Lang_Window* window : steps_.Lang_Windows()) {
+        if (auto* widget = dynamic_cast<QWidget*>(window))
+            take_back_texts_room(widget);
+    }
     for (Lang_Window* window : steps_.Lang_Windows())
         window->Set_Lang();
     // The windows shown now (this one and the options window) fit the new texts at once;

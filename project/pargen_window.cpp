@@ -5,6 +5,7 @@
 #include "project/pargen_file.h"
 #include "project/profinet_byte_count.h"
 #include "shell/address_edits.h"
+#include "shell/text_room.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -203,6 +204,7 @@ void TFParGen::Move_GroupBoxs() {
                                                          CB_SD_Wire_Present_MBus->currentIndex());
     if (shown.empty())
         return; // no converter type of the family
+    shell::take_back_texts_room(this);
     Per_Group<int> lowest_bottom{};
     for (std::size_t g = 0; g < ParGen_Group_Count; ++g) {
         const QWidget* lowest = shown_short(type, static_cast<ParGen_Group>(g))
@@ -221,6 +223,7 @@ void TFParGen::Move_GroupBoxs() {
     Btn_OK->move(Btn_OK->x(), stack.buttons_top);
     Btn_Cancel->move(Btn_Cancel->x(), stack.buttons_top);
     setFixedSize(ParGen_Client_Width, stack.client_height);
+    shell::give_texts_room(this);
 }
 
 void TFParGen::Show_ParGen(const QString& File_ParGen, const QString& File_MBus) {

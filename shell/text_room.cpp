@@ -70,6 +70,15 @@ bool in_layout(const QWidget* widget) {
     return layout && layout->indexOf(widget) >= 0;
 }
 
+// Moves or widens a widget for its text, noting the geometry the window gave it the first
+// time, so that the next run starts again from there.
+void place(QWidget* widget, const QRect& geometry) {
+    if (!widget->property(designed_geometry).isValid())
+        widget->setProperty(designed_geometry, widget->geometry());
+    widget->setProperty(given_geometry, geometry);
+    widget->setGeometry(geometry);
+}
+
 // The widget among its shown siblings inside the room its parent gives it.
 class Row_Room {
 public:
@@ -103,11 +112,13 @@ private:
         const QRect own = widget_->geometry();
         const int free = right ? free_right(own) : free_left(own);
         const int shift = std::max(0, more - free);
-        // The column beside it keeps its alignment; failing that, its own row moves.
-        if (shift > 0 && !move_side(own, right ? shift : -shift, false) &&
-            !move_side(own, right ? shift : -shift, true))
+        // Everything on that side moves along; failing that, its row with the columns that
+        // the row's controls stand in, so that columns stay aligned.
+        const QRect widened = right ? own.adjusted(0, 0, more, 0) : own.adjusted(-more, 0, 0, 0);
+        if (shift > 0 && !move_side(own, widened, right ? shift : -shift, false) &&
+            !move_side(own, widened, right ? shift : -shift, true))
             return false;
-        widget_->setGeometry(right ? own.adjusted(0, 0, more, 0) : own.adjusted(-more, 0, 0, 0));
+        place(widget_, widened);
         return true;
     }
 
@@ -130,30 +141,47 @@ private:
         return own.left() - limit;
     }
 
-    // Moves every control wholly on one side of the widget (in its row only, or in every
-    // row) by `shift` (right when positive), when each stays inside the parent and clear
-    // of the controls that stay.
-    bool move_side(const QRect& own, int shift, bool row_only) {
+    // Moves the controls wholly on one side of the widget by `shift` (right when positive),
+    // when each stays inside the parent and clear of the controls that stay: all of them, or
+    // (`row_columns`) those of its row, and with each moving control the others of its
+    // column (the same left edge) and those beyond them in their rows.
+    bool move_side(const QRect& own, const QRect& widened, int shift, bool row_columns) {
+        const auto beyond = [shift](const QRect& g, const QRect& from) {
+            return shift > 0 ? g.left() > from.right() : g.right() < from.left();
+        };
         std::vector<QWidget*> moving;
-        std::vector<QWidget*> staying;
         for (QWidget* other : others_) {
-            const QRect g = other->geometry();
-            const bool beyond = shift > 0 ? g.left() > own.right() : g.right() < own.left();
-            (beyond && (!row_only || same_row(g, own)) ? moving : staying).push_back(other);
+            if (beyond(other->geometry(), own) &&
+                (!row_columns || same_row(other->geometry(), own)))
+                moving.push_back(other);
+        }
+        for (std::size_t i = 0; row_columns && i < moving.size(); ++i) {
+            const QRect m = moving[i]->geometry();
+            for (QWidget* other : others_) {
+                const QRect g = other->geometry();
+                if (std::find(moving.begin(), moving.end(), other) == moving.end() &&
+                    (g.left() == m.left() || (same_row(g, m) && beyond(g, m))))
+                    moving.push_back(other);
+            }
         }
         if (moving.empty() || std::any_of(moving.begin(), moving.end(), in_layout))
             return false;
+        const auto moves = [&moving](const QWidget* w) {
+            return std::find(moving.begin(), moving.end(), w) != moving.end();
+        };
         for (const QWidget* other : moving) {
             const QRect moved = other->geometry().translated(shift, 0);
             if (moved.left() < area_.left() || moved.right() > area_.right())
                 return false;
-            for (const QWidget* still : staying) {
-                if (moved.intersects(still->geometry()))
+            if (moved.intersects(widened))
+                return false;
+            for (const QWidget* still : others_) {
+                if (!moves(still) && moved.intersects(still->geometry()))
                     return false;
             }
         }
         for (QWidget* other : moving)
-            other->move(other->pos() + QPoint(shift, 0));
+            place(other, other->geometry().translated(shift, 0));
         return true;
     }
 
@@ -163,30 +191,31 @@ private:
     std::vector<QWidget*> others_;
 };
 
-// A widget widened before and sized by no one since goes back to its own width, where
-// the window has placed it now.
-void restore_designed(QWidget* widget) {
-    const QVariant given = widget->property(given_geometry);
-    widget->setProperty(given_geometry, QVariant());
-    if (!given.isValid() || given.toRect().width() != widget->width())
-        return;
-    const QRect designed = widget->property(designed_geometry).toRect();
-    const QRect now = widget->geometry();
-    widget->setGeometry(now.x() + designed.x() - given.toRect().x(), now.y(), designed.width(),
-                        now.height());
+} // namespace
+
+void take_back_texts_room(QWidget* window) {
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        const QVariant given = widget->property(given_geometry);
+        if (!given.isValid() || widget->window() != window)
+            continue;
+        // One the window has placed since keeps the place it was given.
+        if (widget->geometry() == given.toRect())
+            widget->setGeometry(widget->property(designed_geometry).toRect());
+        widget->setProperty(given_geometry, QVariant());
+        widget->setProperty(designed_geometry, QVariant());
+    }
 }
+
+namespace {
 
 void widen_to_text(QWidget* widget) {
     const int more = text_width(widget) - widget->width();
     if (more <= 0)
         return;
-    const QRect designed = widget->geometry();
     Row_Room room(widget);
     const bool right_first = !text_at_right(widget);
-    if (!room.widen(more, right_first) && !room.widen(more, !right_first))
-        return;
-    widget->setProperty(designed_geometry, designed);
-    widget->setProperty(given_geometry, widget->geometry());
+    if (!room.widen(more, right_first))
+        room.widen(more, !right_first);
 }
 
 // Shown with the window, also on a page of a tab or stack that is not the current one.
@@ -201,13 +230,12 @@ bool shown_with(const QWidget* widget, const QWidget* window) {
 } // namespace
 
 void give_texts_room(QWidget* window) {
+    take_back_texts_room(window);
     std::vector<QWidget*> texts;
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         if (widget->window() == window && text_width(widget) > 0)
             texts.push_back(widget);
     }
-    for (QWidget* widget : texts)
-        restore_designed(widget);
     // From left to right, so that a column moved along makes room for the next.
     std::stable_sort(texts.begin(), texts.end(),
                      [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });

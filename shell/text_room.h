@@ -7,10 +7,16 @@ namespace shell {
 // Translations run longer than the English texts the windows were laid out for. This
 // widens the labels, check boxes, radio buttons and push buttons of a window that cut
 // their texts, where the window has room: into the free space beside them, or by moving
-// the controls on that side along, as one column, when they all still fit. Run it again
-// after a window's texts or layout changed: a widget it widened starts again from its own
-// geometry unless something else placed it since.
+// the controls on that side along, when they all still fit, or else the controls of the
+// row with the columns they stand in, so that columns stay aligned. Run it again after a
+// window's texts or layout changed: it first puts every widget it moved or widened back
+// where the window placed it (take_back_texts_room).
 void give_texts_room(QWidget* window);
+
+// Puts every widget that give_texts_room moved or widened back to the geometry the window
+// gave it, unless the window has placed it since. A window that places its controls
+// relative to where they stand calls this first, and give_texts_room after.
+void take_back_texts_room(QWidget* window);
 
 // Gives the window's texts room each time it is shown, after its own show handling.
 void keep_texts_in_room(QWidget* window);

@@ -6,6 +6,42 @@
 #include <QFileInfo>
 
 namespace shell {
+namespace {
+
+// What the user can do about a program that was not started: always where it is looked for.
+platform::Message what_to_do(platform::Start_Failure failure, const QString& name,
+                             const QString& folder) {
+    using platform::Message;
+    using platform::Start_Failure;
+    switch (failure) {
+    case Start_Failure::Missing:
+        return Message(u"Put the program %1 into the program folder %2, beside this program, "
+                       u"and try again.",
+                       name, folder);
+    case Start_Failure::Not_Executable:
+        return Message(u"Make %1 in the program folder %2 executable (chmod +x %1 there), or "
+                       u"put a copy of it there that is, and try again.",
+                       name, folder);
+    case Start_Failure::Loader_Missing:
+        return Message(u"Put a build of %1 made for this system into the program folder %2, or "
+                       u"install what it needs to run, and try again.",
+                       name, folder);
+    case Start_Failure::Interpreter_Missing:
+        return Message(u"Install the interpreter that the first line of %1 in the program "
+                       u"folder %2 names, or correct that line, and try again.",
+                       name, folder);
+    case Start_Failure::Not_A_Program:
+        return Message(u"%1 in the program folder %2 is no program that this system runs: put "
+                       u"a build of it made for this system there, and try again.",
+                       name, folder);
+    case Start_Failure::None:
+    case Start_Failure::Other:
+        break;
+    }
+    return Message(u"The program is looked for in the program folder %1.", folder);
+}
+
+} // namespace
 
 platform::Run_Result Start_Program(const Program_State& state, platform::Program_Runner& runner,
                                    platform::Message_Boxes& boxes, const QString& NomeSW,
@@ -23,7 +59,8 @@ platform::Run_Result Start_Program(const Program_State& state, platform::Program
     }
     if (result.outcome == platform::Run_Outcome::Not_Started)
         boxes.error(state.text(Text_Program_Not_Started) + path + u'\n' +
-                    result.error.text(state.Lang));
+                    result.error.text(state.Lang) + u'\n' +
+                    state.text(what_to_do(result.failure, NomeSW, state.Path_Exe)));
     return result;
 }
 

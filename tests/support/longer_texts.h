@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -150,6 +151,21 @@ inline std::string covering(const QWidget* widget) {
     return {};
 }
 
+// A widget's path of names from its window; a widget without a name by its class and
+// place among its parent's children.
+inline std::string widget_path(const QWidget* widget, const QWidget* window) {
+    std::string path;
+    for (const QWidget* w = widget; w && w != window; w = w->parentWidget()) {
+        std::string part = w->objectName().toStdString();
+        if (part.empty() && w->parent()) {
+            part = std::string(w->metaObject()->className()) + "#" +
+                   std::to_string(w->parent()->children().indexOf(const_cast<QWidget*>(w)));
+        }
+        path = path.empty() ? part : part + "/" + path;
+    }
+    return path;
+}
+
 struct Cut {
     std::string name;
     QString text;
@@ -167,6 +183,23 @@ struct Cuts {
 
 inline Cuts cut_texts(QWidget& window) {
     Cuts cuts;
+    // The column titles of a table, which scrolls: there is always room for them.
+    for (QHeaderView* header : window.findChildren<QHeaderView*>()) {
+        if (header->window() != &window || !header->isVisibleTo(&window) ||
+            header->orientation() != Qt::Horizontal || !header->model())
+            continue;
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int i = 0; i < header->count(); ++i) {
+            const QString title =
+                header->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+            const int needed = header->fontMetrics().horizontalAdvance(title) + 2 * margin;
+            if (!header->isSectionHidden(i) && header->sectionSize(i) < needed)
+                cuts.with_room.push_back({std::string(window.metaObject()->className()) + "." +
+                                              widget_path(header, &window) + " column " +
+                                              std::to_string(i),
+                                          title, header->sectionSize(i), needed});
+        }
+    }
     for (QWidget* widget : window.findChildren<QWidget*>()) {
         if (widget->window() != &window || !widget->isVisibleTo(&window))
             continue;
@@ -200,27 +233,23 @@ struct Widget_Place {
 };
 using Window_Places = std::map<std::string, Widget_Place>;
 
-inline std::string widget_path(const QWidget* widget, const QWidget* window) {
-    std::string path;
-    for (const QWidget* w = widget; w && w != window; w = w->parentWidget()) {
-        std::string part = w->objectName().toStdString();
-        if (part.empty() && w->parent()) {
-            part = std::string(w->metaObject()->className()) + "#" +
-                   std::to_string(w->parent()->children().indexOf(const_cast<QWidget*>(w)));
-        }
-        path = path.empty() ? part : part + "/" + path;
-    }
-    return path;
-}
-
 inline Window_Places places(QWidget& window) {
     Window_Places out;
     for (QWidget* widget : window.findChildren<QWidget*>()) {
         if (widget->window() != &window)
             continue;
-        out[widget_path(widget, &window)] = {widget_path(widget->parentWidget(), &window),
-                                             widget->geometry(), widget->isVisibleTo(&window),
-                                             needed_width(widget) > 0};
+        const std::string path = widget_path(widget, &window);
+        const bool shown = widget->isVisibleTo(&window);
+        out[path] = {widget_path(widget->parentWidget(), &window), widget->geometry(), shown,
+                     needed_width(widget) > 0};
+        // The columns of a table: each section of its header, as a place of its own.
+        if (const auto* header = qobject_cast<const QHeaderView*>(widget)) {
+            for (int i = 0; i < header->count(); ++i) {
+                out[path + "#section" + std::to_string(i)] = {
+                    path, QRect(header->sectionPosition(i), 0, header->sectionSize(i), 1),
+                    shown && !header->isSectionHidden(i), false};
+            }
+        }
     }
     return out;
 }

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -169,19 +170,27 @@ private:
         const auto moves = [&moving](const QWidget* w) {
             return std::find(moving.begin(), moving.end(), w) != moving.end();
         };
+        std::vector<QRect> targets;
         for (const QWidget* other : moving) {
-            const QRect moved = other->geometry().translated(shift, 0);
-            if (moved.left() < area_.left() || moved.right() > area_.right())
-                return false;
+            QRect moved = other->geometry().translated(shift, 0);
+            if (moved.left() < area_.left() || moved.right() > area_.right()) {
+                // A wide text field keeps its far edge and gives up some of its width.
+                if (!qobject_cast<const QLineEdit*>(other))
+                    return false;
+                moved &= area_;
+                if (moved.width() < other->width() / 2)
+                    return false;
+            }
             if (moved.intersects(widened))
                 return false;
             for (const QWidget* still : others_) {
                 if (!moves(still) && moved.intersects(still->geometry()))
                     return false;
             }
+            targets.push_back(moved);
         }
-        for (QWidget* other : moving)
-            place(other, other->geometry().translated(shift, 0));
+        for (std::size_t i = 0; i < moving.size(); ++i)
+            place(moving[i], targets[i]);
         return true;
     }
 

@@ -8,7 +8,8 @@ namespace shell {
 // widens the labels, check boxes, radio buttons and push buttons of a window that cut
 // their texts, where the window has room: into the free space beside them, or by moving
 // the controls on that side along, when they all still fit, or else the controls of the
-// row with the columns they stand in, so that columns stay aligned. Run it again after a
+// row with the columns they stand in, so that columns stay aligned; a wide text field at
+// the edge gives up some of its width. Run it again after a
 // window's texts or layout changed: it first puts every widget it moved or widened back
 // where the window placed it (take_back_texts_room).
 void give_texts_room(QWidget* window);

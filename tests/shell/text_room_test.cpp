@@ -1,6 +1,7 @@
 #include "shell/text_room.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,8 +34,9 @@ protected:
         label->setGeometry(x, y, width, Row_Height);
         return label;
     }
-    QLineEdit* add_field(const char* name, int x, int y, int width) {
-        auto* field = new QLineEdit(&window);
+    // A list: a field that keeps its width.
+    QComboBox* add_field(const char* name, int x, int y, int width) {
+        auto* field = new QComboBox(&window);
         field->setObjectName(QLatin1String(name));
         field->setGeometry(x, y, width, Row_Height);
         return field;
@@ -43,8 +45,8 @@ protected:
     QWidget window;
     QLabel* label1 = nullptr;
     QLabel* label2 = nullptr;
-    QLineEdit* field1 = nullptr;
-    QLineEdit* field2 = nullptr;
+    QComboBox* field1 = nullptr;
+    QComboBox* field2 = nullptr;
     int need = 0;
 };
 
@@ -111,6 +113,29 @@ TEST_F(Two_Rows, TakingBackPutsEveryMovedWidgetWhereTheWindowPutIt) {
     give_texts_room(&window);
     EXPECT_EQ(field1->geometry(), QRect(80, 10, 100, Row_Height));
     EXPECT_EQ(field2->geometry(), QRect(80, 40, 100, Row_Height));
+}
+
+// A text field of the column that reaches the window's edge keeps that edge and gives up
+// some of its width, so that the column moves along; not more than half of it.
+TEST_F(Two_Rows, AWideTextFieldAtTheEdgeNarrowsForItsColumn) {
+    window.resize(80 + 100 + need + 20, 110);
+    auto* text = new QLineEdit(&window);
+    text->setGeometry(80, 70, window.width() - 80, Row_Height);
+    give_texts_room(&window);
+    EXPECT_GE(label1->width(), need);
+    EXPECT_EQ(field2->x(), field1->x());
+    EXPECT_EQ(text->x(), field1->x());
+    EXPECT_EQ(text->geometry().right(), window.width() - 1);
+
+    // Too narrow a field to give up so much: nothing moves.
+    shell::take_back_texts_room(&window);
+    text->setGeometry(80, 70, need - 60, Row_Height);
+    window.resize(text->geometry().right() + 1, 110);
+    field1->resize(40, Row_Height);
+    field2->resize(40, Row_Height);
+    give_texts_room(&window);
+    EXPECT_EQ(label1->geometry(), QRect(10, 10, 60, Row_Height));
+    EXPECT_EQ(text->geometry(), QRect(80, 70, need - 60, Row_Height));
 }
 
 TEST_F(Two_Rows, WithoutRoomNothingMoves) {

@@ -113,11 +113,10 @@ private:
         const QRect own = widget_->geometry();
         const int free = right ? free_right(own) : free_left(own);
         const int shift = std::max(0, more - free);
-        // Everything on that side moves along; failing that, its row with the columns that
-        // the row's controls stand in, so that columns stay aligned.
+        // Its row moves along, with the columns that the row's controls stand in, so that
+        // columns stay aligned and rows keep their spacing.
         const QRect widened = right ? own.adjusted(0, 0, more, 0) : own.adjusted(-more, 0, 0, 0);
-        if (shift > 0 && !move_side(own, widened, right ? shift : -shift, false) &&
-            !move_side(own, widened, right ? shift : -shift, true))
+        if (shift > 0 && !move_side(own, widened, right ? shift : -shift))
             return false;
         place(widget_, widened);
         return true;
@@ -142,21 +141,20 @@ private:
         return own.left() - limit;
     }
 
-    // Moves the controls wholly on one side of the widget by `shift` (right when positive),
-    // when each stays inside the parent and clear of the controls that stay: all of them, or
-    // (`row_columns`) those of its row, and with each moving control the others of its
-    // column (the same left edge) and those beyond them in their rows.
-    bool move_side(const QRect& own, const QRect& widened, int shift, bool row_columns) {
+    // Moves the controls wholly on one side of the widget in its row by `shift` (right when
+    // positive), and with each moving control the others of its column (the same left edge)
+    // and those beyond them in their rows, when each stays inside the parent and clear of
+    // the controls that stay.
+    bool move_side(const QRect& own, const QRect& widened, int shift) {
         const auto beyond = [shift](const QRect& g, const QRect& from) {
             return shift > 0 ? g.left() > from.right() : g.right() < from.left();
         };
         std::vector<QWidget*> moving;
         for (QWidget* other : others_) {
-            if (beyond(other->geometry(), own) &&
-                (!row_columns || same_row(other->geometry(), own)))
+            if (beyond(other->geometry(), own) && same_row(other->geometry(), own))
                 moving.push_back(other);
         }
-        for (std::size_t i = 0; row_columns && i < moving.size(); ++i) {
+        for (std::size_t i = 0; i < moving.size(); ++i) {
             const QRect m = moving[i]->geometry();
             for (QWidget* other : others_) {
                 const QRect g = other->geometry();
@@ -177,7 +175,10 @@ private:
                 // A wide text field keeps its far edge and gives up some of its width.
                 if (!qobject_cast<const QLineEdit*>(other))
                     return false;
-                moved &= area_;
+                if (shift > 0)
+                    moved.setRight(other->geometry().right());
+                else
+                    moved.setLeft(other->geometry().left());
                 if (moved.width() < other->width() / 2)
                     return false;
             }
@@ -237,6 +238,29 @@ bool shown_with(const QWidget* widget, const QWidget* window) {
 }
 
 } // namespace
+
+int texts_overflow(const QWidget* container) {
+    const int right_edge = container->contentsRect().right();
+    int overflow = 0;
+    for (const QObject* child : container->children()) {
+        const auto* widget = qobject_cast<const QWidget*>(child);
+        if (!widget || widget->isHidden() || widget->isWindow() || in_layout(widget))
+            continue;
+        const int more = text_width(widget) - widget->width();
+        if (more <= 0)
+            continue;
+        // The widget and whatever stands beyond it move along.
+        int right = widget->geometry().right();
+        for (const QObject* other_child : container->children()) {
+            const auto* other = qobject_cast<const QWidget*>(other_child);
+            if (other && !other->isHidden() && !other->isWindow() &&
+                other->x() > widget->geometry().right())
+                right = std::max(right, other->geometry().right());
+        }
+        overflow = std::max(overflow, right + more - right_edge);
+    }
+    return overflow;
+}
 
 void give_texts_room(QWidget* window) {
     take_back_texts_room(window);

@@ -1,7 +1,8 @@
 // Translations run longer than the English texts. With a language file that makes every
 // text of the table 30 % longer, no label, check box, radio button or button of a window
-// cuts its text where the window has room for it, and the fields of a column stay in one
-// column. Going back to English puts every widget where an English start puts it.
+// cuts its text where the window has room for it, the fields of a column stay in one
+// column and a row of fields keeps its spacing. Going back to English puts every widget where an
+// English start puts it.
 
 #include "app_fixture.h"
 #include "support/longer_texts.h"
@@ -220,8 +221,9 @@ TEST_P(Longer_Texts, HaveTheirWidthWhereTheWindowHasRoomAndColumnsStayAligned) {
     walk_all([&](QWidget& window, const QString& tag) {
         expect_texts_shown(window, tag);
         ASSERT_TRUE(english.count(tag)) << tag.toStdString();
-        test_support::expect_columns_kept(english.at(tag), test_support::places(window),
-                                          tag.toStdString());
+        const Window_Places now = test_support::places(window);
+        test_support::expect_columns_kept(english.at(tag), now, tag.toStdString());
+        test_support::expect_rows_kept(english.at(tag), now, tag.toStdString());
     });
     EXPECT_TRUE(boxes.shown().empty());
 }

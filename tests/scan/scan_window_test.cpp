@@ -426,6 +426,7 @@ TEST(ScanWindow, AfterAWiredScanLongerTextsHaveTheirRoomAndEnglishComesBackWhole
          {rig.window.Btn_NewScan, rig.window.Btn_SaveConf, rig.window.Btn_SaveConfManual})
         EXPECT_GE(b->width(), test_support::needed_width(b)) << b->objectName().toStdString();
     test_support::expect_columns_kept(english, longer, "after the scan");
+    test_support::expect_rows_kept(english, longer, "after the scan");
     if (const char* folder = std::getenv("KOMBRA_SCREENSHOTS"))
         test_support::save_screenshot(rig.window, QString::fromLocal8Bit(folder),
                                       QStringLiteral("longer_scan_done"));

@@ -120,12 +120,12 @@ TEST_F(Two_Rows, TakingBackPutsEveryMovedWidgetWhereTheWindowPutIt) {
 TEST_F(Two_Rows, AWideTextFieldAtTheEdgeNarrowsForItsColumn) {
     window.resize(80 + 100 + need + 20, 110);
     auto* text = new QLineEdit(&window);
-    text->setGeometry(80, 70, window.width() - 80, Row_Height);
+    text->setGeometry(80, 70, window.width() - 80 - 4, Row_Height);
     give_texts_room(&window);
     EXPECT_GE(label1->width(), need);
     EXPECT_EQ(field2->x(), field1->x());
     EXPECT_EQ(text->x(), field1->x());
-    EXPECT_EQ(text->geometry().right(), window.width() - 1);
+    EXPECT_EQ(text->geometry().right(), window.width() - 1 - 4);
 
     // Too narrow a field to give up so much: nothing moves.
     shell::take_back_texts_room(&window);

@@ -297,6 +297,42 @@ inline void expect_columns_kept(const Window_Places& english, const Window_Place
     }
 }
 
+// Fields (widgets without a text of their own) side by side in one row in `english`, with
+// no text between them, keep the gap between them in `now`: a row of fields moves whole.
+inline void expect_rows_kept(const Window_Places& english, const Window_Places& now,
+                             const std::string& tag) {
+    std::map<std::pair<std::string, int>, std::vector<std::string>> rows;
+    for (const auto& [path, place] : english) {
+        const auto found = now.find(path);
+        if (place.shown && !place.text && found != now.end() && found->second.shown &&
+            path.find("#section") == std::string::npos)
+            rows[{place.parent, place.geometry.top()}].push_back(path);
+    }
+    for (auto& [row, paths] : rows) {
+        std::sort(paths.begin(), paths.end(), [&english](const auto& a, const auto& b) {
+            return english.at(a).geometry.left() < english.at(b).geometry.left();
+        });
+        for (std::size_t i = 1; i < paths.size(); ++i) {
+            const QRect a = english.at(paths[i - 1]).geometry;
+            const QRect b = english.at(paths[i]).geometry;
+            if (a.right() >= b.left())
+                continue; // not side by side
+            const bool text_between =
+                std::any_of(english.begin(), english.end(), [&](const auto& p) {
+                    const Widget_Place& t = p.second;
+                    return t.shown && t.text && t.parent == row.first &&
+                           t.geometry.top() <= a.bottom() && a.top() <= t.geometry.bottom() &&
+                           t.geometry.left() > a.right() && t.geometry.right() < b.left();
+                });
+            if (text_between)
+                continue;
+            EXPECT_EQ(now.at(paths[i]).geometry.left() - now.at(paths[i - 1]).geometry.right(),
+                      b.left() - a.right())
+                << tag << ": the gap between " << paths[i - 1] << " and " << paths[i] << " changed";
+        }
+    }
+}
+
 // Appends the places of every window state to a text file, a line per widget.
 inline void append_places(const QString& file_name, const QString& run,
                           const std::map<QString, Window_Places>& states) {

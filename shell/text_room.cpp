@@ -80,21 +80,47 @@ void place(QWidget* widget, const QRect& geometry) {
     widget->setGeometry(geometry);
 }
 
-// The widget among its shown siblings inside the room its parent gives it.
+// A frameless panel that no layout places: only a background, so its controls share rows
+// and columns with the controls around it.
+bool open_panel(const QWidget* widget) {
+    const auto* frame = qobject_cast<const QFrame*>(widget);
+    return frame && frame->metaObject() == &QFrame::staticMetaObject && !widget->isWindow() &&
+           widget->parentWidget() && frame->frameShape() == QFrame::NoFrame && !in_layout(widget);
+}
+
+// The widget whose controls share rows and columns with the widget: its parent, or the one
+// around the open panels it stands in.
+QWidget* room_of(const QWidget* widget) {
+    QWidget* room = widget->parentWidget();
+    while (open_panel(room))
+        room = room->parentWidget();
+    return room;
+}
+
+// A shown control of the room, its geometry and its parent's room for it in the room's
+// coordinates.
+struct Control {
+    QWidget* widget;
+    QRect geometry;
+    QRect area;
+};
+
+// The widget among the shown controls of its room.
 class Row_Room {
 public:
-    explicit Row_Room(QWidget* widget)
-        : widget_(widget), area_(widget->parentWidget()->contentsRect()) {
+    explicit Row_Room(QWidget* widget) : widget_(widget) {
+        QWidget* room = room_of(widget);
+        const QPoint origin = widget->parentWidget()->mapTo(room, QPoint(0, 0));
         const QRect own = widget->geometry();
+        area_ = widget->parentWidget()->contentsRect();
         for (QObject* child : widget->parentWidget()->children()) {
             auto* other = qobject_cast<QWidget*>(child);
-            if (!other || other == widget || other->isWindow() || other->isHidden())
-                continue;
-            if (frames(other, own))
+            if (other && other != widget && !other->isHidden() && frames(other, own))
                 area_ &= static_cast<QFrame*>(other)->contentsRect().translated(other->pos());
-            else
-                others_.push_back(other);
         }
+        area_.translate(origin);
+        own_ = own.translated(origin);
+        collect(room, room, own);
     }
 
     // Widens by `more` pixels towards `right` (else left), moving the controls on that
@@ -109,96 +135,119 @@ public:
     }
 
 private:
+    void collect(QWidget* parent, QWidget* room, const QRect& own) {
+        const QPoint origin = parent->mapTo(room, QPoint(0, 0));
+        const QRect area = parent->contentsRect().translated(origin);
+        for (QObject* child : parent->children()) {
+            auto* other = qobject_cast<QWidget*>(child);
+            if (!other || other == widget_ || other->isWindow() || other->isHidden())
+                continue;
+            if (parent == widget_->parentWidget() && frames(other, own))
+                continue;
+            if (open_panel(other))
+                collect(other, room, own);
+            else
+                others_.push_back({other, other->geometry().translated(origin), area});
+        }
+    }
+
     bool widen_keeping_gap(int more, bool right) {
-        const QRect own = widget_->geometry();
-        const int free = right ? free_right(own) : free_left(own);
+        const int free = right ? free_right() : free_left();
         const int shift = std::max(0, more - free);
         // Its row moves along, with the columns that the row's controls stand in, so that
         // columns stay aligned and rows keep their spacing.
-        const QRect widened = right ? own.adjusted(0, 0, more, 0) : own.adjusted(-more, 0, 0, 0);
-        if (shift > 0 && !move_side(own, widened, right ? shift : -shift))
+        const QRect widened = right ? own_.adjusted(0, 0, more, 0) : own_.adjusted(-more, 0, 0, 0);
+        if (shift > 0 && !move_side(widened, right ? shift : -shift))
             return false;
-        place(widget_, widened);
+        const QRect own = widget_->geometry();
+        place(widget_, right ? own.adjusted(0, 0, more, 0) : own.adjusted(-more, 0, 0, 0));
         return true;
     }
 
-    int free_right(const QRect& own) const {
+    int free_right() const {
         int limit = area_.right() + 1;
-        for (const QWidget* other : others_) {
-            const QRect g = other->geometry();
-            if (same_row(g, own) && g.left() > own.right())
-                limit = std::min(limit, g.left() - std::min(gap_, g.left() - own.right() - 1));
+        for (const Control& other : others_) {
+            const QRect g = other.geometry;
+            if (same_row(g, own_) && g.left() > own_.right())
+                limit = std::min(limit, g.left() - std::min(gap_, g.left() - own_.right() - 1));
         }
-        return limit - (own.right() + 1);
+        return limit - (own_.right() + 1);
     }
-    int free_left(const QRect& own) const {
+    int free_left() const {
         int limit = area_.left();
-        for (const QWidget* other : others_) {
-            const QRect g = other->geometry();
-            if (same_row(g, own) && g.right() < own.left())
-                limit = std::max(limit, g.right() + 1 + std::min(gap_, own.left() - g.right() - 1));
+        for (const Control& other : others_) {
+            const QRect g = other.geometry;
+            if (same_row(g, own_) && g.right() < own_.left())
+                limit =
+                    std::max(limit, g.right() + 1 + std::min(gap_, own_.left() - g.right() - 1));
         }
-        return own.left() - limit;
+        return own_.left() - limit;
     }
 
     // Moves the controls wholly on one side of the widget in its row by `shift` (right when
     // positive), and with each moving control the others of its column (the same left edge)
-    // and those beyond them in their rows, when each stays inside the parent and clear of
+    // and those beyond them in their rows, when each stays inside its parent and clear of
     // the controls that stay.
-    bool move_side(const QRect& own, const QRect& widened, int shift) {
+    bool move_side(const QRect& widened, int shift) {
         const auto beyond = [shift](const QRect& g, const QRect& from) {
             return shift > 0 ? g.left() > from.right() : g.right() < from.left();
         };
-        std::vector<QWidget*> moving;
-        for (QWidget* other : others_) {
-            if (beyond(other->geometry(), own) && same_row(other->geometry(), own))
-                moving.push_back(other);
+        std::vector<std::size_t> moving;
+        const auto moves = [&moving](std::size_t i) {
+            return std::find(moving.begin(), moving.end(), i) != moving.end();
+        };
+        for (std::size_t i = 0; i < others_.size(); ++i) {
+            if (beyond(others_[i].geometry, own_) && same_row(others_[i].geometry, own_))
+                moving.push_back(i);
         }
-        for (std::size_t i = 0; i < moving.size(); ++i) {
-            const QRect m = moving[i]->geometry();
-            for (QWidget* other : others_) {
-                const QRect g = other->geometry();
-                if (std::find(moving.begin(), moving.end(), other) == moving.end() &&
-                    (g.left() == m.left() || (same_row(g, m) && beyond(g, m))))
-                    moving.push_back(other);
+        for (std::size_t k = 0; k < moving.size(); ++k) {
+            const QRect m = others_[moving[k]].geometry;
+            for (std::size_t i = 0; i < others_.size(); ++i) {
+                const QRect g = others_[i].geometry;
+                if (!moves(i) && (g.left() == m.left() || (same_row(g, m) && beyond(g, m))))
+                    moving.push_back(i);
             }
         }
-        if (moving.empty() || std::any_of(moving.begin(), moving.end(), in_layout))
+        if (moving.empty())
             return false;
-        const auto moves = [&moving](const QWidget* w) {
-            return std::find(moving.begin(), moving.end(), w) != moving.end();
-        };
         std::vector<QRect> targets;
-        for (const QWidget* other : moving) {
-            QRect moved = other->geometry().translated(shift, 0);
-            if (moved.left() < area_.left() || moved.right() > area_.right()) {
+        for (const std::size_t i : moving) {
+            const Control& other = others_[i];
+            if (in_layout(other.widget))
+                return false;
+            QRect moved = other.geometry.translated(shift, 0);
+            if (moved.left() < other.area.left() || moved.right() > other.area.right()) {
                 // A wide text field keeps its far edge and gives up some of its width.
-                if (!qobject_cast<const QLineEdit*>(other))
+                if (!qobject_cast<const QLineEdit*>(other.widget))
                     return false;
                 if (shift > 0)
-                    moved.setRight(other->geometry().right());
+                    moved.setRight(other.geometry.right());
                 else
-                    moved.setLeft(other->geometry().left());
-                if (moved.width() < other->width() / 2)
+                    moved.setLeft(other.geometry.left());
+                if (moved.width() < other.geometry.width() / 2)
                     return false;
             }
             if (moved.intersects(widened))
                 return false;
-            for (const QWidget* still : others_) {
-                if (!moves(still) && moved.intersects(still->geometry()))
+            for (std::size_t j = 0; j < others_.size(); ++j) {
+                if (!moves(j) && moved.intersects(others_[j].geometry))
                     return false;
             }
             targets.push_back(moved);
         }
-        for (std::size_t i = 0; i < moving.size(); ++i)
-            place(moving[i], targets[i]);
+        for (std::size_t k = 0; k < moving.size(); ++k) {
+            const Control& other = others_[moving[k]];
+            place(other.widget,
+                  targets[k].translated(other.widget->pos() - other.geometry.topLeft()));
+        }
         return true;
     }
 
     QWidget* widget_;
     int gap_ = text_gap;
-    QRect area_;
-    std::vector<QWidget*> others_;
+    QRect own_;  // the widget, in the room's coordinates
+    QRect area_; // its parent's room for it, in the room's coordinates
+    std::vector<Control> others_;
 };
 
 } // namespace

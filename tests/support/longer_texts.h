@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QHeaderView>
+#include <QLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -230,6 +231,10 @@ struct Widget_Place {
     QRect geometry;
     bool shown = false;
     bool text = false;
+    // The widget whose controls stand in rows and columns with this one's: the parent, or
+    // the one around the frameless panels the widget stands in; and the geometry there.
+    std::string room;
+    QRect in_room;
 };
 using Window_Places = std::map<std::string, Widget_Place>;
 
@@ -240,14 +245,24 @@ inline Window_Places places(QWidget& window) {
             continue;
         const std::string path = widget_path(widget, &window);
         const bool shown = widget->isVisibleTo(&window);
-        out[path] = {widget_path(widget->parentWidget(), &window), widget->geometry(), shown,
-                     needed_width(widget) > 0};
+        const QWidget* room = widget->parentWidget();
+        while (room != &window && room->metaObject() == &QFrame::staticMetaObject &&
+               static_cast<const QFrame*>(room)->frameShape() == QFrame::NoFrame &&
+               !(room->parentWidget()->layout() &&
+                 room->parentWidget()->layout()->indexOf(const_cast<QWidget*>(room)) >= 0))
+            room = room->parentWidget();
+        out[path] = {widget_path(widget->parentWidget(), &window),
+                     widget->geometry(),
+                     shown,
+                     needed_width(widget) > 0,
+                     widget_path(room, &window),
+                     QRect(widget->mapTo(room, QPoint(0, 0)), widget->size())};
         // The columns of a table: each section of its header, as a place of its own.
         if (const auto* header = qobject_cast<const QHeaderView*>(widget)) {
             for (int i = 0; i < header->count(); ++i) {
+                const QRect section(header->sectionPosition(i), 0, header->sectionSize(i), 1);
                 out[path + "#section" + std::to_string(i)] = {
-                    path, QRect(header->sectionPosition(i), 0, header->sectionSize(i), 1),
-                    shown && !header->isSectionHidden(i), false};
+                    path, section, shown && !header->isSectionHidden(i), false, path, section};
             }
         }
     }
@@ -277,20 +292,20 @@ inline void expect_same_places(const Window_Places& expected, const Window_Place
     }
 }
 
-// The fields (widgets without a text of their own) that stand in one column in `english`,
-// shown in both, have one left edge in `now` as well.
+// The fields (widgets without a text of their own) that stand in one column in `english`
+// (one left edge in their room), shown in both, have one left edge in `now` as well.
 inline void expect_columns_kept(const Window_Places& english, const Window_Places& now,
                                 const std::string& tag) {
     std::map<std::pair<std::string, int>, std::vector<std::string>> columns;
     for (const auto& [path, place] : english) {
         const auto found = now.find(path);
         if (place.shown && !place.text && found != now.end() && found->second.shown)
-            columns[{place.parent, place.geometry.left()}].push_back(path);
+            columns[{place.room, place.in_room.left()}].push_back(path);
     }
     for (const auto& [column, paths] : columns) {
         for (const std::string& path : paths) {
-            const int left = now.at(path).geometry.left();
-            const int first = now.at(paths.front()).geometry.left();
+            const int left = now.at(path).in_room.left();
+            const int first = now.at(paths.front()).in_room.left();
             EXPECT_EQ(left, first) << tag << ": " << path << " leaves the column of "
                                    << paths.front() << " (at " << column.second << " in English)";
         }

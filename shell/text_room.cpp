@@ -80,12 +80,21 @@ void place(QWidget* widget, const QRect& geometry) {
     widget->setGeometry(geometry);
 }
 
-// A frameless panel that no layout places: only a background, so its controls share rows
-// and columns with the controls around it.
+// A frameless panel that no layout places and no other control overlaps (one of a stack
+// of pages): only a background, so its controls share rows and columns with the controls
+// around it.
 bool open_panel(const QWidget* widget) {
     const auto* frame = qobject_cast<const QFrame*>(widget);
-    return frame && frame->metaObject() == &QFrame::staticMetaObject && !widget->isWindow() &&
-           widget->parentWidget() && frame->frameShape() == QFrame::NoFrame && !in_layout(widget);
+    if (!frame || frame->metaObject() != &QFrame::staticMetaObject || widget->isWindow() ||
+        !widget->parentWidget() || frame->frameShape() != QFrame::NoFrame || in_layout(widget))
+        return false;
+    for (const QObject* child : widget->parentWidget()->children()) {
+        const auto* other = qobject_cast<const QWidget*>(child);
+        if (other && other != widget && !other->isHidden() && !other->isWindow() &&
+            other->geometry().intersects(widget->geometry()))
+            return false;
+    }
+    return true;
 }
 
 // The widget whose controls share rows and columns with the widget: its parent, or the one

@@ -10,8 +10,8 @@
 #include <QFile>
 #include <QFrame>
 #include <QHeaderView>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QStyle>
 #include <QTextStream>
@@ -238,6 +238,24 @@ struct Widget_Place {
 };
 using Window_Places = std::map<std::string, Widget_Place>;
 
+// A frameless panel that no layout places and no other widget overlaps: its widgets stand
+// in rows and columns with those around it.
+inline bool open_panel(const QWidget* panel, const QWidget& window) {
+    if (panel == &window || panel->metaObject() != &QFrame::staticMetaObject ||
+        static_cast<const QFrame*>(panel)->frameShape() != QFrame::NoFrame)
+        return false;
+    const QWidget* parent = panel->parentWidget();
+    if (parent->layout() && parent->layout()->indexOf(const_cast<QWidget*>(panel)) >= 0)
+        return false;
+    for (const QObject* child : parent->children()) {
+        const auto* other = qobject_cast<const QWidget*>(child);
+        if (other && other != panel && !other->isHidden() && !other->isWindow() &&
+            other->geometry().intersects(panel->geometry()))
+            return false;
+    }
+    return true;
+}
+
 inline Window_Places places(QWidget& window) {
     Window_Places out;
     for (QWidget* widget : window.findChildren<QWidget*>()) {
@@ -246,10 +264,7 @@ inline Window_Places places(QWidget& window) {
         const std::string path = widget_path(widget, &window);
         const bool shown = widget->isVisibleTo(&window);
         const QWidget* room = widget->parentWidget();
-        while (room != &window && room->metaObject() == &QFrame::staticMetaObject &&
-               static_cast<const QFrame*>(room)->frameShape() == QFrame::NoFrame &&
-               !(room->parentWidget()->layout() &&
-                 room->parentWidget()->layout()->indexOf(const_cast<QWidget*>(room)) >= 0))
+        while (open_panel(room, window))
             room = room->parentWidget();
         out[path] = {widget_path(widget->parentWidget(), &window),
                      widget->geometry(),

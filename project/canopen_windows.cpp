@@ -4,7 +4,6 @@
 #include "platform/file_case.h"
 #include "project/canopen_files.h"
 #include "shell/grid_rows.h"
-#include "shell/lang_table.h"
 #include "shell/title_panel.h"
 #include "shell/widget_texts.h"
 
@@ -259,7 +258,7 @@ void Access_Table_Editor::Set_Lang() {
         for (int c = 1; c < g.ColCount() && c <= static_cast<int>(columns.size()); ++c) {
             const int number = form_.first_header_text[i] + c;
             const int designed = columns[static_cast<std::size_t>(c - 1)].width;
-            const bool english = t(number) == shell::builtin_english_text(number);
+            const bool english = state_.Lang.holds_builtin(number);
             g.set_column_width(c,
                                english ? designed : std::max(designed, g.title_width(t(number))));
         }

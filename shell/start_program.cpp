@@ -8,37 +8,36 @@
 namespace shell {
 namespace {
 
-// What the user can do about a program that was not started: always where it is looked for.
+// What the user can do about a program that was not started, naming the program (%1) and
+// the program folder where it is looked for (%2).
+struct What_To_Do {
+    platform::Start_Failure failure;
+    platform::Own_Text text;
+};
+constexpr What_To_Do what_to_do_texts[] = {
+    {platform::Start_Failure::Missing,
+     u"Put the program %1 into the program folder %2, beside this program, and try again."},
+    {platform::Start_Failure::Not_Executable,
+     u"Make %1 in the program folder %2 executable (chmod +x %1 there), or put a copy of it "
+     u"there that is, and try again."},
+    {platform::Start_Failure::Loader_Missing,
+     u"Put a build of %1 made for this system into the program folder %2, or install what it "
+     u"needs to run, and try again."},
+    {platform::Start_Failure::Interpreter_Missing,
+     u"Install the interpreter that the first line of %1 in the program folder %2 names, or "
+     u"correct that line, and try again."},
+    {platform::Start_Failure::Not_A_Program,
+     u"%1 in the program folder %2 is no program that this system runs: put a build of it "
+     u"made for this system there, and try again."},
+};
+
 platform::Message what_to_do(platform::Start_Failure failure, const QString& name,
                              const QString& folder) {
-    using platform::Message;
-    using platform::Start_Failure;
-    switch (failure) {
-    case Start_Failure::Missing:
-        return Message(u"Put the program %1 into the program folder %2, beside this program, "
-                       u"and try again.",
-                       name, folder);
-    case Start_Failure::Not_Executable:
-        return Message(u"Make %1 in the program folder %2 executable (chmod +x %1 there), or "
-                       u"put a copy of it there that is, and try again.",
-                       name, folder);
-    case Start_Failure::Loader_Missing:
-        return Message(u"Put a build of %1 made for this system into the program folder %2, or "
-                       u"install what it needs to run, and try again.",
-                       name, folder);
-    case Start_Failure::Interpreter_Missing:
-        return Message(u"Install the interpreter that the first line of %1 in the program "
-                       u"folder %2 names, or correct that line, and try again.",
-                       name, folder);
-    case Start_Failure::Not_A_Program:
-        return Message(u"%1 in the program folder %2 is no program that this system runs: put "
-                       u"a build of it made for this system there, and try again.",
-                       name, folder);
-    case Start_Failure::None:
-    case Start_Failure::Other:
-        break;
+    for (const What_To_Do& w : what_to_do_texts) {
+        if (w.failure == failure)
+            return platform::Message(w.text, name, folder);
     }
-    return Message(u"The program is looked for in the program folder %1.", folder);
+    return platform::Message(u"The program is looked for in the program folder %1.", folder);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/detached_program_runner.h"
 #include "platform/process_setup.h"
+#include "support/files.h"
 #include "support/processes.h"
 
 #include <QDir>
@@ -151,16 +152,8 @@ TEST_P(Program_Runner_Refused, SaysWhyAndStartsNothing) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = *c.file ? dir.filePath(c.file) : dir.path();
-    if (c.content) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c.content);
-        file.close();
-        QFile::Permissions p = QFile::ReadOwner | QFile::WriteOwner;
-        if (c.executable)
-            p |= QFile::ExeOwner;
-        ASSERT_TRUE(file.setPermissions(p));
-    }
+    if (c.content)
+        ASSERT_TRUE(test_support::write_program_file(path, c.content, c.executable));
     platform::Detached_Program_Runner runner;
     QElapsedTimer clock;
     clock.start();

@@ -1,6 +1,7 @@
 #include "shell/start_program.h"
 
 #include "platform/detached_program_runner.h"
+#include "support/files.h"
 #include "support/gui_events.h"
 #include "support/processes.h"
 #include "support/scripted_message_boxes.h"
@@ -97,16 +98,8 @@ TEST_F(Start_Program_Test, TheBoxOfAProgramThatCannotStartSaysWhatToDoAndWhere) 
     for (const Case& c : cases) {
         boxes.clear();
         QFile::remove(program);
-        if (c.content) {
-            QFile file(program);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(c.content);
-            file.close();
-            QFile::Permissions p = QFile::ReadOwner | QFile::WriteOwner;
-            if (c.executable)
-                p |= QFile::ExeOwner;
-            ASSERT_TRUE(file.setPermissions(p));
-        }
+        if (c.content)
+            ASSERT_TRUE(test_support::write_program_file(program, c.content, c.executable));
         const auto result = start("Netload_Update", {}, generous_wait);
         EXPECT_EQ(result.outcome, Run_Outcome::Not_Started) << c.name;
         ASSERT_EQ(boxes.shown().size(), 1u) << c.name;

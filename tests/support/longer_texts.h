@@ -7,8 +7,10 @@
 #include "shell/lang_table.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFile>
 #include <QFrame>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -235,7 +237,23 @@ struct Widget_Place {
     // the one around the frameless panels the widget stands in; and the geometry there.
     std::string room;
     QRect in_room;
+    QString words; // what it says: its text, title or list items
 };
+
+inline QString widget_words(const QWidget* widget) {
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text();
+    if (const auto* group = qobject_cast<const QGroupBox*>(widget))
+        return group->title();
+    QStringList items;
+    if (const auto* list = qobject_cast<const QComboBox*>(widget)) {
+        for (int i = 0; i < list->count(); ++i)
+            items.append(list->itemText(i));
+    }
+    return items.join(u'|');
+}
 using Window_Places = std::map<std::string, Widget_Place>;
 
 // A frameless panel that no layout places and no other widget overlaps: its widgets stand
@@ -271,21 +289,24 @@ inline Window_Places places(QWidget& window) {
                      shown,
                      needed_width(widget) > 0,
                      widget_path(room, &window),
-                     QRect(widget->mapTo(room, QPoint(0, 0)), widget->size())};
+                     QRect(widget->mapTo(room, QPoint(0, 0)), widget->size()),
+                     widget_words(widget)};
         // The columns of a table: each section of its header, as a place of its own.
         if (const auto* header = qobject_cast<const QHeaderView*>(widget)) {
             for (int i = 0; i < header->count(); ++i) {
                 const QRect section(header->sectionPosition(i), 0, header->sectionSize(i), 1);
                 out[path + "#section" + std::to_string(i)] = {
-                    path, section, shown && !header->isSectionHidden(i), false, path, section};
+                    path,    section,  shown && !header->isSectionHidden(i), false, path,
+                    section, QString()};
             }
         }
     }
     return out;
 }
 
-// Every widget shown as the other start shows it, and where: a widget hidden in both may
-// stand anywhere (Qt's own parts of a control keep hidden ones where they fell).
+// Every widget shown as the other start shows it, where, and with its words; a widget
+// hidden in both may stand anywhere (Qt's own parts of a control keep hidden ones where
+// they fell).
 inline void expect_same_places(const Window_Places& expected, const Window_Places& now,
                                const std::string& tag) {
     EXPECT_EQ(expected.size(), now.size()) << tag;
@@ -299,6 +320,7 @@ inline void expect_same_places(const Window_Places& expected, const Window_Place
         const QRect b = found->second.geometry;
         if (!place.shown && !found->second.shown)
             continue;
+        EXPECT_EQ(found->second.words, place.words) << tag << ": " << path << " says other words";
         EXPECT_TRUE(a == b && place.shown == found->second.shown)
             << tag << ": " << path << " is at " << b.x() << "," << b.y() << " " << b.width() << "x"
             << b.height() << (found->second.shown ? " shown" : " hidden") << ", not at " << a.x()

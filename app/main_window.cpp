@@ -278,8 +278,17 @@ void TFKombraeFirmWare::Set_Lang() {
 }
 
 void TFKombraeFirmWare::Change_Language() {
+    // Every window back where it placed its controls for itself, then the new texts.
+    for (Lang_Window* window : steps_.Lang_Windows()) {
+        if (auto* widget = dynamic_cast<QWidget*>(window))
+            take_back_texts_room(widget);
+    }
     for (Lang_Window* window : steps_.Lang_Windows())
         window->Set_Lang();
+    // The project labels and the update link, which Set_Lang leaves, in the new words too.
+    Show_Project_Labels();
+    if (!update_url_.isEmpty())
+        LL_Update->setText(link_html(update_url_, state_.text(19)));
     // The windows shown now (this one and the options window) fit the new texts at once;
     // the others when they are next shown.
     for (Lang_Window* window : steps_.Lang_Windows()) {

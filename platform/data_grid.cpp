@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -159,6 +160,12 @@ int Data_Grid::column_width(int col) const {
         return table_->verticalHeader()->width();
     const int c = table_column(col);
     return c < 0 ? 0 : table_->columnWidth(c);
+}
+
+int Data_Grid::title_width(const QString& title) const {
+    const QHeaderView* header = table_->horizontalHeader();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    return header->fontMetrics().horizontalAdvance(title) + 2 * margin;
 }
 
 void Data_Grid::set_column_color(int col, const QColor& color) {

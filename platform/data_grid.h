@@ -49,6 +49,8 @@ public:
     // Column 0 is the row-title column.
     void set_column_width(int col, int width);
     int column_width(int col) const;
+    // The width a column title needs to show the whole of `title`.
+    int title_width(const QString& title) const;
     void set_column_color(int col, const QColor& color);
     // The hint shown on the column's title.
     void set_column_hint(int col, const QString& hint);

@@ -23,15 +23,20 @@
 namespace platform {
 namespace {
 
-// Why the file cannot be run; empty when it looks runnable.
-Message refusal(const QString& program) {
+struct Refusal {
+    Message error; // empty when the file looks runnable
+    Start_Failure failure = Start_Failure::None;
+};
+
+// Why the file cannot be run.
+Refusal refusal(const QString& program) {
     const QFileInfo info(program);
     if (!info.isAbsolute())
-        return Message(u"The program path is not absolute.");
+        return {Message(u"The program path is not absolute."), Start_Failure::Other};
     if (!info.exists())
-        return Message(u"The program file does not exist.");
+        return {Message(u"The program file does not exist."), Start_Failure::Missing};
     if (!info.isFile() || !info.isExecutable())
-        return Message(u"The program file is not executable.");
+        return {Message(u"The program file is not executable."), Start_Failure::Not_Executable};
     return {};
 }
 
@@ -125,20 +130,25 @@ QString visible_name(const QByteArray& name) {
 // Why exec refused the program. The file is there (refusal checked it), so "No such file
 // or directory" means that what it needs to run is missing: the interpreter its first
 // line names, or the loader of a program made for another system.
-Message exec_failure(const QString& program, int error_number) {
+Refusal exec_failure(const QString& program, int error_number) {
+    if (error_number == ENOEXEC)
+        return {system_cause(error_number), Start_Failure::Not_A_Program};
     if (error_number != ENOENT)
-        return system_cause(error_number);
+        return {system_cause(error_number), Start_Failure::Other};
     const QByteArray interpreter = script_interpreter(program);
     if (interpreter.isEmpty())
-        return Message(u"The program file is there, but the loader it needs to run is missing: "
-                       u"the program may be made for another system.");
+        return {Message(u"The program file is there, but the loader it needs to run is missing: "
+                        u"the program may be made for another system."),
+                Start_Failure::Loader_Missing};
     if (QFileInfo::exists(from_utf8(interpreter)))
-        return Message(u"The program file names %1 as its interpreter on its first line; that "
-                       u"program, or the loader it needs, is missing.",
-                       visible_name(interpreter));
-    return Message(u"The program file names %1 as its interpreter on its first line, and there "
-                   u"is no such file.",
-                   visible_name(interpreter));
+        return {Message(u"The program file names %1 as its interpreter on its first line; that "
+                        u"program, or the loader it needs, is missing.",
+                        visible_name(interpreter)),
+                Start_Failure::Interpreter_Missing};
+    return {Message(u"The program file names %1 as its interpreter on its first line, and there "
+                    u"is no such file.",
+                    visible_name(interpreter)),
+            Start_Failure::Interpreter_Missing};
 }
 
 // What the two started processes tell the caller through the pipe: the started program's
@@ -218,15 +228,20 @@ Run_Result Detached_Program_Runner::start_and_wait(const QString& program,
                                                    const QStringList& arguments,
                                                    std::chrono::milliseconds max_wait) {
     Run_Result result;
-    result.error = refusal(program);
-    if (!result.error.isEmpty())
+    if (Refusal refused = refusal(program); !refused.error.isEmpty()) {
+        result.error = refused.error;
+        result.failure = refused.failure;
         return result;
+    }
 
     const Start_Report started = start_detached(program, arguments);
     if (started.error != 0) {
-        result.error = exec_failure(program, started.error);
+        const Refusal refused = exec_failure(program, started.error);
+        result.error = refused.error;
+        result.failure = refused.failure;
         return result;
     }
+    result.failure = Start_Failure::None;
     result.pid = started.pid;
     result.outcome = wait_for_end(started.pid, max_wait);
     return result;

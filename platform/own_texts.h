@@ -256,6 +256,12 @@ inline constexpr Own_Text_Entry own_texts[] = {
     {2505, u"the line is longer than %1 characters; it is skipped and the rest of the file is read"},
     {2506, u"%1 lines are longer than %2 characters, the first here; they are skipped and the rest of the file is read"},
     {2507, u"The program name is not a file name."},
+    {2508, u"Put the program %1 into the program folder %2, beside this program, and try again."},
+    {2509, u"Make %1 in the program folder %2 executable (chmod +x %1 there), or put a copy of it there that is, and try again."},
+    {2510, u"Put a build of %1 made for this system into the program folder %2, or install what it needs to run, and try again."},
+    {2511, u"Install the interpreter that the first line of %1 in the program folder %2 names, or correct that line, and try again."},
+    {2512, u"%1 in the program folder %2 is no program that this system runs: put a build of it made for this system there, and try again."},
+    {2513, u"The program is looked for in the program folder %1."},
 
     // 2600: project files: communication parameters, M-Bus network, CANopen tables
     {2600, u"the group is missing"},

@@ -14,10 +14,22 @@ enum class Run_Outcome {
     Still_Running, // the wait ran out; the program goes on by itself
 };
 
+// Why a program was not started, for what the user can do about it.
+enum class Start_Failure {
+    None,
+    Missing,             // there is no such file
+    Not_Executable,      // not a regular file, or one without the right to run it
+    Loader_Missing,      // the loader it needs is missing: made for another system
+    Interpreter_Missing, // a script whose interpreter, or that one's loader, is missing
+    Not_A_Program,       // a file of no format this system runs
+    Other,               // any other cause; `error` says which
+};
+
 struct Run_Result {
     Run_Outcome outcome = Run_Outcome::Not_Started;
     qint64 pid = 0; // of the started program; 0 when it was not started
     Message error;
+    Start_Failure failure = Start_Failure::Other; // when not started
 };
 
 // Starts another program and waits for its end. The started program is never ended

@@ -252,6 +252,16 @@ void Access_Table_Editor::Set_Lang() {
         Data_Grid& g = grid(table);
         for (int c = 0; c < g.ColCount(); ++c)
             g.set_cell(c, 0, t(form_.first_header_text[i] + c));
+        // A column as wide as designed for its English title, and as wide as another title
+        // needs when that is wider; the grid scrolls.
+        const std::span<const Column_Look> columns = form_.columns[i];
+        for (int c = 1; c < g.ColCount() && c <= static_cast<int>(columns.size()); ++c) {
+            const int number = form_.first_header_text[i] + c;
+            const int designed = columns[static_cast<std::size_t>(c - 1)].width;
+            const bool english = state_.Lang.holds_builtin(number);
+            g.set_column_width(c,
+                               english ? designed : std::max(designed, g.title_width(t(number))));
+        }
         // sgaGridHint: a column title shows its entry of the grid's hint list.
         QStringList& hints = hint_lists_[i];
         hints.clear();

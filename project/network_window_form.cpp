@@ -302,6 +302,8 @@ void TFMeter_Bus::place_rows(const std::vector<const Row*>& rows, int top) {
 // under the description in types 4 and 5, then either the wired rows or the wireless
 // panel, then the button.
 void TFMeter_Bus::Nodes_Move_Elements() {
+    // The rows keep their controls' columns: from where the window put them.
+    shell::take_back_texts_room(this);
     const bool wireless_types = has_wireless_meters(state_.Converter_Type);
     const bool wireless = wireless_types && CB_MBus_Type->currentIndex() == MBus_Wireless;
     int top = first_row + 2 * row_step;
@@ -333,6 +335,7 @@ void TFMeter_Bus::Nodes_Move_Elements() {
 }
 
 void TFMeter_Bus::Sposta_Oggetti_Var(int list_type) {
+    shell::take_back_texts_room(this);
     // Rows of the "By Type" order that "By Position" shows, and Position only there.
     const bool by_position = list_type == Var_List_By_Position;
     const QWidget* by_type_only[] = {CB_Var_ToD, E_VIF_ASCII, CB_Var_FF, CB_Var_Unit,

@@ -6,6 +6,7 @@
 #include "project/pargen_file.h"
 #include "project/profinet_byte_count.h"
 #include "shell/address_edits.h"
+#include "shell/text_room.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -204,6 +205,7 @@ void TFParGen::Move_GroupBoxs() {
                                                          CB_SD_Wire_Present_MBus->currentIndex());
     if (shown.empty())
         return; // no converter type of the family
+    shell::take_back_texts_room(this);
     Per_Group<int> lowest_bottom{};
     for (std::size_t g = 0; g < ParGen_Group_Count; ++g) {
         const QWidget* lowest = shown_short(type, static_cast<ParGen_Group>(g))
@@ -214,14 +216,31 @@ void TFParGen::Move_GroupBoxs() {
     const Group_Stack stack = stack_groups(shown, GB_Visible, lowest_bottom);
     for (const Group& g : groups_)
         g.box->hide();
-    for (const Group_Place& place : stack.groups) {
-        QGroupBox* box = groups_[group_index(place.group)].box;
-        box->setGeometry(Group_Left, place.top, Group_Width, place.height);
-        box->show();
-    }
-    Btn_OK->move(Btn_OK->x(), stack.buttons_top);
-    Btn_Cancel->move(Btn_Cancel->x(), stack.buttons_top);
-    setFixedSize(ParGen_Client_Width, stack.client_height);
+    // The groups, and the window, are wider where a translation's texts need it.
+    const auto place_groups = [this, &stack](int wider) {
+        int overflow = 0;
+        for (const Group_Place& place : stack.groups) {
+            const Group& g = groups_[group_index(place.group)];
+            const int more = Group_Width + wider - g.box->width();
+            g.box->setGeometry(Group_Left, place.top, Group_Width + wider, place.height);
+            for (QWidget* corner : {g.collapse, g.expand})
+                corner->move(corner->x() + more, corner->y());
+            g.box->show();
+            overflow = std::max(overflow, shell::texts_overflow(g.box));
+        }
+        return overflow;
+    };
+    const int wider = std::min(place_groups(0), ParGen_Client_Width);
+    if (wider > 0)
+        place_groups(wider);
+    const int width = ParGen_Client_Width + wider;
+    if (auto* title = findChild<QWidget*>(QStringLiteral("P_Title")))
+        title->resize(width, title->height());
+    const int buttons_left = (width - Btn_OK->width() - 8 - Btn_Cancel->width()) / 2;
+    Btn_OK->move(buttons_left, stack.buttons_top);
+    Btn_Cancel->move(buttons_left + Btn_OK->width() + 8, stack.buttons_top);
+    setFixedSize(width, stack.client_height);
+    shell::give_texts_room(this);
 }
 
 void TFParGen::Show_ParGen(const QString& File_ParGen, const QString& File_MBus) {

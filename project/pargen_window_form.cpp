@@ -439,6 +439,8 @@ void TFParGen::Set_Lang() {
     set_items(CB_DeviceNet_Slave_Working_Mode, {t(416), t(417)});
     set_items(CB_PROFIBUS_Slave_Baud, {t(475)});
     set_items(CB_PROFIBUS_Slave_Work_Mode, {t(476), t(477)});
+    // The PROFINET block has no items of its own: the same words as the EtherNet/IP list.
+    set_items(CB_PROFINET_Working_Mode, {t(409), t(410)});
     set_items(CB_Select_Device, {t(479), t(480), t(481)});
     set_items(CB_SD_Wire_Present_MBus, {t(484), t(485)});
 }

@@ -358,6 +358,8 @@ void TFScanDecode::build_form() {
 }
 
 void TFScanDecode::Layout_Options() {
+    // Some controls are placed beside others: from where the window put those.
+    shell::take_back_texts_room(this);
     const bool two_methods = Form_Type == 1;
     const bool wireless = wireless_chosen();
     const bool serial = CB_HardwareType->currentIndex() == 1;
@@ -447,6 +449,7 @@ void TFScanDecode::place_buttons(std::initializer_list<QPushButton*> shown) {
 
 void TFScanDecode::Form_Style(int phase) {
     phase_ = phase;
+    shell::take_back_texts_room(this);
     CB_HardwareType->setCurrentIndex(0);
     CB_HardwareType->setEnabled(false);
     P_Main->show();
@@ -490,6 +493,8 @@ void TFScanDecode::Form_Style(int phase) {
         place_buttons({Btn_NewScan, Btn_SaveConf, Btn_SaveConfManual});
         break;
     }
+    // The buttons and labels of the phase take their texts' room again.
+    shell::give_texts_room(this);
 }
 
 void TFScanDecode::Fill_ComPorts() {

@@ -76,6 +76,10 @@ QString Lang_Table::text(int number) const {
     return Lang_List[number];
 }
 
+bool Lang_Table::holds_builtin(int number) const {
+    return number >= 0 && number < Lang_Size && text(number) == builtin_english_text(number);
+}
+
 std::optional<Lang_Line> parse_lang_line(QStringView line) {
     const QString trimmed = platform::trim_blanks(line);
     if (!trimmed.startsWith(QLatin1String("STR")))

@@ -29,6 +29,9 @@ struct Lang_Table final : platform::Texts {
     int Lang_Count = 0;
     // The text of a number; an empty text outside 0..Lang_Count-1.
     QString text(int number) const override;
+    // Whether the number holds its built-in English text, which the windows were laid out
+    // for.
+    bool holds_builtin(int number) const;
 };
 
 // One entry of a language file: "STR", the number, a separator, "=" and the text.

@@ -6,6 +6,41 @@
 #include <QFileInfo>
 
 namespace shell {
+namespace {
+
+// What the user can do about a program that was not started, naming the program (%1) and
+// the program folder where it is looked for (%2).
+struct What_To_Do {
+    platform::Start_Failure failure;
+    platform::Own_Text text;
+};
+constexpr What_To_Do what_to_do_texts[] = {
+    {platform::Start_Failure::Missing,
+     u"Put the program %1 into the program folder %2, beside this program, and try again."},
+    {platform::Start_Failure::Not_Executable,
+     u"Make %1 in the program folder %2 executable (chmod +x %1 there), or put a copy of it "
+     u"there that is, and try again."},
+    {platform::Start_Failure::Loader_Missing,
+     u"Put a build of %1 made for this system into the program folder %2, or install what it "
+     u"needs to run, and try again."},
+    {platform::Start_Failure::Interpreter_Missing,
+     u"Install the interpreter that the first line of %1 in the program folder %2 names, or "
+     u"correct that line, and try again."},
+    {platform::Start_Failure::Not_A_Program,
+     u"%1 in the program folder %2 is no program that this system runs: put a build of it "
+     u"made for this system there, and try again."},
+};
+
+platform::Message what_to_do(platform::Start_Failure failure, const QString& name,
+                             const QString& folder) {
+    for (const What_To_Do& w : what_to_do_texts) {
+        if (w.failure == failure)
+            return platform::Message(w.text, name, folder);
+    }
+    return platform::Message(u"The program is looked for in the program folder %1.", folder);
+}
+
+} // namespace
 
 platform::Run_Result Start_Program(const Program_State& state, platform::Program_Runner& runner,
                                    platform::Message_Boxes& boxes, const QString& NomeSW,
@@ -23,7 +58,8 @@ platform::Run_Result Start_Program(const Program_State& state, platform::Program
     }
     if (result.outcome == platform::Run_Outcome::Not_Started)
         boxes.error(state.text(Text_Program_Not_Started) + path + u'\n' +
-                    result.error.text(state.Lang));
+                    result.error.text(state.Lang) + u'\n' +
+                    state.text(what_to_do(result.failure, NomeSW, state.Path_Exe)));
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -70,21 +71,65 @@ bool in_layout(const QWidget* widget) {
     return layout && layout->indexOf(widget) >= 0;
 }
 
-// The widget among its shown siblings inside the room its parent gives it.
+// Moves or widens a widget for its text, noting the geometry the window gave it the first
+// time, so that the next run starts again from there.
+void place(QWidget* widget, const QRect& geometry) {
+    if (!widget->property(designed_geometry).isValid())
+        widget->setProperty(designed_geometry, widget->geometry());
+    widget->setProperty(given_geometry, geometry);
+    widget->setGeometry(geometry);
+}
+
+// A frameless panel that no layout places and no other control overlaps (one of a stack
+// of pages): only a background, so its controls share rows and columns with the controls
+// around it.
+bool open_panel(const QWidget* widget) {
+    const auto* frame = qobject_cast<const QFrame*>(widget);
+    if (!frame || frame->metaObject() != &QFrame::staticMetaObject || widget->isWindow() ||
+        !widget->parentWidget() || frame->frameShape() != QFrame::NoFrame || in_layout(widget))
+        return false;
+    for (const QObject* child : widget->parentWidget()->children()) {
+        const auto* other = qobject_cast<const QWidget*>(child);
+        if (other && other != widget && !other->isHidden() && !other->isWindow() &&
+            other->geometry().intersects(widget->geometry()))
+            return false;
+    }
+    return true;
+}
+
+// The widget whose controls share rows and columns with the widget: its parent, or the one
+// around the open panels it stands in.
+QWidget* room_of(const QWidget* widget) {
+    QWidget* room = widget->parentWidget();
+    while (open_panel(room))
+        room = room->parentWidget();
+    return room;
+}
+
+// A shown control of the room, its geometry and its parent's room for it in the room's
+// coordinates.
+struct Control {
+    QWidget* widget;
+    QRect geometry;
+    QRect area;
+};
+
+// The widget among the shown controls of its room.
 class Row_Room {
 public:
-    explicit Row_Room(QWidget* widget)
-        : widget_(widget), area_(widget->parentWidget()->contentsRect()) {
+    explicit Row_Room(QWidget* widget) : widget_(widget) {
+        QWidget* room = room_of(widget);
+        const QPoint origin = widget->parentWidget()->mapTo(room, QPoint(0, 0));
         const QRect own = widget->geometry();
+        area_ = widget->parentWidget()->contentsRect();
         for (QObject* child : widget->parentWidget()->children()) {
             auto* other = qobject_cast<QWidget*>(child);
-            if (!other || other == widget || other->isWindow() || other->isHidden())
-                continue;
-            if (frames(other, own))
+            if (other && other != widget && !other->isHidden() && frames(other, own))
                 area_ &= static_cast<QFrame*>(other)->contentsRect().translated(other->pos());
-            else
-                others_.push_back(other);
         }
+        area_.translate(origin);
+        own_ = own.translated(origin);
+        collect(room, room, own);
     }
 
     // Widens by `more` pixels towards `right` (else left), moving the controls on that
@@ -99,94 +144,146 @@ public:
     }
 
 private:
+    void collect(QWidget* parent, QWidget* room, const QRect& own) {
+        const QPoint origin = parent->mapTo(room, QPoint(0, 0));
+        const QRect area = parent->contentsRect().translated(origin);
+        for (QObject* child : parent->children()) {
+            auto* other = qobject_cast<QWidget*>(child);
+            if (!other || other == widget_ || other->isWindow() || other->isHidden())
+                continue;
+            if (parent == widget_->parentWidget() && frames(other, own))
+                continue;
+            if (open_panel(other))
+                collect(other, room, own);
+            else
+                others_.push_back({other, other->geometry().translated(origin), area});
+        }
+    }
+
     bool widen_keeping_gap(int more, bool right) {
-        const QRect own = widget_->geometry();
-        const int free = right ? free_right(own) : free_left(own);
+        const int free = right ? free_right() : free_left();
         const int shift = std::max(0, more - free);
-        // The column beside it keeps its alignment; failing that, its own row moves.
-        if (shift > 0 && !move_side(own, right ? shift : -shift, false) &&
-            !move_side(own, right ? shift : -shift, true))
+        // Its row moves along, with the columns that the row's controls stand in, so that
+        // columns stay aligned and rows keep their spacing.
+        const QRect widened = right ? own_.adjusted(0, 0, more, 0) : own_.adjusted(-more, 0, 0, 0);
+        if (shift > 0 && !move_side(widened, right ? shift : -shift))
             return false;
-        widget_->setGeometry(right ? own.adjusted(0, 0, more, 0) : own.adjusted(-more, 0, 0, 0));
+        const QRect own = widget_->geometry();
+        place(widget_, right ? own.adjusted(0, 0, more, 0) : own.adjusted(-more, 0, 0, 0));
         return true;
     }
 
-    int free_right(const QRect& own) const {
+    int free_right() const {
         int limit = area_.right() + 1;
-        for (const QWidget* other : others_) {
-            const QRect g = other->geometry();
-            if (same_row(g, own) && g.left() > own.right())
-                limit = std::min(limit, g.left() - std::min(gap_, g.left() - own.right() - 1));
+        for (const Control& other : others_) {
+            const QRect g = other.geometry;
+            if (same_row(g, own_) && g.left() > own_.right())
+                limit = std::min(limit, g.left() - std::min(gap_, g.left() - own_.right() - 1));
         }
-        return limit - (own.right() + 1);
+        return limit - (own_.right() + 1);
     }
-    int free_left(const QRect& own) const {
+    int free_left() const {
         int limit = area_.left();
-        for (const QWidget* other : others_) {
-            const QRect g = other->geometry();
-            if (same_row(g, own) && g.right() < own.left())
-                limit = std::max(limit, g.right() + 1 + std::min(gap_, own.left() - g.right() - 1));
+        for (const Control& other : others_) {
+            const QRect g = other.geometry;
+            if (same_row(g, own_) && g.right() < own_.left())
+                limit =
+                    std::max(limit, g.right() + 1 + std::min(gap_, own_.left() - g.right() - 1));
         }
-        return own.left() - limit;
+        return own_.left() - limit;
     }
 
-    // Moves every control wholly on one side of the widget (in its row only, or in every
-    // row) by `shift` (right when positive), when each stays inside the parent and clear
-    // of the controls that stay.
-    bool move_side(const QRect& own, int shift, bool row_only) {
-        std::vector<QWidget*> moving;
-        std::vector<QWidget*> staying;
-        for (QWidget* other : others_) {
-            const QRect g = other->geometry();
-            const bool beyond = shift > 0 ? g.left() > own.right() : g.right() < own.left();
-            (beyond && (!row_only || same_row(g, own)) ? moving : staying).push_back(other);
+    // Moves the controls wholly on one side of the widget in its row by `shift` (right when
+    // positive), and with each moving control the others of its column (the same left edge)
+    // and those beyond them in their rows, when each stays inside its parent and clear of
+    // the controls that stay.
+    bool move_side(const QRect& widened, int shift) {
+        const auto beyond = [shift](const QRect& g, const QRect& from) {
+            return shift > 0 ? g.left() > from.right() : g.right() < from.left();
+        };
+        std::vector<std::size_t> moving;
+        const auto moves = [&moving](std::size_t i) {
+            return std::find(moving.begin(), moving.end(), i) != moving.end();
+        };
+        for (std::size_t i = 0; i < others_.size(); ++i) {
+            if (beyond(others_[i].geometry, own_) && same_row(others_[i].geometry, own_))
+                moving.push_back(i);
         }
-        if (moving.empty() || std::any_of(moving.begin(), moving.end(), in_layout))
-            return false;
-        for (const QWidget* other : moving) {
-            const QRect moved = other->geometry().translated(shift, 0);
-            if (moved.left() < area_.left() || moved.right() > area_.right())
-                return false;
-            for (const QWidget* still : staying) {
-                if (moved.intersects(still->geometry()))
-                    return false;
+        for (std::size_t k = 0; k < moving.size(); ++k) {
+            const QRect m = others_[moving[k]].geometry;
+            for (std::size_t i = 0; i < others_.size(); ++i) {
+                const QRect g = others_[i].geometry;
+                if (!moves(i) && (g.left() == m.left() || (same_row(g, m) && beyond(g, m))))
+                    moving.push_back(i);
             }
         }
-        for (QWidget* other : moving)
-            other->move(other->pos() + QPoint(shift, 0));
+        if (moving.empty())
+            return false;
+        std::vector<QRect> targets;
+        for (const std::size_t i : moving) {
+            const Control& other = others_[i];
+            if (in_layout(other.widget))
+                return false;
+            QRect moved = other.geometry.translated(shift, 0);
+            if (moved.left() < other.area.left() || moved.right() > other.area.right()) {
+                // A wide text field keeps its far edge and gives up some of its width.
+                if (!qobject_cast<const QLineEdit*>(other.widget))
+                    return false;
+                if (shift > 0)
+                    moved.setRight(other.geometry.right());
+                else
+                    moved.setLeft(other.geometry.left());
+                if (moved.width() < other.geometry.width() / 2)
+                    return false;
+            }
+            if (moved.intersects(widened))
+                return false;
+            for (std::size_t j = 0; j < others_.size(); ++j) {
+                if (!moves(j) && moved.intersects(others_[j].geometry))
+                    return false;
+            }
+            targets.push_back(moved);
+        }
+        for (std::size_t k = 0; k < moving.size(); ++k) {
+            const Control& other = others_[moving[k]];
+            place(other.widget,
+                  targets[k].translated(other.widget->pos() - other.geometry.topLeft()));
+        }
         return true;
     }
 
     QWidget* widget_;
     int gap_ = text_gap;
-    QRect area_;
-    std::vector<QWidget*> others_;
+    QRect own_;  // the widget, in the room's coordinates
+    QRect area_; // its parent's room for it, in the room's coordinates
+    std::vector<Control> others_;
 };
 
-// A widget widened before and sized by no one since goes back to its own width, where
-// the window has placed it now.
-void restore_designed(QWidget* widget) {
-    const QVariant given = widget->property(given_geometry);
-    widget->setProperty(given_geometry, QVariant());
-    if (!given.isValid() || given.toRect().width() != widget->width())
-        return;
-    const QRect designed = widget->property(designed_geometry).toRect();
-    const QRect now = widget->geometry();
-    widget->setGeometry(now.x() + designed.x() - given.toRect().x(), now.y(), designed.width(),
-                        now.height());
+} // namespace
+
+void take_back_texts_room(QWidget* window) {
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        const QVariant given = widget->property(given_geometry);
+        if (!given.isValid() || widget->window() != window)
+            continue;
+        // One the window has placed since keeps the place it was given.
+        if (widget->geometry() == given.toRect())
+            widget->setGeometry(widget->property(designed_geometry).toRect());
+        widget->setProperty(given_geometry, QVariant());
+        widget->setProperty(designed_geometry, QVariant());
+    }
 }
+
+namespace {
 
 void widen_to_text(QWidget* widget) {
     const int more = text_width(widget) - widget->width();
     if (more <= 0)
         return;
-    const QRect designed = widget->geometry();
     Row_Room room(widget);
     const bool right_first = !text_at_right(widget);
-    if (!room.widen(more, right_first) && !room.widen(more, !right_first))
-        return;
-    widget->setProperty(designed_geometry, designed);
-    widget->setProperty(given_geometry, widget->geometry());
+    if (!room.widen(more, right_first))
+        room.widen(more, !right_first);
 }
 
 // Shown with the window, also on a page of a tab or stack that is not the current one.
@@ -200,14 +297,36 @@ bool shown_with(const QWidget* widget, const QWidget* window) {
 
 } // namespace
 
+int texts_overflow(const QWidget* container) {
+    const int right_edge = container->contentsRect().right();
+    int overflow = 0;
+    for (const QObject* child : container->children()) {
+        const auto* widget = qobject_cast<const QWidget*>(child);
+        if (!widget || widget->isHidden() || widget->isWindow() || in_layout(widget))
+            continue;
+        const int more = text_width(widget) - widget->width();
+        if (more <= 0)
+            continue;
+        // The widget and whatever stands beyond it move along.
+        int right = widget->geometry().right();
+        for (const QObject* other_child : container->children()) {
+            const auto* other = qobject_cast<const QWidget*>(other_child);
+            if (other && !other->isHidden() && !other->isWindow() &&
+                other->x() > widget->geometry().right())
+                right = std::max(right, other->geometry().right());
+        }
+        overflow = std::max(overflow, right + more - right_edge);
+    }
+    return overflow;
+}
+
 void give_texts_room(QWidget* window) {
+    take_back_texts_room(window);
     std::vector<QWidget*> texts;
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         if (widget->window() == window && text_width(widget) > 0)
             texts.push_back(widget);
     }
-    for (QWidget* widget : texts)
-        restore_designed(widget);
     // From left to right, so that a column moved along makes room for the next.
     std::stable_sort(texts.begin(), texts.end(),
                      [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });

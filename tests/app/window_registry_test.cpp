@@ -752,8 +752,8 @@ TEST_F(Registry_Test, ALanguagePickedInTheOptionsRefreshesEveryWindowInOrder) {
     EXPECT_EQ(windows->FModbusStartAdd_SD->windowTitle(), QStringLiteral("Startadresse"));
     EXPECT_EQ(windows->FScanModbusStart->windowTitle(), QStringLiteral("Startregister"));
     EXPECT_EQ(windows->FProfinetFileName->windowTitle(), QStringLiteral("GSDML-Dateiname"));
-    // The project labels take their texts only when they change.
-    EXPECT_EQ(main().L_Name_Conf->text(), QStringLiteral("None Configuration Opened "));
+    // The project labels follow the change of language too.
+    EXPECT_EQ(main().L_Name_Conf->text(), QStringLiteral("Keines"));
     windows->FSoftOptions->reject();
 }
 

@@ -595,7 +595,7 @@ protected:
 };
 
 // A script whose interpreter is not installed: exec says "No such file or directory" of a
-// file that is there. The box names the program and what is missing.
+// file that is there. The box names the program, what is missing and what to do.
 TEST_F(Update_Dialog_DeviceNet, AnUpdaterThatCannotRunIsNamedWithItsCause) {
     ASSERT_TRUE(
         test_support::write_file(updater_path(), "#!/opt/maker/bin/update-shell\nexit 0\n"));
@@ -608,7 +608,10 @@ TEST_F(Update_Dialog_DeviceNet, AnUpdaterThatCannotRunIsNamedWithItsCause) {
     EXPECT_EQ(shown[0].kind, Box_Kind::Error);
     EXPECT_EQ(shown[0].text, "Error! The program could not be started: " + updater_path() +
                                  "\nThe program file names /opt/maker/bin/update-shell as its "
-                                 "interpreter on its first line, and there is no such file.");
+                                 "interpreter on its first line, and there is no such file.\n"
+                                 "Install the interpreter that the first line of "
+                                 "Ser_58138_Update in the program folder " +
+                                 dir_.path() + " names, or correct that line, and try again.");
 }
 
 // The configurator ignores SIGXFSZ, so that its own saves fail rather than end it; the

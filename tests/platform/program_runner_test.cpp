@@ -1,5 +1,6 @@
 #include "platform/detached_program_runner.h"
 #include "platform/process_setup.h"
+#include "support/files.h"
 #include "support/processes.h"
 
 #include <QDir>
@@ -119,25 +120,28 @@ struct Refused_Case {
     const char* content; // nullptr: the file is not made
     bool executable;
     const char* says; // what the error says
+    platform::Start_Failure failure;
 };
+
+using platform::Start_Failure;
 
 // clang-format off
 const Refused_Case refused_cases[] = {
     {"missing_file",      "missing",    nullptr,             false,
-     "The program file does not exist."},
+     "The program file does not exist.", Start_Failure::Missing},
     {"not_executable",    "plain",      "#!/bin/sh\nexit 0\n", false,
-     "The program file is not executable."},
+     "The program file is not executable.", Start_Failure::Not_Executable},
     {"folder",            "",           nullptr,             false,
-     "The program file is not executable."},
+     "The program file is not executable.", Start_Failure::Not_Executable},
     {"unknown_format",    "garbage",    "\x01\x02 not a program", true,
-     "Exec format error"},
+     "Exec format error", Start_Failure::Not_A_Program},
     {"interpreter_missing", "script",   "#!/no/such/interpreter -x\nexit 0\n", true,
      "The program file names /no/such/interpreter as its interpreter on its first line, and "
-     "there is no such file."},
+     "there is no such file.", Start_Failure::Interpreter_Missing},
     // Saved with Windows line ends: the interpreter's name ends in a carriage return.
     {"interpreter_with_windows_line_end", "script", "#!/bin/sh\r\nexit 0\r\n", true,
      "The program file names /bin/sh\\x0D as its interpreter on its first line, and there is "
-     "no such file."},
+     "no such file.", Start_Failure::Interpreter_Missing},
 };
 // clang-format on
 
@@ -148,16 +152,8 @@ TEST_P(Program_Runner_Refused, SaysWhyAndStartsNothing) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = *c.file ? dir.filePath(c.file) : dir.path();
-    if (c.content) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c.content);
-        file.close();
-        QFile::Permissions p = QFile::ReadOwner | QFile::WriteOwner;
-        if (c.executable)
-            p |= QFile::ExeOwner;
-        ASSERT_TRUE(file.setPermissions(p));
-    }
+    if (c.content)
+        ASSERT_TRUE(test_support::write_program_file(path, c.content, c.executable));
     platform::Detached_Program_Runner runner;
     QElapsedTimer clock;
     clock.start();
@@ -165,6 +161,7 @@ TEST_P(Program_Runner_Refused, SaysWhyAndStartsNothing) {
     EXPECT_EQ(result.outcome, Run_Outcome::Not_Started);
     EXPECT_EQ(result.pid, 0);
     EXPECT_EQ(result.error.english(), QString::fromUtf8(c.says));
+    EXPECT_EQ(result.failure, c.failure);
     // Refused at once, without waiting for the longest wait.
     EXPECT_LT(clock.elapsed(), std::chrono::milliseconds(generous_wait).count() / 2);
 }
@@ -196,6 +193,7 @@ TEST(Program_Runner, AProgramWhoseLoaderIsMissingSaysSo) {
     EXPECT_EQ(result.error.english(),
               "The program file is there, but the loader it needs to run is missing: the program "
               "may be made for another system.");
+    EXPECT_EQ(result.failure, platform::Start_Failure::Loader_Missing);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("probe.out")));
 }
 

@@ -933,4 +933,32 @@ TEST_F(ParGen_Window, SetLangTakesTheTextsOfTheLanguageTable) {
         window->GB_CANopen->findChild<QToolButton*>("GB_CANopen_Collapse")->toolTip().isEmpty());
 }
 
+// Every type's working-mode list shows the items of the language table.
+TEST_F(ParGen_Window, EveryWorkingModeListTakesItsItemsFromTheTable) {
+    struct Case {
+        int type;
+        const char* list;
+        int first_item;
+    };
+    const Case cases[] = {{1, "CB_DeviceNet_Slave_Working_Mode", 416},
+                          {2, "CB_EtherNetIP_Working_Mode", 409},
+                          {3, "CB_PROFIBUS_Slave_Work_Mode", 476},
+                          {4, "CB_EtherNetIP_Working_Mode", 409},
+                          {5, "CB_PROFINET_Working_Mode", 409}};
+    for (const Case& c : cases) {
+        make(c.type);
+        write("Items.lng", QStringLiteral("STR%1 = Betrieb\nSTR%2 = Einzeln\n")
+                               .arg(c.first_item)
+                               .arg(c.first_item + 1)
+                               .toUtf8());
+        ASSERT_FALSE(shell::Read_Lang_File(state->Lang, dir.filePath("Items.lng")));
+        window->Set_Lang();
+        const auto* list = window->findChild<QComboBox*>(QLatin1String(c.list));
+        ASSERT_NE(list, nullptr) << c.list;
+        ASSERT_EQ(list->count(), 2) << c.type;
+        EXPECT_EQ(list->itemText(0), QStringLiteral("Betrieb")) << c.type;
+        EXPECT_EQ(list->itemText(1), QStringLiteral("Einzeln")) << c.type;
+    }
+}
+
 } // namespace

@@ -10,11 +10,14 @@
 #include "scan/scan_dialogs.h"
 #include "scan/telegram_decoder.h"
 #include "shell/prepared_state.h"
+#include "shell/text_room.h"
 #include "support/address_typing.h"
 #include "support/capabilities.h"
 #include "support/files.h"
+#include "support/longer_texts.h"
 #include "support/meter_frames.h"
 #include "support/project_xml.h"
+#include "support/screenshots.h"
 #include "support/scripted_window_services.h"
 
 #include <QCheckBox>
@@ -376,6 +379,63 @@ TEST(ScanWindow, ScannedAndSavedNetworkOpensInTheEditorAndCompiles) {
     EXPECT_TRUE(rig.services.boxes.shown().empty());
     const compiler::Images edited = compiler_test::compiled(2, rig.dir.path());
     EXPECT_EQ(edited.bank, scanned.bank);
+}
+
+// The window after a wired scan, its buttons placed for the results, when it shows its
+// texts in `language` (a file of the test's LANGUAGE folder, or the built-in English), as
+// a change of language in the options window leaves it; empty when the scan fails.
+test_support::Window_Places places_after_scan(Scan_Window_Rig& rig, const QString& language) {
+    QString loaded = language;
+    EXPECT_TRUE(shell::Load_Lang(rig.state.Lang, rig.state.Path_Language, loaded).isEmpty());
+    EXPECT_EQ(loaded, language);
+    shell::take_back_texts_room(&rig.window);
+    rig.window.Set_Lang();
+    rig.show();
+    rig.window.Btn_StartScan->click();
+    if (!rig.wait_phase(3))
+        return {};
+    QApplication::processEvents();
+    return test_support::places(rig.window);
+}
+
+// A language whose texts run longer: after the scan the result buttons have their texts'
+// room beside each other; back in English, the next scan shows every widget where an
+// English scan window has it.
+TEST(ScanWindow, AfterAWiredScanLongerTextsHaveTheirRoomAndEnglishComesBackWhole) {
+    const std::vector<sim::Wired_Meter> meters{wired_meter(5, 0x22222222, "04 13 D2040000")};
+    test_support::Window_Places english;
+    {
+        Scan_Window_Rig rig(2, {.meters = meters});
+        shell::keep_texts_in_room(&rig.window);
+        english = places_after_scan(rig, QStringLiteral("English"));
+        ASSERT_FALSE(english.empty());
+    }
+    Scan_Window_Rig rig(2, {.meters = meters});
+    shell::keep_texts_in_room(&rig.window);
+    ASSERT_TRUE(test_support::write_file(rig.dir.filePath(QStringLiteral("LANGUAGE/Longer.lng")),
+                                         test_support::longer_language()));
+    const test_support::Window_Places longer = places_after_scan(rig, QStringLiteral("Longer"));
+    ASSERT_FALSE(longer.empty());
+    ASSERT_EQ(rig.window.Btn_SaveConfManual->text(),
+              test_support::longer_text(shell::builtin_english_text(739).toString()));
+    const test_support::Cuts cuts = test_support::cut_texts(rig.window);
+    for (const test_support::Cut& cut : cuts.with_room)
+        ADD_FAILURE() << cut.name << " is " << cut.width << " wide and needs " << cut.needed;
+    EXPECT_EQ(cuts.covered, std::vector<std::string>{});
+    for (QPushButton* b :
+         {rig.window.Btn_NewScan, rig.window.Btn_SaveConf, rig.window.Btn_SaveConfManual})
+        EXPECT_GE(b->width(), test_support::needed_width(b)) << b->objectName().toStdString();
+    test_support::expect_columns_kept(english, longer, "after the scan");
+    test_support::expect_rows_kept(english, longer, "after the scan");
+    if (const char* folder = std::getenv("KOMBRA_SCREENSHOTS"))
+        test_support::save_screenshot(rig.window, QString::fromLocal8Bit(folder),
+                                      QStringLiteral("longer_scan_done"));
+
+    rig.window.close();
+    ASSERT_TRUE(rig.window.engine().wait_idle(std::chrono::milliseconds(Generous_Ms)));
+    test_support::expect_same_places(english, places_after_scan(rig, QStringLiteral("English")),
+                                     "in English");
+    EXPECT_TRUE(rig.services.boxes.shown().empty());
 }
 
 TEST(ScanWindow, SecondaryScanListsTheIdentificationNumbers) {

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -147,6 +148,25 @@ TEST_F(Lang_File_Test, OverlaysOnlyTheEntriesTheFileSets) {
     EXPECT_EQ(table.text(306), QStringLiteral(" / "));
     EXPECT_EQ(table.text(5), QStringLiteral("Step 5"));
     EXPECT_EQ(table.Lang_List.size(), shell::Lang_Size);
+}
+
+// The English file the program comes with keeps every built-in text, and the build puts
+// it into the program folder's LANGUAGE, where the options window lists it.
+TEST_F(Lang_File_Test, TheShippedEnglishFileSetsNoText) {
+    const QString shipped = QStringLiteral(KOMBRA_SHIPPED_ENGLISH);
+    EXPECT_EQ(read_lang_file(shipped), QString());
+    EXPECT_EQ(changed_numbers(), QList<int>());
+    QFile source(shipped);
+    QFile placed(QStringLiteral(KOMBRA_PLACED_ENGLISH));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(placed.open(QIODevice::ReadOnly)) << placed.fileName().toStdString();
+    EXPECT_EQ(placed.readAll(), source.readAll());
+    // Picked after another language: the built-in texts again.
+    table.Lang_List[15] = QStringLiteral("Neue Konfiguration");
+    QString language = QStringLiteral("English");
+    EXPECT_EQ(shell::Load_Lang(table, QFileInfo(shipped).path(), language), QString());
+    EXPECT_EQ(language, QStringLiteral("English"));
+    EXPECT_EQ(changed_numbers(), QList<int>());
 }
 
 TEST_F(Lang_File_Test, ReadsWindows1252AndUtf16) {

@@ -1,6 +1,7 @@
 #include "shell/start_program.h"
 
 #include "platform/detached_program_runner.h"
+#include "support/files.h"
 #include "support/gui_events.h"
 #include "support/processes.h"
 #include "support/scripted_message_boxes.h"
@@ -66,6 +67,54 @@ TEST_F(Start_Program_Test, AProgramThatDoesNotExistGetsAnErrorBoxNamingIt) {
     const QString text = boxes.shown()[0].text;
     EXPECT_TRUE(text.startsWith(state.text(shell::Text_Program_Not_Started))) << text.toStdString();
     EXPECT_TRUE(text.contains(dir.filePath("Netload_Update"))) << text.toStdString();
+}
+
+// A program that cannot be started: the box says why, and then what the user can do,
+// naming the program folder where it is looked for.
+TEST_F(Start_Program_Test, TheBoxOfAProgramThatCannotStartSaysWhatToDoAndWhere) {
+    struct Case {
+        const char* name;
+        const char* content; // nullptr: no file
+        bool executable;
+        const char* what_to_do; // %F: the program folder
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"missing", nullptr, false,
+         "Put the program Netload_Update into the program folder %F, beside this program, and "
+         "try again."},
+        {"not executable", "#!/bin/sh\nexit 0\n", false,
+         "Make Netload_Update in the program folder %F executable (chmod +x Netload_Update "
+         "there), or put a copy of it there that is, and try again."},
+        {"interpreter missing", "#!/no/such/shell\nexit 0\n", true,
+         "Install the interpreter that the first line of Netload_Update in the program folder "
+         "%F names, or correct that line, and try again."},
+        {"not a program", "\x01\x02 not a program", true,
+         "Netload_Update in the program folder %F is no program that this system runs: put a "
+         "build of it made for this system there, and try again."},
+    };
+    // clang-format on
+    const QString program = dir.filePath("Netload_Update");
+    for (const Case& c : cases) {
+        boxes.clear();
+        QFile::remove(program);
+        if (c.content)
+            ASSERT_TRUE(test_support::write_program_file(program, c.content, c.executable));
+        const auto result = start("Netload_Update", {}, generous_wait);
+        EXPECT_EQ(result.outcome, Run_Outcome::Not_Started) << c.name;
+        ASSERT_EQ(boxes.shown().size(), 1u) << c.name;
+        const QStringList lines = boxes.shown()[0].text.split(u'\n');
+        ASSERT_EQ(lines.size(), 3) << c.name;
+        EXPECT_EQ(lines[0], state.text(shell::Text_Program_Not_Started) + program) << c.name;
+        EXPECT_EQ(lines[1], result.error.english()) << c.name;
+        EXPECT_EQ(lines[2], QString::fromUtf8(c.what_to_do).replace("%F", dir.path())) << c.name;
+    }
+    // A name that is no file name: where programs are looked for.
+    boxes.clear();
+    start("../Netload_Update", {}, generous_wait);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.shown()[0].text.endsWith(
+        QStringLiteral("\nThe program is looked for in the program folder %1.").arg(dir.path())));
 }
 
 TEST_F(Start_Program_Test, StopsWaitingAfterTheLongestWaitAndLeavesTheProgramRunning) {

@@ -1,6 +1,7 @@
 #include "shell/text_room.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,8 +34,9 @@ protected:
         label->setGeometry(x, y, width, Row_Height);
         return label;
     }
-    QLineEdit* add_field(const char* name, int x, int y, int width) {
-        auto* field = new QLineEdit(&window);
+    // A list: a field that keeps its width.
+    QComboBox* add_field(const char* name, int x, int y, int width) {
+        auto* field = new QComboBox(&window);
         field->setObjectName(QLatin1String(name));
         field->setGeometry(x, y, width, Row_Height);
         return field;
@@ -43,8 +45,8 @@ protected:
     QWidget window;
     QLabel* label1 = nullptr;
     QLabel* label2 = nullptr;
-    QLineEdit* field1 = nullptr;
-    QLineEdit* field2 = nullptr;
+    QComboBox* field1 = nullptr;
+    QComboBox* field2 = nullptr;
     int need = 0;
 };
 
@@ -67,14 +69,73 @@ TEST_F(Two_Rows, TheColumnBesideALabelMovesAlongAndStaysAligned) {
     EXPECT_EQ(label2->geometry(), QRect(10, 40, 60, Row_Height));
 }
 
-TEST_F(Two_Rows, OnlyTheRowMovesWhenTheColumnCannot) {
+// The fields stay in one column: with the second reaching the window's edge, neither
+// moves, and the label keeps its width.
+TEST_F(Two_Rows, ARowMovesOnlyWithItsColumn) {
     window.resize(80 + 100 + need + 20, 80);
-    // Reaching the window's edge, the second field cannot move along.
     field2->setGeometry(80, 40, window.width() - 80, Row_Height);
+    give_texts_room(&window);
+    EXPECT_EQ(label1->geometry(), QRect(10, 10, 60, Row_Height));
+    EXPECT_EQ(field1->geometry(), QRect(80, 10, 100, Row_Height));
+    EXPECT_EQ(field2->geometry(), QRect(80, 40, window.width() - 80, Row_Height));
+}
+
+// A control beyond the second field in its row moves along with the column; a control in
+// a row of its own on the far side, below the column's reach, stays.
+TEST_F(Two_Rows, TheColumnMovesWithWhatStandsBesideItsFields) {
+    window.resize(80 + 100 + need + 20 + 60, 110);
+    auto* beyond = add_field("beyond", 190, 40, 40);
+    auto* other_row = add_field("other_row", 10, 70, 60);
+    // Everything on the right cannot move: a wide field at the window's edge below.
+    auto* wide = add_field("wide", 120, 70, window.width() - 120);
     give_texts_room(&window);
     EXPECT_GE(label1->width(), need);
     EXPECT_GT(field1->x(), label1->geometry().right());
-    EXPECT_EQ(field2->geometry(), QRect(80, 40, window.width() - 80, Row_Height));
+    EXPECT_EQ(field2->x(), field1->x());
+    EXPECT_EQ(beyond->x() - field2->x(), 190 - 80);
+    EXPECT_EQ(other_row->pos(), QPoint(10, 70));
+    EXPECT_EQ(wide->pos(), QPoint(120, 70));
+}
+
+// What a run moved goes back where the window put it: the next run, and a window that
+// places its controls relative to others, start from there.
+TEST_F(Two_Rows, TakingBackPutsEveryMovedWidgetWhereTheWindowPutIt) {
+    window.resize(80 + 100 + need + 20, 80);
+    give_texts_room(&window);
+    ASSERT_NE(field1->x(), 80);
+    shell::take_back_texts_room(&window);
+    EXPECT_EQ(label1->geometry(), QRect(10, 10, 60, Row_Height));
+    EXPECT_EQ(field1->geometry(), QRect(80, 10, 100, Row_Height));
+    EXPECT_EQ(field2->geometry(), QRect(80, 40, 100, Row_Height));
+    // Texts that fit: nothing moves, however often it runs.
+    label1->setText(QStringLiteral("Kurz"));
+    give_texts_room(&window);
+    give_texts_room(&window);
+    EXPECT_EQ(field1->geometry(), QRect(80, 10, 100, Row_Height));
+    EXPECT_EQ(field2->geometry(), QRect(80, 40, 100, Row_Height));
+}
+
+// A text field of the column that reaches the window's edge keeps that edge and gives up
+// some of its width, so that the column moves along; not more than half of it.
+TEST_F(Two_Rows, AWideTextFieldAtTheEdgeNarrowsForItsColumn) {
+    window.resize(80 + 100 + need + 20, 110);
+    auto* text = new QLineEdit(&window);
+    text->setGeometry(80, 70, window.width() - 80 - 4, Row_Height);
+    give_texts_room(&window);
+    EXPECT_GE(label1->width(), need);
+    EXPECT_EQ(field2->x(), field1->x());
+    EXPECT_EQ(text->x(), field1->x());
+    EXPECT_EQ(text->geometry().right(), window.width() - 1 - 4);
+
+    // Too narrow a field to give up so much: nothing moves.
+    shell::take_back_texts_room(&window);
+    text->setGeometry(80, 70, need - 60, Row_Height);
+    window.resize(text->geometry().right() + 1, 110);
+    field1->resize(40, Row_Height);
+    field2->resize(40, Row_Height);
+    give_texts_room(&window);
+    EXPECT_EQ(label1->geometry(), QRect(10, 10, 60, Row_Height));
+    EXPECT_EQ(text->geometry(), QRect(80, 70, need - 60, Row_Height));
 }
 
 TEST_F(Two_Rows, WithoutRoomNothingMoves) {
@@ -96,10 +157,13 @@ TEST_F(Two_Rows, ARunAfterTheWindowPlacedItsFieldsAgainGivesTheRoomAgain) {
     give_texts_room(&window);
     EXPECT_EQ(field1->pos(), moved);
     EXPECT_FALSE(label1->geometry().intersects(field1->geometry()));
-    // Shorter text in another language: the label goes back to its own width.
+    // Shorter text in another language: the label goes back to its own width, and the
+    // fields to where the window put them last.
     label1->setText(QStringLiteral("Kurz"));
     give_texts_room(&window);
     EXPECT_EQ(label1->geometry(), QRect(10, 10, 60, Row_Height));
+    EXPECT_EQ(field1->pos(), QPoint(80, 10));
+    EXPECT_EQ(field2->pos(), QPoint(80, 40));
 }
 
 TEST_F(Two_Rows, ARightAlignedLabelWidensToItsLeft) {

@@ -18,6 +18,15 @@ inline bool write_file(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
 }
 
+// A file that is to be run: readable and writable by its owner and, when `executable`,
+// runnable by it.
+inline bool write_program_file(const QString& path, const QByteArray& bytes, bool executable) {
+    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
+    if (executable)
+        permissions |= QFile::ExeOwner;
+    return write_file(path, bytes) && QFile::setPermissions(path, permissions);
+}
+
 // The file's bytes; empty when it cannot be read.
 inline QByteArray read_file(const QString& path) {
     QFile f(path);

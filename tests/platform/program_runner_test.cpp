@@ -152,8 +152,9 @@ TEST_P(Program_Runner_Refused, SaysWhyAndStartsNothing) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = *c.file ? dir.filePath(c.file) : dir.path();
-    if (c.content)
+    if (c.content) {
         ASSERT_TRUE(test_support::write_program_file(path, c.content, c.executable));
+    }
     platform::Detached_Program_Runner runner;
     QElapsedTimer clock;
     clock.start();

@@ -1,10 +1,13 @@
 #include "shell/text_room.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -194,6 +197,95 @@ TEST(Text_Room, ButtonsAndCheckBoxesTakeTheWidthOfTheirTexts) {
                                     QStringLiteral("Execute Update Firmware Now")));
     EXPECT_LT(cancel->geometry().right(), execute->x());
     EXPECT_EQ(cancel->width(), 100);
+}
+
+// Whether the list's face shows the item whole: the item fits one pixel inside the edit
+// field at each side, where the face draws it.
+bool face_shows(const QComboBox* list, const QString& item) {
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.frame = list->hasFrame();
+    const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxEditField, list);
+    return list->fontMetrics().horizontalAdvance(item) + 2 <= field.width();
+}
+
+const QString long_item = QStringLiteral("Auto Baudrate of the longer language");
+
+QComboBox* add_list(QWidget* window, int x, int y, int width, const QStringList& items) {
+    auto* list = new QComboBox(window);
+    list->addItems(items);
+    list->setGeometry(x, y, width, Row_Height);
+    return list;
+}
+
+TEST(Text_Room, AListWidensToItsWidestItemToTheRightKeepingItsColumn) {
+    QWidget window;
+    window.resize(600, 80);
+    auto* label = new QLabel(QStringLiteral("Baud"), &window);
+    label->setGeometry(10, 10, 60, Row_Height);
+    QComboBox* list = add_list(&window, 80, 10, 100, {QStringLiteral("9600"), long_item});
+    auto* beyond = new QLineEdit(&window);
+    beyond->setGeometry(184, 10, 60, Row_Height);
+    QComboBox* below = add_list(&window, 80, 40, 100, {QStringLiteral("NONE")});
+    ASSERT_FALSE(face_shows(list, long_item));
+    give_texts_room(&window);
+    EXPECT_EQ(list->x(), 80);
+    EXPECT_TRUE(face_shows(list, long_item));
+    // Shown whatever the item picked: the current one is the short one.
+    EXPECT_EQ(list->currentText(), QStringLiteral("9600"));
+    // The field beside it moves along, the list below keeps its place and the label its own.
+    EXPECT_GT(beyond->x(), list->geometry().right());
+    EXPECT_EQ(beyond->width(), 60);
+    EXPECT_EQ(below->geometry(), QRect(80, 40, 100, Row_Height));
+    EXPECT_EQ(label->geometry(), QRect(10, 10, 60, Row_Height));
+
+    shell::take_back_texts_room(&window);
+    EXPECT_EQ(list->geometry(), QRect(80, 10, 100, Row_Height));
+    EXPECT_EQ(beyond->geometry(), QRect(184, 10, 60, Row_Height));
+}
+
+TEST(Text_Room, AListWithoutRoomOnItsRightKeepsItsPlace) {
+    QWidget window;
+    window.resize(200, 40);
+    auto* label = new QLabel(QStringLiteral("Baud"), &window);
+    label->setGeometry(10, 10, 60, Row_Height);
+    QComboBox* list = add_list(&window, 80, 10, 110, {long_item});
+    give_texts_room(&window);
+    // It does not widen to its left over the label's column.
+    EXPECT_EQ(list->geometry(), QRect(80, 10, 110, Row_Height));
+    EXPECT_EQ(label->geometry(), QRect(10, 10, 60, Row_Height));
+}
+
+TEST(Text_Room, ListsThatShowTheirItemsElsewhereKeepTheirWidth) {
+    QWidget window;
+    window.resize(600, 100);
+    QComboBox* typed = add_list(&window, 10, 10, 100, {long_item});
+    typed->setEditable(true);
+    QComboBox* wide_drop_down = add_list(&window, 10, 40, 100, {long_item});
+    wide_drop_down->view()->setMinimumWidth(400);
+    QComboBox* empty = add_list(&window, 10, 70, 10, {});
+    give_texts_room(&window);
+    EXPECT_EQ(typed->geometry(), QRect(10, 10, 100, Row_Height));
+    EXPECT_EQ(wide_drop_down->geometry(), QRect(10, 40, 100, Row_Height));
+    EXPECT_EQ(empty->geometry(), QRect(10, 70, 10, Row_Height));
+}
+
+// A container grows by what a label and the list it pushes along need together.
+TEST(Text_Room, OverflowCountsAListMovedAlongByALabel) {
+    QWidget box;
+    box.resize(200, 40);
+    auto* label = new QLabel(QStringLiteral("A rather long label text"), &box);
+    label->setGeometry(10, 10, 60, Row_Height);
+    QComboBox* list = add_list(&box, 80, 10, 110, {long_item});
+    const int label_more = label->sizeHint().width() - 60;
+    ASSERT_GT(label_more, 0);
+    const int overflow = shell::texts_overflow(&box);
+    box.resize(box.width() + overflow, box.height());
+    give_texts_room(&box);
+    EXPECT_GE(label->width(), label->sizeHint().width());
+    EXPECT_TRUE(face_shows(list, long_item));
+    EXPECT_LE(list->geometry().right(), box.contentsRect().right());
 }
 
 TEST(Text_Room, AWidgetThatALayoutPlacesIsLeftToIt) {

@@ -245,16 +245,27 @@ TEST(Text_Room, AListWidensToItsWidestItemToTheRightKeepingItsColumn) {
     EXPECT_EQ(beyond->geometry(), QRect(184, 10, 60, Row_Height));
 }
 
-TEST(Text_Room, AListWithoutRoomOnItsRightKeepsItsPlace) {
+// A window 200 wide with one row: a label at 10, 60 wide, and a list at 80 to the window's
+// right edge, holding the long item.
+struct Label_And_List {
+    explicit Label_And_List(const QString& text) {
+        window.resize(200, 40);
+        label = new QLabel(text, &window);
+        label->setGeometry(10, 10, 60, Row_Height);
+        list = add_list(&window, 80, 10, 110, {long_item});
+    }
+
     QWidget window;
-    window.resize(200, 40);
-    auto* label = new QLabel(QStringLiteral("Baud"), &window);
-    label->setGeometry(10, 10, 60, Row_Height);
-    QComboBox* list = add_list(&window, 80, 10, 110, {long_item});
-    give_texts_room(&window);
+    QLabel* label = nullptr;
+    QComboBox* list = nullptr;
+};
+
+TEST(Text_Room, AListWithoutRoomOnItsRightKeepsItsPlace) {
+    Label_And_List row(QStringLiteral("Baud"));
+    give_texts_room(&row.window);
     // It does not widen to its left over the label's column.
-    EXPECT_EQ(list->geometry(), QRect(80, 10, 110, Row_Height));
-    EXPECT_EQ(label->geometry(), QRect(10, 10, 60, Row_Height));
+    EXPECT_EQ(row.list->geometry(), QRect(80, 10, 110, Row_Height));
+    EXPECT_EQ(row.label->geometry(), QRect(10, 10, 60, Row_Height));
 }
 
 TEST(Text_Room, ListsThatShowTheirItemsElsewhereKeepTheirWidth) {
@@ -273,19 +284,14 @@ TEST(Text_Room, ListsThatShowTheirItemsElsewhereKeepTheirWidth) {
 
 // A container grows by what a label and the list it pushes along need together.
 TEST(Text_Room, OverflowCountsAListMovedAlongByALabel) {
-    QWidget box;
-    box.resize(200, 40);
-    auto* label = new QLabel(QStringLiteral("A rather long label text"), &box);
-    label->setGeometry(10, 10, 60, Row_Height);
-    QComboBox* list = add_list(&box, 80, 10, 110, {long_item});
-    const int label_more = label->sizeHint().width() - 60;
-    ASSERT_GT(label_more, 0);
-    const int overflow = shell::texts_overflow(&box);
-    box.resize(box.width() + overflow, box.height());
-    give_texts_room(&box);
-    EXPECT_GE(label->width(), label->sizeHint().width());
-    EXPECT_TRUE(face_shows(list, long_item));
-    EXPECT_LE(list->geometry().right(), box.contentsRect().right());
+    Label_And_List row(QStringLiteral("A rather long label text"));
+    ASSERT_GT(row.label->sizeHint().width(), 60);
+    const int overflow = shell::texts_overflow(&row.window);
+    row.window.resize(row.window.width() + overflow, row.window.height());
+    give_texts_room(&row.window);
+    EXPECT_GE(row.label->width(), row.label->sizeHint().width());
+    EXPECT_TRUE(face_shows(row.list, long_item));
+    EXPECT_LE(row.list->geometry().right(), row.window.contentsRect().right());
 }
 
 TEST(Text_Room, AWidgetThatALayoutPlacesIsLeftToIt) {

@@ -170,17 +170,37 @@ Message int_fault_words(Int_Fault fault, std::int64_t min, std::int64_t max) {
     return {};
 }
 
+namespace {
+
+// A character that cannot be seen or that changes how the text around it is laid out: a
+// control character, a line or paragraph separator, or a bidirectional mark, embedding,
+// override or isolate.
+bool shown_by_code(char32_t code) {
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x061C || code == 0x200E ||
+           code == 0x200F || (code >= 0x2028 && code <= 0x202E) ||
+           (code >= 0x2066 && code <= 0x2069);
+}
+
+} // namespace
+
 QString shown_text(QStringView text) {
     constexpr qsizetype longest = 40;
     QString out;
-    for (const QChar c : text.left(longest)) {
-        const char16_t code = c.unicode();
-        if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
+    qsizetype at = 0;
+    for (qsizetype shown = 0; at < text.size() && shown < longest; ++shown) {
+        // A surrogate pair is one character: it is shown, or cut off, whole.
+        const qsizetype units =
+            at + 1 < text.size() && text[at].isHighSurrogate() && text[at + 1].isLowSurrogate() ? 2
+                                                                                                : 1;
+        const char32_t code =
+            units == 2 ? QChar::surrogateToUcs4(text[at], text[at + 1]) : text[at].unicode();
+        if (shown_by_code(code))
             out += QStringLiteral("U+%1").arg(quint32(code), 4, 16, QLatin1Char('0')).toUpper();
         else
-            out += c;
+            out += text.mid(at, units);
+        at += units;
     }
-    return text.size() > longest ? out + QStringLiteral("...") : out;
+    return at < text.size() ? out + QStringLiteral("...") : out;
 }
 
 Message int_refusal(QStringView text, Int_Fault fault, std::int64_t min, std::int64_t max) {

@@ -45,9 +45,12 @@ Int_Reading read_64_bits(QStringView text);
 // The refusal of read_64_bits, with its range.
 Message int_refusal_64_bits(QStringView text, Int_Fault fault);
 
-// A text as a message quotes it: cut short after 40 characters, so that a long one cannot
-// flood a message, and a line end or other control character shown by its code (U+000A),
-// as it cannot be seen.
+// A text as a message quotes it: cut short after 40 characters (a surrogate pair counts as
+// one and is never split), so that a long one cannot flood a message; a line end or other
+// control character, a line or paragraph separator (U+2028, U+2029) and a bidirectional
+// mark, embedding, override or isolate (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066
+// to U+2069) shown by its code (U+000A), as it cannot be seen or would change how the
+// message around it is laid out.
 QString shown_text(QStringView text);
 
 // Strips every character up to U+0020 (blanks and control characters) at both ends.

@@ -14,7 +14,9 @@ namespace {
 
 using platform::Message;
 
-enum class Width { Bits32, Bits64 };
+// Bits32 and Bits64 read a number of that width; Wireless_Address reads hexadecimal digits,
+// as the scan list shows a wireless address (typed_wireless_address).
+enum class Width { Bits32, Bits64, Wireless_Address };
 
 // One edit held to an inclusive range; a text that is no number in the width counts -1.
 struct Range_Check {
@@ -25,9 +27,19 @@ struct Range_Check {
 };
 
 bool passes(const Range_Check& check, const QString& text) {
-    const std::int64_t value = check.width == Width::Bits32
-                                   ? platform::parse_int32(text).value_or(-1)
-                                   : platform::parse_int64(text).value_or(-1);
+    std::int64_t value = -1;
+    switch (check.width) {
+    case Width::Bits32:
+        value = platform::parse_int32(text).value_or(-1);
+        break;
+    case Width::Bits64:
+        value = platform::parse_int64(text).value_or(-1);
+        break;
+    case Width::Wireless_Address:
+        if (const std::optional<std::uint32_t> address = typed_wireless_address(text))
+            value = *address;
+        break;
+    }
     return value >= check.min && value <= check.max;
 }
 
@@ -40,7 +52,7 @@ struct Wireless_Step {
 // clang-format off
 constexpr Wireless_Step wireless_steps[] = {
     {Node_Field::wMBus_ManID,   &Node_Form::wMBus_ManID,   {Width::Bits32, 0, 0xFFFF,     589}},
-    {Node_Field::wMBus_Add,     &Node_Form::wMBus_Add,     {Width::Bits64, 0, 0xFFFFFFFF, 590}},
+    {Node_Field::wMBus_Add,     &Node_Form::wMBus_Add,     {Width::Wireless_Address, 0, 0xFFFFFFFF, 590}},
     {Node_Field::wMBus_Ver,     &Node_Form::wMBus_Ver,     {Width::Bits32, 0, 0xFF,       591}},
     {Node_Field::wMBus_DevType, &Node_Form::wMBus_DevType, {Width::Bits32, 0, 0xFF,       592}},
 };
@@ -54,7 +66,7 @@ constexpr int address_in_use = 1209;
 
 constexpr Range_Check pasted_primary   {Width::Bits32, 0, 255,        1108};
 constexpr Range_Check pasted_secondary {Width::Bits32, 0, 99999999,   1109};
-constexpr Range_Check pasted_wireless  {Width::Bits64, 0, 0xFFFFFFFF, 1110};
+constexpr Range_Check pasted_wireless  {Width::Wireless_Address, 0, 0xFFFFFFFF, 1110};
 constexpr int pasted_address_in_use = 548;
 
 struct Var_Step {

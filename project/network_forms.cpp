@@ -68,7 +68,7 @@ void load_node_form(Node_Form& form, const TNodo& node, int converter_type) {
         return;
     form.MBus_Type = node.MBus_Type;
     form.wMBus_ManID = node.wMBus_ManID;
-    form.wMBus_Add = node.wMBus_Add;
+    form.wMBus_Add = shown_wireless_address(node.wMBus_Add);
     form.wMBus_Ver = node.wMBus_Ver;
     form.wMBus_DevType = node.wMBus_DevType;
     form.wMBus_EnKey = node.wMBus_En_Key == 1;
@@ -101,7 +101,7 @@ TNodo node_from_form(const Node_Form& form, int converter_type) {
         return node;
     node.MBus_Type = form.MBus_Type == MBus_Wireless ? MBus_Wireless : MBus_Wired;
     node.wMBus_ManID = form.wMBus_ManID;
-    node.wMBus_Add = form.wMBus_Add;
+    node.wMBus_Add = stored_wireless_address(form.wMBus_Add);
     node.wMBus_Ver = form.wMBus_Ver;
     node.wMBus_DevType = form.wMBus_DevType;
     node.wMBus_En_Key = flag(form.wMBus_EnKey);
@@ -120,7 +120,8 @@ TNodo node_from_form(const Node_Form& form, int converter_type) {
 
 QString node_caption_from_form(const Node_Form& form, int converter_type) {
     if (has_wireless_meters(converter_type) && form.MBus_Type == MBus_Wireless)
-        return wireless_node_caption(form.wMBus_Add, form.New_Node_Desc);
+        return wireless_node_caption(
+            shown_wireless_address(stored_wireless_address(form.wMBus_Add)), form.New_Node_Desc);
     return wired_node_caption(form.ID_Secondary ? form.New_Node_ID_Sec : form.New_Node_ID_Pri,
                               form.New_Node_Desc);
 }
@@ -174,7 +175,7 @@ TVariabile variable_from_form(const Var_Form& form) {
 void offer_node_id(New_Node_ID_Form& dialog, const TNodo& copy, int converter_type) {
     if (is_wireless(copy, converter_type)) {
         dialog.Form_Type = 2;
-        dialog.wMBus_Add = copy.wMBus_Add;
+        dialog.wMBus_Add = shown_wireless_address(copy.wMBus_Add);
         return;
     }
     dialog.Form_Type = 1;
@@ -191,13 +192,14 @@ TNodo pasted_node(const TNodo& copy, const New_Node_ID_Form& dialog, int convert
     if (!has_wireless_meters(converter_type))
         clear_wireless_fields(node);
     else if (is_wireless(copy, converter_type))
-        node.wMBus_Add = dialog.wMBus_Add;
+        node.wMBus_Add = stored_wireless_address(dialog.wMBus_Add);
     return node;
 }
 
 QString pasted_node_caption(const TNodo& copy, const New_Node_ID_Form& dialog, int converter_type) {
     if (is_wireless(copy, converter_type))
-        return wireless_node_caption(dialog.wMBus_Add, copy.Description);
+        return wireless_node_caption(
+            shown_wireless_address(stored_wireless_address(dialog.wMBus_Add)), copy.Description);
     return wired_node_caption(dialog.ID_Secondary ? dialog.New_Node_ID_Sec : dialog.New_Node_ID_Pri,
                               copy.Description);
 }

@@ -69,8 +69,9 @@ struct Var_Form {
 // Convert BCD boxes cleared and Enable Node checked; every other field keeps its content.
 void clear_node_form(Node_Form& form);
 
-// Loads the node into the form, addresses in decimal; the wireless panel and the M-Bus
-// type only in types 4 and 5, whose wireless panel shows node state, identification
+// Loads the node into the form, addresses in decimal, the wireless address as the scan list
+// shows it (shown_wireless_address); the wireless panel and the M-Bus type only in types 4
+// and 5, whose wireless panel shows node state, identification
 // number, BCD conversion, swap and list type from the same node fields.
 void load_node_form(Node_Form& form, const TNodo& node, int converter_type);
 
@@ -79,10 +80,12 @@ void load_node_form(Node_Form& form, const TNodo& node, int converter_type);
 // node, so a wired node keeps what its hidden fields held; a wireless node also takes its
 // node state, identification number, BCD conversion, swap and list type from the panel.
 // Other types make a wired node without wireless fields. Both address edits must hold
-// numbers (unconverted_address); one that does not gives 1.
+// numbers (unconverted_address); one that does not gives 1. The wireless address goes into
+// the file's text (stored_wireless_address).
 TNodo node_from_form(const Node_Form& form, int converter_type);
 
-// The tree caption of a node added or modified from the form: the address as typed.
+// The tree caption of a node added or modified from the form: a wired address as typed, a
+// wireless one as the scan list shows it.
 QString node_caption_from_form(const Node_Form& form, int converter_type);
 
 // The variable in the form: storage number unsigned, tariff, length and position decimal.
@@ -104,18 +107,20 @@ struct New_Node_ID_Form {
 };
 
 // Prepares the dialog for pasting the copied node: a wired copy offers its address kind
-// and both addresses in decimal, a wireless one (types 4 and 5) its wireless address.
+// and both addresses in decimal, a wireless one (types 4 and 5) its wireless address as the
+// scan list shows it.
 // Fields the paste does not set keep what the dialog held.
 void offer_node_id(New_Node_ID_Form& dialog, const TNodo& copy, int converter_type);
 
 // The node that pasting the copy creates after the dialog's OK: every field and variable
 // of the copy, with the addresses and address kind from the dialog (both edits must hold
 // numbers, unconverted_address; one that does not gives 1) and, for a wireless copy, the
-// dialog's wireless address. Other types than 4 and 5 make a wired node without wireless
-// fields.
+// dialog's wireless address in the file's text. Other types than 4 and 5 make a wired node without
+// wireless fields.
 TNodo pasted_node(const TNodo& copy, const New_Node_ID_Form& dialog, int converter_type);
 
-// The tree caption of the pasted node: the address as typed in the dialog.
+// The tree caption of the pasted node: a wired address as typed in the dialog, a wireless
+// one as the scan list shows it.
 QString pasted_node_caption(const TNodo& copy, const New_Node_ID_Form& dialog, int converter_type);
 
 } // namespace project

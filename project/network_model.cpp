@@ -1,5 +1,7 @@
 #include "network_model.h"
 
+#include "platform/hex.h"
+#include "platform/int_parse.h"
 #include "shell/converter_types.h"
 
 #include <limits>
@@ -312,10 +314,48 @@ QString wireless_node_caption(const QString& address, const QString& description
 
 QString node_caption(const TNodo& node, int converter_type) {
     if (is_wireless(node, converter_type))
-        return wireless_node_caption(node.wMBus_Add, node.Description);
+        return wireless_node_caption(shown_wireless_address(node.wMBus_Add), node.Description);
     const std::int32_t address =
         node.Node_ID_Type == Node_ID_Kind_Secondary ? node.Node_ID_Secondary : node.Node_ID_Primary;
     return wired_node_caption(QString::number(address), node.Description);
+}
+
+QString shown_wireless_address(const QString& stored) {
+    // The compile's reading: the low 32 bits of the number.
+    const std::optional<std::int64_t> number = platform::parse_int64(stored);
+    if (!number)
+        return stored;
+    return platform::hex_number_string(static_cast<std::uint64_t>(*number) & 0xFFFFFFFFu, 8);
+}
+
+std::optional<std::uint32_t> typed_wireless_address(QStringView typed) {
+    qsizetype at = 0;
+    while (at < typed.size() && typed[at].unicode() <= 0x20)
+        ++at;
+    for (const QStringView prefix : {u"0x", u"0X", u"$", u"x", u"X"}) {
+        if (typed.mid(at).startsWith(prefix)) {
+            at += prefix.size();
+            break;
+        }
+    }
+    if (at == typed.size())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (; at < typed.size(); ++at) {
+        const char16_t c = typed[at].unicode();
+        const int digit = c < 0x80 ? platform::hex_digit_value(static_cast<char>(c)) : -1;
+        if (digit < 0)
+            return std::nullopt;
+        value = value << 4 | static_cast<std::uint64_t>(digit);
+        if (value > 0xFFFFFFFFu)
+            return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+QString stored_wireless_address(const QString& typed) {
+    const std::optional<std::uint32_t> address = typed_wireless_address(typed);
+    return address ? QString::number(static_cast<std::int32_t>(*address)) : typed;
 }
 
 QString variable_caption(const QString& description) {

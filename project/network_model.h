@@ -82,7 +82,8 @@ struct TNodo {
     std::uint8_t Var_List_Type = 0; // 0 "By Type", 1 "By Position"
     std::uint8_t Cut_After = 0;     // frames read, minus one
     std::uint8_t MBus_Type = 0;     // 0 wireless meter, 1 meter on wires
-    // The wireless identity as typed: decimal or with a hex prefix.
+    // The wireless identity as the file holds it: a number, decimal or with a hex prefix
+    // (the editor writes the address as its signed decimal, as the scan does).
     QString wMBus_ManID;
     QString wMBus_Add;
     QString wMBus_Ver;
@@ -147,6 +148,22 @@ std::int32_t Calcola_Byte_Usati(const Node_List& nodes, int converter_type);
 QString wired_node_caption(const QString& address, const QString& description);
 QString wireless_node_caption(const QString& address, const QString& description);
 QString node_caption(const TNodo& node, int converter_type);
+
+// The wireless address of a node. M_Bus.xml holds it as the signed decimal of its 32 bits
+// (-2023406815), as the scan writes it, and the compile takes the low 32 bits of any number
+// there. The editor shows and takes it as the scan list shows it and the meter has it
+// printed: eight hexadecimal digits (87654321).
+//
+// The address in the file's text, shown as eight upper-case hexadecimal digits; a text that
+// holds no number is shown as it stands.
+QString shown_wireless_address(const QString& stored);
+// The address typed: hexadecimal digits of either case, at most 0xFFFFFFFF, after leading
+// blanks and an optional "$", "x", "X", "0x" or "0X"; nothing may follow the digits.
+// Empty when the text is no such address.
+std::optional<std::uint32_t> typed_wireless_address(QStringView typed);
+// The file's text of a typed address: its signed decimal; a text that is no address as it
+// stands (only the hidden panel of a wired node keeps one, which nothing reads).
+QString stored_wireless_address(const QString& typed);
 QString variable_caption(const QString& description);
 
 } // namespace project

@@ -26,10 +26,16 @@ std::uint8_t bcd_pair(std::int32_t high, std::int32_t low) {
     return static_cast<std::uint8_t>(nibble(high) << 4 | nibble(low));
 }
 
-// A long frame of the given body: 68 L L 68, body, check sum, 16.
+// A long frame of the given body: 68 L L 68, body, check sum, 16. The frame gets its whole
+// length at once: a vector of the four head bytes that the body is inserted into
+// reallocates, and that path moves the elements behind the insertion point (none, at the
+// end) from one past the head's last byte, which GCC 12 at -O2 and above cannot tell is
+// empty and warns of as a copy out of bounds (-Warray-bounds).
 Bytes long_frame(const Bytes& body) {
     const auto l = static_cast<std::uint8_t>(body.size());
-    Bytes frame{0x68, l, l, 0x68};
+    Bytes frame;
+    frame.reserve(body.size() + 6);
+    frame.assign({0x68, l, l, 0x68});
     frame.insert(frame.end(), body.begin(), body.end());
     frame.push_back(sum_of(body));
     frame.push_back(0x16);

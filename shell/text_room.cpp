@@ -1,6 +1,8 @@
 #include "text_room.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -11,6 +13,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <algorithm>
 #include <vector>
 
@@ -24,8 +27,36 @@ constexpr char given_geometry[] = "kombra_given_geometry";
 // most the gap there was.
 constexpr int text_gap = 4;
 
-// The width a widget needs for its whole text on one line; 0 when it has no such text.
+// The width a list needs to show each of its items whole on its face: the widest item
+// one pixel inside the edit field at each side, as the face draws it, and the rest of the
+// list's width around the field. 0 for a list the user types into, one without items, and
+// one whose drop-down its window has made wider than the list for its items, which shows
+// them whole there.
+int list_width(const QComboBox* list) {
+    if (list->isEditable() || list->count() == 0 || list->view()->minimumWidth() > list->width())
+        return 0;
+    const QFontMetrics metrics = list->fontMetrics();
+    int widest = 0;
+    for (int i = 0; i < list->count(); ++i) {
+        int width = metrics.horizontalAdvance(list->itemText(i));
+        if (!list->itemIcon(i).isNull())
+            width += list->iconSize().width() + 4;
+        widest = std::max(widest, width);
+    }
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = false;
+    option.frame = list->hasFrame();
+    const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxEditField, list);
+    return widest + 2 + list->width() - field.width();
+}
+
+// The width a widget needs for its whole text on one line (a list: for its widest item);
+// 0 when it has no such text.
 int text_width(const QWidget* widget) {
+    if (const auto* list = qobject_cast<const QComboBox*>(widget))
+        return list_width(list);
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {
         if (label->wordWrap() || label->text().isEmpty())
             return 0;
@@ -282,7 +313,8 @@ void widen_to_text(QWidget* widget) {
         return;
     Row_Room room(widget);
     const bool right_first = !text_at_right(widget);
-    if (!room.widen(more, right_first))
+    // A list is a field: it keeps the column it stands in and widens to the right alone.
+    if (!room.widen(more, right_first) && !qobject_cast<const QComboBox*>(widget))
         room.widen(more, !right_first);
 }
 
@@ -307,13 +339,15 @@ int texts_overflow(const QWidget* container) {
         const int more = text_width(widget) - widget->width();
         if (more <= 0)
             continue;
-        // The widget and whatever stands beyond it move along.
+        // The widget and whatever stands beyond it move along, and a text or list beyond it
+        // that needs more room widens as well.
         int right = widget->geometry().right();
         for (const QObject* other_child : container->children()) {
             const auto* other = qobject_cast<const QWidget*>(other_child);
             if (other && !other->isHidden() && !other->isWindow() &&
                 other->x() > widget->geometry().right())
-                right = std::max(right, other->geometry().right());
+                right = std::max(right, other->geometry().right() +
+                                            std::max(0, text_width(other) - other->width()));
         }
         overflow = std::max(overflow, right + more - right_edge);
     }

@@ -1,8 +1,8 @@
 // Translations run longer than the English texts. With a language file that makes every
 // text of the table 30 % longer, no label, check box, radio button or button of a window
-// cuts its text where the window has room for it, the fields of a column stay in one
-// column and a row of fields keeps its spacing. Going back to English puts every widget where an
-// English start puts it.
+// cuts its text, and no list (combo box) an item, where the window has room for it, the fields of a
+// column stay in one column and a row of fields keeps its spacing. Going back to English puts every
+// widget where an English start puts it.
 
 #include "app_fixture.h"
 #include "support/longer_texts.h"

@@ -4,6 +4,7 @@
 
 namespace {
 
+using namespace Qt::StringLiterals;
 using platform::parse_int32;
 using platform::parse_int64;
 
@@ -154,6 +155,58 @@ TEST(Int_Refusal, QuotesTheTextCutShortThenTheWords) {
     EXPECT_EQ(platform::int_refusal(QString(41, u'z'), F::Not_A_Number, 0, 1).english(),
               u'"' + QString(40, u'z') + QStringLiteral("...\" is not a number"));
 }
+
+struct Shown_Case {
+    const char* name;
+    QString text;
+    QString shown;
+};
+
+const QString pile_of_poo = QString::fromUtf16(u"\U0001F4A9"); // U+1F4A9, two UTF-16 units
+
+const Shown_Case shown_cases[] = {
+    {"plain", u"abc"_s, u"abc"_s},
+    {"line_end_and_tab", u"a\nb\tc"_s, u"aU+000AbU+0009c"_s},
+    {"delete_and_c1",
+     u"a\x7F"
+     u"b\x85"
+     u"c"_s,
+     u"aU+007FbU+0085c"_s},
+    {"line_separator", u"a\u2028b"_s, u"aU+2028b"_s},
+    {"paragraph_separator", u"a\u2029b"_s, u"aU+2029b"_s},
+    {"embeddings_and_overrides", u"\u202A\u202B\u202C\u202D\u202E"_s,
+     u"U+202AU+202BU+202CU+202DU+202E"_s},
+    {"isolates", u"\u2066\u2067\u2068\u2069"_s, u"U+2066U+2067U+2068U+2069"_s},
+    {"marks", u"\u200E\u200F\u061C"_s, u"U+200EU+200FU+061C"_s},
+    {"override_reverses_nothing", u"gw\u202E1.2"_s, u"gwU+202E1.2"_s},
+    // Left as they are: joiners, the neighbours of the bidirectional ranges, letters of a
+    // right-to-left script.
+    {"neighbours_kept", u"\u200D\u2027\u202F\u2065\u206A\u05D0"_s,
+     u"\u200D\u2027\u202F\u2065\u206A\u05D0"_s},
+    {"pair_kept", u"a"_s + pile_of_poo + u"b"_s, u"a"_s + pile_of_poo + u"b"_s},
+    {"forty_of_one_unit", QString(40, u'x'), QString(40, u'x')},
+    {"forty_one_cut_after_forty", QString(41, u'x'), QString(40, u'x') + u"..."_s},
+    // 39 letters and a pair make 40 characters, 41 units: shown whole.
+    {"pair_as_fortieth", QString(39, u'x') + pile_of_poo, QString(39, u'x') + pile_of_poo},
+    // The 40th character a pair with more behind: the pair stays whole before the cut.
+    {"pair_at_the_cut", QString(39, u'x') + pile_of_poo + u"y"_s,
+     QString(39, u'x') + pile_of_poo + u"..."_s},
+    {"pair_after_the_cut", QString(40, u'x') + pile_of_poo, QString(40, u'x') + u"..."_s},
+    {"forty_pairs", pile_of_poo.repeated(40), pile_of_poo.repeated(40)},
+    {"forty_one_pairs", pile_of_poo.repeated(41), pile_of_poo.repeated(40) + u"..."_s},
+    // A control character counts as one character however long its code.
+    {"forty_controls_then_cut", QString(41, u'\n'), u"U+000A"_s.repeated(40) + u"..."_s},
+};
+
+class Shown_Text : public ::testing::TestWithParam<Shown_Case> {};
+
+TEST_P(Shown_Text, ShowsWhatCannotBeSeenByItsCodeAndCutsBetweenCharacters) {
+    const Shown_Case& c = GetParam();
+    EXPECT_EQ(platform::shown_text(c.text), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Shown_Text, ::testing::ValuesIn(shown_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A 64-bit field that takes a number signed or unsigned: its bits, a number above 2^63 - 1
 // as the negative number with the same bits; one beyond 64 bits either way is refused with

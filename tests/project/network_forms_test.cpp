@@ -44,7 +44,7 @@ TNodo wireless_node() {
     n.Var_List_Type = 1;
     n.MBus_Type = 0;
     n.wMBus_ManID = "0x2C2D";
-    n.wMBus_Add = "$12345678";
+    n.wMBus_Add = "-2023406815"; // 87654321 hexadecimal, as the scan writes it
     n.wMBus_Ver = "7";
     n.wMBus_DevType = "4";
     n.wMBus_En_Key = 1;
@@ -98,6 +98,47 @@ TEST(Node_Form, LoadingShowsAddressesInDecimalAndTheWirelessPanelOnlyInTypes4And
     EXPECT_EQ(form.wMBus_Swap_Ident, 1);
     EXPECT_EQ(form.wMBus_VarList, 1);
     EXPECT_EQ(form.wMBus_K[15], "0xFF");
+    EXPECT_EQ(form.wMBus_Add, "87654321");
+}
+
+// The wireless address: the file holds the signed decimal of its 32 bits, as the scan
+// writes it; the panel shows and takes the eight hexadecimal digits the scan list shows.
+TEST(Node_Form, WirelessAddressShownAsTheScanListShowsItAndStoredAsTheScanWritesIt) {
+    // clang-format off
+    const struct { const char* stored; const char* shown; const char* stored_again; } cases[] = {
+        {"-2023406815", "87654321", "-2023406815"},
+        {"305419896",   "12345678", "305419896"},
+        {"0",           "00000000", "0"},
+        {"-1",          "FFFFFFFF", "-1"},
+        {"4294967295",  "FFFFFFFF", "-1"},          // the compile's low 32 bits
+        {"$12345678",   "12345678", "305419896"},   // written by hand or an earlier version
+        {"0x1A",        "0000001A", "26"},
+        {"",            "",         ""},            // holds no address: kept as it stands
+        {"meter",       "meter",    "meter"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        TNodo node = wireless_node();
+        node.wMBus_Add = c.stored;
+        Node_Form form;
+        project::load_node_form(form, node, 5);
+        EXPECT_EQ(form.wMBus_Add, c.shown) << c.stored;
+        EXPECT_EQ(project::node_caption(node, 5),
+                  QStringLiteral("wM-Bus Node - Address %1 - Radio").arg(c.shown))
+            << c.stored;
+        EXPECT_EQ(project::node_from_form(form, 5).wMBus_Add, c.stored_again) << c.stored;
+    }
+    // Typed as the scan list shows it, in either case, with or without a prefix.
+    for (const char* typed : {"87654321", "0x87654321", "$87654321", "  87654321"}) {
+        Node_Form form;
+        form.MBus_Type = 0;
+        form.wMBus_Add = typed;
+        EXPECT_EQ(project::node_from_form(form, 4).wMBus_Add, "-2023406815") << typed;
+    }
+    Node_Form lower;
+    lower.MBus_Type = 0;
+    lower.wMBus_Add = "abcdef01";
+    EXPECT_EQ(project::node_from_form(lower, 4).wMBus_Add, "-1412567295");
 }
 
 TEST(Node_Form, ClearingForANewNodeResetsTheBoxesOnly) {
@@ -179,7 +220,10 @@ TEST(Node_Form, CaptionShowsTheAddressAsTyped) {
     form.MBus_Type = 0;
     form.wMBus_Add = "0x1A";
     EXPECT_EQ(project::node_caption_from_form(form, 3), "ID $99 - Gas");
-    EXPECT_EQ(project::node_caption_from_form(form, 5), "wM-Bus Node - Address 0x1A - Gas");
+    // A wireless address as the scan list shows it, however it was typed.
+    EXPECT_EQ(project::node_caption_from_form(form, 5), "wM-Bus Node - Address 0000001A - Gas");
+    form.wMBus_Add = "87654321";
+    EXPECT_EQ(project::node_caption_from_form(form, 5), "wM-Bus Node - Address 87654321 - Gas");
 }
 
 TEST(Var_Form, NewVariableDefaults) {
@@ -242,11 +286,11 @@ TEST(Paste_Node, OffersTheCopysAddressesAndKeepsWhatTheDialogHeld) {
 
     // A wireless copy asks its wireless address; the wired edits stay as they were.
     project::offer_node_id(dialog, wireless_node(), 4);
-    EXPECT_EQ(dialog, (New_Node_ID_Form{2, true, "17", "87654321", "$12345678"}));
+    EXPECT_EQ(dialog, (New_Node_ID_Form{2, true, "17", "87654321", "87654321"}));
 
     // Outside types 4 and 5 the same node is wired.
     project::offer_node_id(dialog, wireless_node(), 6);
-    EXPECT_EQ(dialog, (New_Node_ID_Form{1, false, "1", "1", "$12345678"}));
+    EXPECT_EQ(dialog, (New_Node_ID_Form{1, false, "1", "1", "87654321"}));
 }
 
 TEST(Paste_Node, DuplicateTakesTheDialogsAddressesAndEveryOtherField) {
@@ -265,10 +309,10 @@ TEST(Paste_Node, DuplicateTakesTheDialogsAddressesAndEveryOtherField) {
     const New_Node_ID_Form radio{2, false, "1", "1", "0x99"};
     const TNodo wireless = project::pasted_node(wireless_node(), radio, 5);
     TNodo expected_wireless = wireless_node();
-    expected_wireless.wMBus_Add = "0x99";
+    expected_wireless.wMBus_Add = "153";
     EXPECT_EQ(wireless, expected_wireless);
     EXPECT_EQ(project::pasted_node_caption(wireless_node(), radio, 5),
-              "wM-Bus Node - Address 0x99 - Radio");
+              "wM-Bus Node - Address 00000099 - Radio");
 
     // Outside types 4 and 5 a pasted node is wired and has no wireless fields.
     const TNodo plain = project::pasted_node(wireless_node(), radio, 2);

@@ -201,8 +201,8 @@ TEST(Network_Captions, NodesAndVariables) {
         {3, 0, "ID 5 - Heat"},
         {3, 1, "ID 12345678 - Heat"},
         {3, 2, "ID 5 - Heat"},
-        {4, 0, "wM-Bus Node - Address 0x1234 - Heat"},
-        {5, 1, "wM-Bus Node - Address 0x1234 - Heat"},
+        {4, 0, "wM-Bus Node - Address 00001234 - Heat"},
+        {5, 1, "wM-Bus Node - Address 00001234 - Heat"},
     };
     // clang-format on
     for (const auto& c : cases) {

@@ -208,7 +208,8 @@ const Node_Case wireless_cases[] = {
     {"manufacturer",    [](TFMeter_Bus& e) { e.E_wMBus_ManID->setText("0x10000"); }, "Error!! Manufacturer Id must be between 0x0000 and 0xFFFF"},
     {"address 33 bits", [](TFMeter_Bus& e) { e.E_wMBus_Add->setText("0x100000000"); }, "Error!! Address must be between 0x00000000 and 0xFFFFFFFF"},
     {"address no number", [](TFMeter_Bus& e) { e.E_wMBus_Add->setText("x1y"); },    "Error!! Address must be between 0x00000000 and 0xFFFFFFFF"},
-    {"address 32 bits", [](TFMeter_Bus& e) { e.E_wMBus_Add->setText("0xFFFFFFFF"); }, nullptr},
+    {"address 32 bits", [](TFMeter_Bus& e) { e.E_wMBus_Add->setText("FFFFFFFF"); }, nullptr},
+    {"address decimal", [](TFMeter_Bus& e) { e.E_wMBus_Add->setText("4294967295"); }, "Error!! Address must be between 0x00000000 and 0xFFFFFFFF"},
     {"version",         [](TFMeter_Bus& e) { e.E_wMBus_Ver->setText("256"); },      "Error!! Version must be between 0x00 and 0xFF"},
     {"key unchecked",   [](TFMeter_Bus& e) { e.E_wMBus_K[7]->setText("256"); },     nullptr},
     {"key byte 8",      [](TFMeter_Bus& e) { e.CB_wMBus_EnKey->setChecked(true); e.E_wMBus_K[7]->setText("256"); }, "Error!! Key (Byte 8) must be between 0x00 and 0xFF"},
@@ -387,8 +388,8 @@ TEST_F(Network_Editor, PastedWirelessNodeTakesTheDialogsAddress) {
     e.PasteNode1Click();
     EXPECT_EQ(take_boxes(),
               QStringList{"Error!! wM-Bus Address must be between 0x00000000 and 0xFFFFFFFF"});
-    EXPECT_EQ(captions(), (QStringList{"wM-Bus Node - Address 0x10 - Radio",
-                                       "wM-Bus Node - Address 0x10 - Radio"}));
+    EXPECT_EQ(captions(), (QStringList{"wM-Bus Node - Address 00000010 - Radio",
+                                       "wM-Bus Node - Address 00000010 - Radio"}));
 }
 
 TEST_F(Network_Editor, DeleteAllEmptiesTheNetwork) {
@@ -786,14 +787,14 @@ TEST_F(Network_Editor, WideListsOpenAlignedToTheirCombosRightEdge) {
 // A wired node of a wireless type carrying the fields its hidden wireless panel holds.
 const QByteArray wired_node_with_key =
     R"(<M-Bus_Network><Nodo Descrizione="Wired" ID_Primary="5" ID_Secondary="1" MBus_Type="1" )"
-    R"(wMBus_ManID="0x2C2D" wMBus_Add="$12345678" wMBus_Ver="7" wMBus_DevType="4" )"
+    R"(wMBus_ManID="0x2C2D" wMBus_Add="305419896" wMBus_Ver="7" wMBus_DevType="4" )"
     R"(wMBus_En_Key="1" wMBus_Key_1="0x10" wMBus_Key_2="$20" wMBus_Key_3="255" wMBus_Key_4="0" )"
     R"(wMBus_Key_5="5" wMBus_Key_6="6" wMBus_Key_7="7" wMBus_Key_8="8" wMBus_Key_9="9" )"
     R"(wMBus_Key_10="10" wMBus_Key_11="11" wMBus_Key_12="12" wMBus_Key_13="13" )"
     R"(wMBus_Key_14="14" wMBus_Key_15="15" wMBus_Key_16="16" wMBus_RSSI="1"/></M-Bus_Network>)";
 // The same fields as the saved file must hold them, in written order.
 const QByteArray kept_wireless_fields =
-    R"(MBus_Type="1" wMBus_ManID="0x2C2D" wMBus_Add="$12345678" wMBus_Ver="7" )"
+    R"(MBus_Type="1" wMBus_ManID="0x2C2D" wMBus_Add="305419896" wMBus_Ver="7" )"
     R"(wMBus_DevType="4" wMBus_En_Key="1" wMBus_Key_1="0x10" wMBus_Key_2="$20" )"
     R"(wMBus_Key_3="255" wMBus_Key_4="0" wMBus_Key_5="5" wMBus_Key_6="6" wMBus_Key_7="7" )"
     R"(wMBus_Key_8="8" wMBus_Key_9="9" wMBus_Key_10="10" wMBus_Key_11="11" wMBus_Key_12="12" )"
@@ -900,7 +901,7 @@ TEST_F(Network_Editor, PastedWiredNodeMayNotTakeTheWiredAddressAWirelessNodeCarr
     e.PasteNode1Click();
     // 7 is taken twice over now; pasting compares every node.
     EXPECT_EQ(take_boxes(), QStringList{"Error!! ID Node is already used "});
-    EXPECT_EQ(captions(), (QStringList{"wM-Bus Node - Address 9 - Radio", "ID 5 - Wire",
+    EXPECT_EQ(captions(), (QStringList{"wM-Bus Node - Address 00000009 - Radio", "ID 5 - Wire",
                                        "ID 7 - Added", "ID 8 - Wire"}));
 
     // With only the wireless node left at 7, the paste is refused all the same.

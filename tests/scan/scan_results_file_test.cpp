@@ -1,7 +1,9 @@
 #include "scan/scan_results_file.h"
 
 #include "compile_helpers.h"
+#include "project/network_check.h"
 #include "project/network_file.h"
+#include "project/network_forms.h"
 #include "support/english_words.h"
 #include "support/malformed_xml.h"
 #include "support/project_xml.h"
@@ -474,6 +476,64 @@ TEST_F(ScanResultsFile, WirelessScanWritesWirelessNodesWithKeysAndGapsInPosition
         ASSERT_EQ(nodes[0].Var_List.size(), 2u);
         EXPECT_EQ(nodes[0].Var_List[1].Position, 4);
         expect_compiles(type);
+    }
+}
+
+// The scan list shows a wireless meter's address as eight hexadecimal digits, as the meter
+// has it printed (87654321). Typed so into the network editor, it compiles to the image of
+// the meter the scan saved: the node record's ID, most significant byte first, and the key
+// table's address, little-endian.
+TEST_F(ScanResultsFile, WirelessAddressTypedAsTheScanShowsItCompilesToTheScansImage) {
+    TSlave_wMBus meter = wireless_meters()[1]; // ZZZ 87654321, version 255, device type 3
+    meter.Enable = true;
+    const QByteArray node_id = QByteArray::fromHex("0087654321"); // ID_Type 0, then the ID
+    const QByteArray key_address = QByteArray::fromHex("21436587");
+    // Image_A in bank2: marker, header (wired table at 13, trailer, wireless table), then the
+    // 26-byte records of the wireless table at 13, no wired node before them. Image_C in
+    // bank1: the 2048-byte application block, then the key table, whose first entry holds
+    // the manufacturer in 2 bytes and the address in the next 4.
+    const auto expect_meter_image = [&](int type) {
+        const compiler::Images images = compiler_test::compiled(type, project());
+        ASSERT_TRUE(images.bank2 && images.bank1);
+        EXPECT_EQ(images.bank2->mid(9, 4), QByteArray::fromHex("0d000000"));
+        EXPECT_EQ(images.bank2->mid(13, 5).toHex(), node_id.toHex());
+        EXPECT_EQ(images.bank1->mid(2048 + 2, 4).toHex(), key_address.toHex());
+    };
+    for (const int type : {4, 5}) {
+        SCOPED_TRACE(type);
+        TSaveConfXML in;
+        in.XML_Code_Dev = type == 4 ? 16 : 17;
+        in.File_Name = mbus();
+        ASSERT_TRUE(Save_XML_Conf_Wireless({meter}, in, true).written);
+        ASSERT_TRUE(write_bytes(dir_.filePath(QStringLiteral("ParGen.xml")),
+                                compiler_test::pargen_xml(compiler_test::Required_Items)));
+        expect_meter_image(type);
+        const project::Node_List scanned = read_back(type);
+        ASSERT_EQ(scanned.size(), 1u);
+
+        // The editor shows the scanned node's address as the scan list does.
+        project::Node_Form shown;
+        project::load_node_form(shown, scanned[0], type);
+        EXPECT_EQ(shown.wMBus_Add, QStringLiteral("87654321"));
+        EXPECT_EQ(project::node_caption(scanned[0], type),
+                  QStringLiteral("wM-Bus Node - Address 87654321 - ZZZ"));
+
+        // A new node typed from the meter's label, with the scanned node's variables.
+        project::Node_Form typed;
+        typed.New_Node_Desc = QStringLiteral("typed");
+        typed.MBus_Type = project::MBus_Wireless;
+        typed.wMBus_ManID = QStringLiteral("0x6B5A");
+        typed.wMBus_Add = QStringLiteral("87654321");
+        typed.wMBus_Ver = QStringLiteral("255");
+        typed.wMBus_DevType = QStringLiteral("3");
+        EXPECT_FALSE(project::Controllo_Dati_New_Nodo(typed, {}, {}, type).has_value());
+        project::TNodo node = project::node_from_form(typed, type);
+        EXPECT_EQ(node.wMBus_Add, QStringLiteral("-2023406815")); // the scan's text
+        EXPECT_EQ(project::node_caption_from_form(typed, type),
+                  QStringLiteral("wM-Bus Node - Address 87654321 - typed"));
+        node.Var_List = scanned[0].Var_List;
+        ASSERT_FALSE(project::write_network(mbus(), {node}, type).has_value());
+        expect_meter_image(type);
     }
 }
 

@@ -1,10 +1,13 @@
 #include "shell/text_room.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -194,6 +197,101 @@ TEST(Text_Room, ButtonsAndCheckBoxesTakeTheWidthOfTheirTexts) {
                                     QStringLiteral("Execute Update Firmware Now")));
     EXPECT_LT(cancel->geometry().right(), execute->x());
     EXPECT_EQ(cancel->width(), 100);
+}
+
+// Whether the list's face shows the item whole: the item fits one pixel inside the edit
+// field at each side, where the face draws it.
+bool face_shows(const QComboBox* list, const QString& item) {
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.frame = list->hasFrame();
+    const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxEditField, list);
+    return list->fontMetrics().horizontalAdvance(item) + 2 <= field.width();
+}
+
+const QString long_item = QStringLiteral("Auto Baudrate of the longer language");
+
+QComboBox* add_list(QWidget* window, int x, int y, int width, const QStringList& items) {
+    auto* list = new QComboBox(window);
+    list->addItems(items);
+    list->setGeometry(x, y, width, Row_Height);
+    return list;
+}
+
+TEST(Text_Room, AListWidensToItsWidestItemToTheRightKeepingItsColumn) {
+    QWidget window;
+    window.resize(600, 80);
+    auto* label = new QLabel(QStringLiteral("Baud"), &window);
+    label->setGeometry(10, 10, 60, Row_Height);
+    QComboBox* list = add_list(&window, 80, 10, 100, {QStringLiteral("9600"), long_item});
+    auto* beyond = new QLineEdit(&window);
+    beyond->setGeometry(184, 10, 60, Row_Height);
+    QComboBox* below = add_list(&window, 80, 40, 100, {QStringLiteral("NONE")});
+    ASSERT_FALSE(face_shows(list, long_item));
+    give_texts_room(&window);
+    EXPECT_EQ(list->x(), 80);
+    EXPECT_TRUE(face_shows(list, long_item));
+    // Shown whatever the item picked: the current one is the short one.
+    EXPECT_EQ(list->currentText(), QStringLiteral("9600"));
+    // The field beside it moves along, the list below keeps its place and the label its own.
+    EXPECT_GT(beyond->x(), list->geometry().right());
+    EXPECT_EQ(beyond->width(), 60);
+    EXPECT_EQ(below->geometry(), QRect(80, 40, 100, Row_Height));
+    EXPECT_EQ(label->geometry(), QRect(10, 10, 60, Row_Height));
+
+    shell::take_back_texts_room(&window);
+    EXPECT_EQ(list->geometry(), QRect(80, 10, 100, Row_Height));
+    EXPECT_EQ(beyond->geometry(), QRect(184, 10, 60, Row_Height));
+}
+
+// A window 200 wide with one row: a label at 10, 60 wide, and a list at 80 to the window's
+// right edge, holding the long item.
+struct Label_And_List {
+    explicit Label_And_List(const QString& text) {
+        window.resize(200, 40);
+        label = new QLabel(text, &window);
+        label->setGeometry(10, 10, 60, Row_Height);
+        list = add_list(&window, 80, 10, 110, {long_item});
+    }
+
+    QWidget window;
+    QLabel* label = nullptr;
+    QComboBox* list = nullptr;
+};
+
+TEST(Text_Room, AListWithoutRoomOnItsRightKeepsItsPlace) {
+    Label_And_List row(QStringLiteral("Baud"));
+    give_texts_room(&row.window);
+    // It does not widen to its left over the label's column.
+    EXPECT_EQ(row.list->geometry(), QRect(80, 10, 110, Row_Height));
+    EXPECT_EQ(row.label->geometry(), QRect(10, 10, 60, Row_Height));
+}
+
+TEST(Text_Room, ListsThatShowTheirItemsElsewhereKeepTheirWidth) {
+    QWidget window;
+    window.resize(600, 100);
+    QComboBox* typed = add_list(&window, 10, 10, 100, {long_item});
+    typed->setEditable(true);
+    QComboBox* wide_drop_down = add_list(&window, 10, 40, 100, {long_item});
+    wide_drop_down->view()->setMinimumWidth(400);
+    QComboBox* empty = add_list(&window, 10, 70, 10, {});
+    give_texts_room(&window);
+    EXPECT_EQ(typed->geometry(), QRect(10, 10, 100, Row_Height));
+    EXPECT_EQ(wide_drop_down->geometry(), QRect(10, 40, 100, Row_Height));
+    EXPECT_EQ(empty->geometry(), QRect(10, 70, 10, Row_Height));
+}
+
+// A container grows by what a label and the list it pushes along need together.
+TEST(Text_Room, OverflowCountsAListMovedAlongByALabel) {
+    Label_And_List row(QStringLiteral("A rather long label text"));
+    ASSERT_GT(row.label->sizeHint().width(), 60);
+    const int overflow = shell::texts_overflow(&row.window);
+    row.window.resize(row.window.width() + overflow, row.window.height());
+    give_texts_room(&row.window);
+    EXPECT_GE(row.label->width(), row.label->sizeHint().width());
+    EXPECT_TRUE(face_shows(row.list, long_item));
+    EXPECT_LE(row.list->geometry().right(), row.window.contentsRect().right());
 }
 
 TEST(Text_Room, AWidgetThatALayoutPlacesIsLeftToIt) {

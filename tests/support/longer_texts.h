@@ -1,12 +1,13 @@
 #pragma once
 
 // Checks of windows under a language whose texts run longer than the English ones: a
-// language file that makes every text 30 % longer, the texts a window cuts, and the places
-// of its widgets, to compare with those of an English start.
+// language file that makes every text 30 % longer, the texts a window cuts (list items
+// among them), and the places of its widgets, to compare with those of an English start.
 
 #include "shell/lang_table.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
@@ -16,12 +17,14 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTextStream>
 #include <QWidget>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test_support {
@@ -65,8 +68,37 @@ inline QString shown_text(QString text) {
     return text;
 }
 
-// The width a widget needs to show its whole text; 0 when it shows none on one line.
+// The widest item of a list the user picks from, and the width the list needs to show it
+// whole: its face draws the item one pixel inside the edit field at each side. 0 for a list
+// the user types into, one without items, and one whose drop-down opens wider than the
+// list (the network editor's Type of Data and VIFE lists), which shows its items there.
+inline std::pair<QString, int> widest_item(const QComboBox* list) {
+    if (list->isEditable() || list->count() == 0 || list->view()->minimumWidth() > list->width())
+        return {};
+    QString widest;
+    int text = 0;
+    for (int i = 0; i < list->count(); ++i) {
+        int width = list->fontMetrics().horizontalAdvance(list->itemText(i));
+        if (!list->itemIcon(i).isNull())
+            width += list->iconSize().width() + 4;
+        if (width > text) {
+            text = width;
+            widest = list->itemText(i);
+        }
+    }
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.frame = list->hasFrame();
+    const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxEditField, list);
+    return {widest, text + 2 + list->width() - field.width()};
+}
+
+// The width a widget needs to show its whole text (a list: its widest item); 0 when it
+// shows none on one line.
 inline int needed_width(const QWidget* widget) {
+    if (const auto* list = qobject_cast<const QComboBox*>(widget))
+        return widest_item(list).second;
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {
         if (label->text().isEmpty() || label->wordWrap())
             return 0;
@@ -218,6 +250,8 @@ inline Cuts cut_texts(QWidget& window) {
             text = label->text();
         else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
             text = button->text();
+        else if (const auto* list = qobject_cast<const QComboBox*>(widget))
+            text = widest_item(list).first;
         Cut cut{std::string(window.metaObject()->className()) + "." +
                     widget->objectName().toStdString(),
                 text, widget->width(), needed};
@@ -284,10 +318,9 @@ inline Window_Places places(QWidget& window) {
         const QWidget* room = widget->parentWidget();
         while (open_panel(room, window))
             room = room->parentWidget();
-        out[path] = {widget_path(widget->parentWidget(), &window),
-                     widget->geometry(),
-                     shown,
-                     needed_width(widget) > 0,
+        out[path] = {widget_path(widget->parentWidget(), &window), widget->geometry(), shown,
+                     // A list is a field: it keeps its column, and widens only to the right.
+                     needed_width(widget) > 0 && !qobject_cast<const QComboBox*>(widget),
                      widget_path(room, &window),
                      QRect(widget->mapTo(room, QPoint(0, 0)), widget->size()),
                      widget_words(widget)};

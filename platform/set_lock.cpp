@@ -284,6 +284,12 @@ int Set_Lock::make_whole(const QByteArray& name, const QByteArray& text, int& fd
     errno = 0;
     if (!write_all_at_start(fd, text) || (::fdatasync(fd) != 0 && errno != EINVAL))
         cause = errno != 0 ? errno : EIO;
+    // No room for the holder (a full disk, a file-size limit): an empty lock file will do
+    // where flock holds the lock; without flock the holder gives it up again (take).
+    if ((cause == ENOSPC || cause == EDQUOT || cause == EFBIG) && ::ftruncate(fd, 0) == 0) {
+        unwritten_ = cause;
+        cause = 0;
+    }
     if (cause == 0 && ::linkat(parent_, temporary.constData(), parent_, name.constData(), 0) != 0) {
         cause = errno;
         // File systems without hard links: a rename that replaces nothing does the same.
@@ -316,6 +322,8 @@ std::optional<File_Error> Set_Lock::open_file(int& fd, bool& created) const {
         const QString project = QFileInfo(shown_).absolutePath();
         if (looked == ENOENT && made == EEXIST)
             return std::nullopt;
+        if (looked == ENOENT && made == EROFS)
+            return system_file_error(folder_, made);
         if (looked == ENOENT && is_refused_right(made))
             return refusal(Message(u"the project folder %1 does not let this update make the lock "
                                    u"file there (%2); every update of %3 holds this file while "
@@ -404,6 +412,14 @@ std::optional<File_Error> Set_Lock::take(const QString& folder, const Message& b
             return system_file_error(shown_, cause);
         }
         no_flock_ = true;
+        if (created && !holder_of(read_start(fd))) {
+            // Made without its holder, for want of room: without flock it would hold nothing.
+            const int cause = unwritten_ != 0 ? unwritten_ : EIO;
+            if (still_named(parent_, name_.constData(), fd))
+                ::unlinkat(parent_, name_.constData(), 0);
+            ::close(fd);
+            return system_file_error(shown_, cause);
+        }
         if (created) {
             fd_ = fd;
             own_file_ = true;

@@ -61,7 +61,8 @@ private:
     QString shown_;  // the lock file, as the user is told of it
     QString folder_; // the set's folder, as the user is told of it
     Message busy_;
-    QByteArray holder_text_; // this process, as a lock file names it
+    QByteArray holder_text_;    // this process, as a lock file names it
+    mutable int unwritten_ = 0; // why the holder could not be written into the lock file
     int fd_ = -1;
     bool own_file_ = false; // the lock file was made by this lock
     bool no_flock_ = false; // the lock is the file itself

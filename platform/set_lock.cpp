@@ -247,16 +247,10 @@ Set_Lock::~Set_Lock() {
     if (shared_still_running())
         name_holders(false);
     if (fd_ >= 0) {
-        // Only a lock file no one else holds, while the name still holds it: one that this
-        // lock made, an empty one, or one whose holders have all ended; never while a program
-        // it was shared with runs, which holds it alone from now on.
+        // The lock file that this lock holds (it made it, or holds its flock), while the name
+        // still holds it; never while a program it was shared with runs.
         struct stat info {};
-        const auto ended = [this] {
-            const std::optional<Holder> holder = holder_of(read_start(fd_));
-            return holder && all_ended(*holder);
-        };
         if (!shared_still_running() && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) &&
-            (own_file_ || info.st_size == 0 || ended()) &&
             still_named(parent_, name_.constData(), fd_))
             ::unlinkat(parent_, name_.constData(), 0);
         ::close(fd_);
@@ -399,7 +393,6 @@ std::optional<File_Error> Set_Lock::take(const QString& folder, const Message& b
                 continue;
             }
             fd_ = fd;
-            own_file_ = created;
             step("lock taken");
             remove_leftovers();
             return std::nullopt;
@@ -422,7 +415,6 @@ std::optional<File_Error> Set_Lock::take(const QString& folder, const Message& b
         }
         if (created) {
             fd_ = fd;
-            own_file_ = true;
             step("lock taken");
             remove_leftovers();
             return std::nullopt;
@@ -604,7 +596,6 @@ void Set_Lock::name_holders(bool with_self) {
         ::renameat(parent_, temporary.constData(), parent_, name_.constData()) == 0) {
         ::close(fd_);
         fd_ = fd;
-        own_file_ = true;
         return;
     }
     ::unlinkat(parent_, temporary.constData(), 0);

@@ -64,7 +64,6 @@ private:
     QByteArray holder_text_;    // this process, as a lock file names it
     mutable int unwritten_ = 0; // why the holder could not be written into the lock file
     int fd_ = -1;
-    bool own_file_ = false; // the lock file was made by this lock
     bool no_flock_ = false; // the lock is the file itself
     struct Sharer {
         qint64 pid;

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "compiler/bank_files.h"
 #include "compiler/update_dialog.h"
+#include "compiler/update_hold.h"
 #include "descfiles/gsdml_name_dialog.h"
 #include "descfiles/save_flows.h"
 #include "project/canopen_windows.h"
@@ -148,17 +149,25 @@ void Window_Registry::Build_EDS_File() {
 }
 
 bool Window_Registry::Compile_Bin(bool serial_update) {
-    const auto error =
-        compiler::Compile_Bin(state_.Converter_Type, state_.Path_Project, serial_update);
+    // Held from here until the dialog closes or the updater it starts has ended, whichever
+    // is later: another update of the project may change bin/ only then.
+    update_hold_.reset();
+    auto hold = std::make_unique<compiler::Update_Hold>();
+    auto error = hold->take(state_.Path_Project, state_.Path_Exe, !serial_update);
+    if (!error)
+        error = compiler::Compile_Bin(state_.Converter_Type, state_.Path_Project, serial_update,
+                                      hold->bank_lock());
     if (error) {
         services_.boxes.error(state_.text(*error));
         return false;
     }
+    update_hold_ = std::move(hold);
     return true;
 }
 
 void Window_Registry::Show_Boot(int Form_Type) {
     FBoot->Form_Type = Form_Type;
+    FBoot->Take_Hold(std::move(update_hold_));
     FBoot->open();
 }
 

@@ -23,6 +23,7 @@ class TFSoftOptions;
 
 namespace compiler {
 class TFBoot;
+class Update_Hold;
 } // namespace compiler
 namespace descfiles {
 class TFProfinetFileName;
@@ -127,6 +128,8 @@ private:
     platform::Qt_Serial_Port_Lister scan_ports_; // the scan window's COM-port list
     std::unique_ptr<TFKombraeFirmWare> main_window_;
     platform::Qt_Serial_Port_Lister serial_ports_; // the update dialog's port list
+    // What the update step's compile took, handed to the update dialog it opens.
+    std::unique_ptr<compiler::Update_Hold> update_hold_;
 };
 
 } // namespace app

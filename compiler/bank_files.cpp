@@ -21,7 +21,8 @@ QString bin_folder(const QString& project_folder) {
 } // namespace
 
 std::optional<platform::File_Error> Write_Bin_Files(const Images& images,
-                                                    const QString& project_folder) {
+                                                    const QString& project_folder,
+                                                    const platform::Set_Lock* held) {
     std::vector<platform::Set_File> files;
     const auto add = [&](const char* name, const std::optional<QByteArray>& bytes, bool keys) {
         if (bytes)
@@ -31,7 +32,8 @@ std::optional<platform::File_Error> Write_Bin_Files(const Images& images,
     add("bank.bin", images.bank, false);
     add("bank1.bin", images.bank1, images.bank1_holds_keys);
     add("bank2.bin", images.bank2, false);
-    return platform::save_file_set(bin_folder(project_folder), files);
+    return held ? platform::save_file_set(bin_folder(project_folder), files, *held)
+                : platform::save_file_set(bin_folder(project_folder), files);
 }
 
 std::optional<platform::File_Error> Check_Serial_Image(const Images& images,
@@ -47,7 +49,16 @@ std::optional<platform::File_Error> Check_Serial_Image(const Images& images,
 
 std::optional<platform::File_Error> Compile_Bin(int converter_type, const QString& project_folder,
                                                 bool serial_update) {
-    if (auto error = platform::finish_file_set(bin_folder(project_folder), bank_file_names))
+    platform::Set_Lock lock;
+    if (auto error = lock.take(bin_folder(project_folder)))
+        return error;
+    return Compile_Bin(converter_type, project_folder, serial_update, lock);
+}
+
+std::optional<platform::File_Error> Compile_Bin(int converter_type, const QString& project_folder,
+                                                bool serial_update,
+                                                const platform::Set_Lock& held) {
+    if (auto error = platform::finish_file_set(bin_folder(project_folder), bank_file_names, held))
         return error;
     const Compile_Result result = compile(converter_type, project_folder);
     if (result.error)
@@ -55,7 +66,7 @@ std::optional<platform::File_Error> Compile_Bin(int converter_type, const QStrin
     if (serial_update)
         if (auto error = Check_Serial_Image(*result.images, project_folder))
             return error;
-    return Write_Bin_Files(*result.images, project_folder);
+    return Write_Bin_Files(*result.images, project_folder, &held);
 }
 
 } // namespace compiler

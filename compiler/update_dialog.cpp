@@ -214,6 +214,19 @@ void TFBoot::set_busy(bool busy) {
         widget->setEnabled(!busy);
 }
 
+// An updater this dialog started before still runs (the wait for it ran out): it reads the
+// bank files and the job file until it ends.
+bool TFBoot::refuse_second_updater() {
+    if (!hold_ || !hold_->updater_running())
+        return false;
+    services_.boxes.error(state_.text(hold_->updater_busy()));
+    return true;
+}
+
+platform::Start_Hold TFBoot::updater_hold() {
+    return hold_ ? hold_->for_updater() : platform::Start_Hold{};
+}
+
 void TFBoot::Btn_UpdateClick() {
     if (Form_Type == 0)
         update_serial();
@@ -237,16 +250,16 @@ void TFBoot::update_serial() {
         services_.boxes.error(state_.text(*result.refusal));
         return;
     }
-    if (!result.call)
+    if (!result.call || refuse_second_updater())
         return;
     set_busy(true);
     shell::Start_Program(state_, services_.programs, services_.boxes, result.call->program,
-                         result.call->arguments);
+                         result.call->arguments, shell::Start_Program_Max_Wait, updater_hold());
     set_busy(false);
 }
 
 void TFBoot::update_ethernet() {
-    if (echo_pending())
+    if (echo_pending() || refuse_second_updater())
         return;
     const std::optional<QString> address =
         Normalise_IP_Address({E_IP[0]->text(), E_IP[1]->text(), E_IP[2]->text(), E_IP[3]->text()});
@@ -281,7 +294,7 @@ void TFBoot::echo_checked(std::uint64_t id, const QString& address, const Echo_C
             u"No echo request can be sent to %1: %2", address, *check.socket_error)));
     } else if (!check.found) {
         services_.boxes.warning(state_.text(636), platform::Box_Buttons::Ok);
-    } else {
+    } else if (!refuse_second_updater()) {
         state_.IP_Address = address;
         state_.Update_Option = CB_Update_Options->currentIndex();
         state_.Read_Back = CB_Update_Option_Read_Back->isChecked();
@@ -292,7 +305,8 @@ void TFBoot::echo_checked(std::uint64_t id, const QString& address, const Echo_C
                 Write_Job_File(job, platform::join_path({state_.Path_Exe, Job_File_Name})))
             services_.boxes.error(state_.text(*error));
         else
-            shell::Start_Program(state_, services_.programs, services_.boxes, Netload_Program, {});
+            shell::Start_Program(state_, services_.programs, services_.boxes, Netload_Program, {},
+                                 shell::Start_Program_Max_Wait, updater_hold());
     }
     set_busy(false);
 }
@@ -309,8 +323,11 @@ void TFBoot::cancel_echo() {
 // Every way of closing the dialog ends here, Cancel and Escape through done(), the close
 // box through the close event, and a hide that bypasses both as well.
 void TFBoot::setVisible(bool visible) {
-    if (!visible)
+    if (!visible) {
         cancel_echo();
+        // An updater still running holds what it reads by itself.
+        hold_.reset();
+    }
     QDialog::setVisible(visible);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compiler/update_command.h"
+#include "compiler/update_hold.h"
 #include "platform/serial_ports.h"
 #include "shell/lang_window.h"
 #include "shell/program_state.h"
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <thread>
 
 class QCheckBox;
@@ -38,6 +40,9 @@ public:
     ~TFBoot() override;
 
     void Set_Lang() override;
+    // What the update step took for this dialog: held while it is shown, and by the updaters
+    // it starts as long as they run.
+    void Take_Hold(std::unique_ptr<Update_Hold> hold) { hold_ = std::move(hold); }
     void update_ComPort();
     void Btn_UpdateClick();
     // Hiding the dialog (Cancel, the close box, Escape, or any other way) cancels the echo
@@ -85,6 +90,8 @@ private:
     void echo_checked(std::uint64_t id, const QString& address, const Echo_Check& check);
     void cancel_echo();
     void set_busy(bool busy);
+    bool refuse_second_updater();
+    platform::Start_Hold updater_hold();
 
     shell::Program_State& state_;
     const shell::Window_Services services_;
@@ -94,6 +101,7 @@ private:
     // Every check whose worker has not reported yet, cancelled ones included; a stop is
     // a cancel.
     std::map<std::uint64_t, std::jthread> echo_workers_;
+    std::unique_ptr<Update_Hold> hold_;
 };
 
 } // namespace compiler

@@ -166,7 +166,8 @@ struct Start_Report {
 // Starts the program as the grandchild of this process, in a session of its own: the
 // child in between ends at once and is reaped here, so the program is adopted by the
 // system and leaves no zombie. Only async-signal-safe calls run between fork and exec.
-Start_Report start_detached(const QString& program, const QStringList& arguments) {
+Start_Report start_detached(const QString& program, const QStringList& arguments,
+                            const std::vector<int>& kept) {
     const QByteArray path = QFile::encodeName(program);
     std::vector<QByteArray> encoded{path};
     for (const QString& argument : arguments)
@@ -190,6 +191,8 @@ Start_Report start_detached(const QString& program, const QStringList& arguments
         if (started > 0)
             report_and_exit(ends[1], {started, 0}, 0);
         restore_process_defaults();
+        for (const int fd : kept)
+            ::fcntl(fd, F_SETFD, 0);
         ::execv(path.constData(), argv.data());
         report_and_exit(ends[1], {0, errno}, 127);
     }
@@ -226,7 +229,8 @@ Start_Report start_detached(const QString& program, const QStringList& arguments
 
 Run_Result Detached_Program_Runner::start_and_wait(const QString& program,
                                                    const QStringList& arguments,
-                                                   std::chrono::milliseconds max_wait) {
+                                                   std::chrono::milliseconds max_wait,
+                                                   const Start_Hold& hold) {
     Run_Result result;
     if (Refusal refused = refusal(program); !refused.error.isEmpty()) {
         result.error = refused.error;
@@ -234,7 +238,7 @@ Run_Result Detached_Program_Runner::start_and_wait(const QString& program,
         return result;
     }
 
-    const Start_Report started = start_detached(program, arguments);
+    const Start_Report started = start_detached(program, arguments, hold.descriptors);
     if (started.error != 0) {
         const Refusal refused = exec_failure(program, started.error);
         result.error = refused.error;
@@ -243,6 +247,8 @@ Run_Result Detached_Program_Runner::start_and_wait(const QString& program,
     }
     result.failure = Start_Failure::None;
     result.pid = started.pid;
+    if (hold.started)
+        hold.started(started.pid);
     result.outcome = wait_for_end(started.pid, max_wait);
     return result;
 }

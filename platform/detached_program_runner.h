@@ -9,7 +9,8 @@ namespace platform {
 class Detached_Program_Runner final : public Program_Runner {
 public:
     Run_Result start_and_wait(const QString& program, const QStringList& arguments,
-                              std::chrono::milliseconds max_wait) override;
+                              std::chrono::milliseconds max_wait,
+                              const Start_Hold& hold = {}) override;
 };
 
 } // namespace platform

@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,15 +145,28 @@ void remove_second_copy(int folder, const QByteArray& name, const QByteArray& ta
     ::unlinkat(folder, name.constData(), 0);
 }
 
+// Who completes a record: the write that put it in place, or a later one that found it.
+enum class Completion { Own_Write, Left_Record };
+
 // Renames what the record names into place, flushes the folder and removes the record. A
-// temporary no longer there was renamed before the write was ended.
-std::optional<File_Error> roll_forward(const Set_Folder& folder, const Record& record) {
+// temporary no longer there was renamed before the write that left the record was ended; in
+// the write that put the record in place, it went away, and the write fails (the record stays,
+// for the next write to complete the rest).
+std::optional<File_Error> roll_forward(const Set_Folder& folder, const Record& record,
+                                       Completion completion) {
     for (const QByteArray& temporary : record.temporaries) {
         const QByteArray target = written_for(temporary);
         struct stat info {};
         if (::fstatat(folder.fd, temporary.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT)
+            if (errno == ENOENT && completion == Completion::Left_Record)
                 continue;
+            if (errno == ENOENT)
+                return File_Error{.file = folder.file(target),
+                                  .message = Message(u"its new version, written as %1, went away "
+                                                     u"before it was put in place; the other "
+                                                     u"files are the new ones: write the set "
+                                                     u"again",
+                                                     from_utf8(temporary))};
             return system_file_error(folder.file(target), errno);
         }
         if (::renameat(folder.fd, temporary.constData(), folder.fd, target.constData()) != 0)
@@ -203,8 +217,10 @@ int read_small_file_at(int folder, const QByteArray& name, qsizetype max_bytes, 
     return got > max_bytes ? EFBIG : 0;
 }
 
-// Completes the record that a write ended after its commit left, if there is one.
-std::optional<File_Error> complete_record(const Set_Folder& folder) {
+// Completes the record that a write ended after its commit left, if there is one; a record
+// that names a file other than `names` is refused before anything is changed.
+std::optional<File_Error> complete_record(const Set_Folder& folder,
+                                          const std::vector<QByteArray>& names) {
     QByteArray text;
     const int error = read_small_file_at(folder.fd, record_name, max_record_bytes, text);
     if (error == ENOENT)
@@ -216,7 +232,16 @@ std::optional<File_Error> complete_record(const Set_Folder& folder) {
         return File_Error{.file = folder.file(record_name),
                           .message = Message(u"not a record of a write of the set that this "
                                              u"program can complete: move it out of the folder")};
-    return roll_forward(folder, *record);
+    for (const QByteArray& temporary : record->temporaries) {
+        const QByteArray target = written_for(temporary);
+        if (std::find(names.begin(), names.end(), target) == names.end())
+            return File_Error{.file = folder.file(record_name),
+                              .message = Message(u"it names %1, which is not a file of this set, "
+                                                 u"and nothing was changed: move the record out "
+                                                 u"of the folder",
+                                                 from_utf8(target))};
+    }
+    return roll_forward(folder, *record, Completion::Left_Record);
 }
 
 bool is_temporary_of(const QByteArray& entry, const std::vector<QByteArray>& names) {
@@ -271,6 +296,25 @@ std::optional<mode_t> mode_for(const Set_Folder& folder, const Set_File& file,
     return std::nullopt;
 }
 
+// A file of the set that is a link: the set is renamed into place in its folder, which would
+// put a plain file in place of the link and leave the file it points to as it was.
+std::optional<File_Error> refuse_link(const Set_Folder& folder, const QByteArray& name) {
+    struct stat info {};
+    if (::fstatat(folder.fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISLNK(info.st_mode))
+        return std::nullopt;
+    QByteArray target(PATH_MAX, '\0');
+    const ssize_t length =
+        ::readlinkat(folder.fd, name.constData(), target.data(), static_cast<size_t>(PATH_MAX));
+    target.truncate(length < 0 ? 0 : length);
+    return File_Error{.file = folder.file(name),
+                      .message = Message(u"a link to %1; the files of the set are replaced "
+                                         u"together only in their own folder, so the link is left "
+                                         u"as it is: put the file itself in place of the link, or "
+                                         u"remove the link, and try again",
+                                         from_utf8(target))};
+}
+
 // Writes each file of the set whole under its temporary name; on failure none is left.
 std::optional<File_Error> write_temporaries(const Set_Folder& folder,
                                             const std::vector<Set_File>& files, Record& record) {
@@ -278,6 +322,8 @@ std::optional<File_Error> write_temporaries(const Set_Folder& folder,
     if (const int error = list_entries(folder.fd, entries))
         return system_file_error(folder.shown, error);
     for (const Set_File& file : files) {
+        if (auto error = refuse_link(folder, QFile::encodeName(file.name)))
+            return error;
         std::optional<struct stat> old;
         if (auto error = check_replaceable(join_path({folder.shown, file.name}), old))
             return error;
@@ -325,7 +371,7 @@ std::optional<File_Error> commit(const Set_Folder& folder, const Record& record)
         return system_file_error(folder.shown, cause);
     }
     step("record synced");
-    return roll_forward(folder, record);
+    return roll_forward(folder, record, Completion::Own_Write);
 }
 
 std::vector<QByteArray> encoded(const QStringList& names) {
@@ -337,10 +383,10 @@ std::vector<QByteArray> encoded(const QStringList& names) {
 
 } // namespace
 
-std::optional<File_Error> save_file_set(const QString& folder, const std::vector<Set_File>& files) {
-    Set_Lock lock;
-    if (auto error = lock.take(folder))
-        return error;
+namespace {
+
+std::optional<File_Error> save_set_locked(const QString& folder,
+                                          const std::vector<Set_File>& files) {
     const Found_File found = find_project_file(folder);
     if (found.error)
         return found.error;
@@ -358,11 +404,11 @@ std::optional<File_Error> save_file_set(const QString& folder, const std::vector
     if (const int refusal = write_refusal(fd.get(), ".", info.st_mode))
         return system_file_error(found.path, refusal);
 
-    if (auto error = complete_record(place))
-        return error;
     QStringList names;
     for (const Set_File& file : files)
         names << file.name;
+    if (auto error = complete_record(place, encoded(names)))
+        return error;
     remove_temporaries(place, encoded(names));
     Record record;
     if (auto error = write_temporaries(place, files, record))
@@ -375,7 +421,10 @@ std::optional<File_Error> save_file_set(const QString& folder, const std::vector
     return std::nullopt;
 }
 
-std::optional<File_Error> finish_file_set(const QString& folder, const QStringList& names) {
+// Finishes what a write left, under the lock `held` or, when it is not given, one taken
+// only when there is something to finish.
+std::optional<File_Error> finish_set(const QString& folder, const QStringList& names,
+                                     const Set_Lock* held) {
     const Found_File found = find_project_file(folder);
     if (found.error)
         return found.error;
@@ -391,12 +440,38 @@ std::optional<File_Error> finish_file_set(const QString& folder, const QStringLi
     if (!has_leftovers(place, encoded_names))
         return std::nullopt;
     Set_Lock lock;
-    if (auto error = lock.take(folder))
-        return error;
-    if (auto error = complete_record(place))
+    if (!held)
+        if (auto error = lock.take(folder))
+            return error;
+    if (auto error = complete_record(place, encoded_names))
         return error;
     remove_temporaries(place, encoded_names);
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<File_Error> save_file_set(const QString& folder, const std::vector<Set_File>& files) {
+    Set_Lock lock;
+    if (auto error = lock.take(folder))
+        return error;
+    return save_set_locked(folder, files);
+}
+
+std::optional<File_Error> save_file_set(const QString& folder, const std::vector<Set_File>& files,
+                                        const Set_Lock& held) {
+    Q_ASSERT(held.held() && held.folder() == folder);
+    return save_set_locked(folder, files);
+}
+
+std::optional<File_Error> finish_file_set(const QString& folder, const QStringList& names) {
+    return finish_set(folder, names, nullptr);
+}
+
+std::optional<File_Error> finish_file_set(const QString& folder, const QStringList& names,
+                                          const Set_Lock& held) {
+    Q_ASSERT(held.held() && held.folder() == folder);
+    return finish_set(folder, names, &held);
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/file_error.h"
+#include "platform/set_lock.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,17 +26,25 @@ struct Set_File {
 // permissions of the file it replaces (or for its owner alone); a failure there removes
 // them and names the file and the cause. Then a record naming each temporary and the file
 // it becomes is put in place, the temporaries are renamed over their files, and the record
-// is removed. A file that check_replaceable refuses stops the write before anything is
-// written. A file of the set under a name in another letter case goes once the new one is
-// in place, and a folder found under such a name (find_project_file) takes the set and
-// then the name `folder` gives.
+// is removed. A file that check_replaceable refuses, or one that is a link (the set is
+// renamed into place in its own folder only), stops the write before anything is written;
+// a temporary that went away before its rename fails the write. A file of the set under a name in
+// another letter case goes once the new one is in place, and a folder found under such a name
+// (find_project_file) takes the set and then the name `folder` gives.
 std::optional<File_Error> save_file_set(const QString& folder, const std::vector<Set_File>& files);
+// The same under the set's lock `held`, which the caller took (Set_Lock::take(folder)) and
+// holds beyond the write.
+std::optional<File_Error> save_file_set(const QString& folder, const std::vector<Set_File>& files,
+                                        const Set_Lock& held);
 
 // What every write does first: completes the renames of a record that a write ended after
 // its commit left in `folder`, and removes the temporaries of the files `names` that a
-// write ended before it left. Nothing is done, and no lock taken, when there is nothing
-// of the kind.
+// write ended before it left. A record that names a file other than `names` (for a write:
+// the files it writes) is refused, and nothing is changed. Nothing is done, and no lock taken, when
+// there is nothing of the kind.
 std::optional<File_Error> finish_file_set(const QString& folder, const QStringList& names);
+std::optional<File_Error> finish_file_set(const QString& folder, const QStringList& names,
+                                          const Set_Lock& held);
 
 namespace file_set_testing {
 // Called with the name of each step a write of a set has just done, so that a test can

@@ -34,7 +34,7 @@ inline constexpr Own_Text_Entry own_texts[] = {
     {2009, u"%1 MiB (%2 bytes)"},
     {2010, u"%1 KiB (%2 bytes)"},
     {2011, u"%1 bytes"},
-    // 2012, 2013 and 2018 to 2020 are no longer shown; their numbers stay taken, since
+    // 2012, 2013, 2018 to 2020 and 2024 are no longer shown; their numbers stay taken, since
     // language files name texts by number.
     {2012, u"folders nested more than %1 deep"},
     {2013, u"neither a file, a folder nor a link; it cannot be carried into the new folder"},
@@ -54,6 +54,14 @@ inline constexpr Own_Text_Entry own_texts[] = {
     {2027, u"process %1 of an earlier start of this computer"},
     {2028, u"process %1 of another process namespace (a container) on this computer"},
     {2029, u"not a record of a write of the set that this program can complete: move it out of the folder"},
+    {2030, u"the project folder %1 does not let this update make the lock file there (%2); every update of %3 holds this file while it runs: allow yourself to write in %1, and try again"},
+    {2031, u"the project folder %1 cannot be looked into (%2), so no update of %3 can take its lock file there: give yourself the right to open %1, and try again"},
+    {2032, u"the update that held this file has ended, but this update may not remove it (%1): have its owner or an administrator remove it, and try again"},
+    {2033, u"the file system gives no locks, so every update of %1 holds this file while it runs; this one names no update of this program: remove it once no update of this project runs"},
+    {2034, u"the file was made and removed %1 times while this update tried to take it; another program keeps changing it: try again once no update of this project runs"},
+    {2035, u"it names %1, which is not a file of this set, and nothing was changed: move the record out of the folder"},
+    {2036, u"a link to %1; the files of the set are replaced together only in their own folder, so the link is left as it is: put the file itself in place of the link, or remove the link, and try again"},
+    {2037, u"its new version, written as %1, went away before it was put in place; the other files are the new ones: write the set again"},
 
     // 2100: XML: the reading of a document
     {2100, u"the character U+%1 is not allowed in XML"},
@@ -372,6 +380,7 @@ inline constexpr Own_Text_Entry own_texts[] = {
     {2820, u"the device does not take the line settings of the update (115200 baud, 8 data bits, no parity, one stop bit)"},
     {2821, u"the device is gone or does not answer"},
     {2822, u"the system gave no cause"},
+    {2823, u"another update over Ethernet from this program folder is running, and its updater reads this file; try again when it has ended"},
 
     // 2900: scan
     {2900, u"The wireless scan cannot listen on UDP port %1: %2"},

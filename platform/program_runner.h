@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
+#include <vector>
 
 namespace platform {
 
@@ -32,6 +34,14 @@ struct Run_Result {
     Start_Failure failure = Start_Failure::Other; // when not started
 };
 
+// What a started program holds as long as it runs: open descriptors it inherits (a lock
+// file's, so that it holds the lock's flock with its starter, and alone once its starter has
+// let go), and a step run with its process id as soon as it has started, before the wait.
+struct Start_Hold {
+    std::vector<int> descriptors;
+    std::function<void(qint64 pid)> started;
+};
+
 // Starts another program and waits for its end. The started program is never ended
 // from here: not when the wait runs out and not when this program closes.
 class Program_Runner {
@@ -41,7 +51,8 @@ public:
     // a shell, in the current folder, and waits until it has ended or `max_wait` has
     // passed. Events are handled meanwhile, so windows keep painting.
     virtual Run_Result start_and_wait(const QString& program, const QStringList& arguments,
-                                      std::chrono::milliseconds max_wait) = 0;
+                                      std::chrono::milliseconds max_wait,
+                                      const Start_Hold& hold = {}) = 0;
 };
 
 } // namespace platform

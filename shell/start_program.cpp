@@ -44,8 +44,8 @@ platform::Message what_to_do(platform::Start_Failure failure, const QString& nam
 
 platform::Run_Result Start_Program(const Program_State& state, platform::Program_Runner& runner,
                                    platform::Message_Boxes& boxes, const QString& NomeSW,
-                                   const QStringList& Parameter,
-                                   std::chrono::milliseconds max_wait) {
+                                   const QStringList& Parameter, std::chrono::milliseconds max_wait,
+                                   const platform::Start_Hold& hold) {
     const QString path = platform::join_path({state.Path_Exe, NomeSW});
     platform::Run_Result result;
     // Only a program of the program folder itself.
@@ -54,7 +54,7 @@ platform::Run_Result Start_Program(const Program_State& state, platform::Program
         result.error = platform::Message(u"The program name is not a file name.");
     } else {
         const platform::Input_Block block;
-        result = runner.start_and_wait(path, Parameter, max_wait);
+        result = runner.start_and_wait(path, Parameter, max_wait, hold);
     }
     if (result.outcome == platform::Run_Outcome::Not_Started)
         boxes.error(state.text(Text_Program_Not_Started) + path + u'\n' +

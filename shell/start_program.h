@@ -18,10 +18,11 @@ constexpr std::chrono::milliseconds Start_Program_Max_Wait{150000};
 // argument list Parameter, never through a shell, and waits until it has ended or
 // `max_wait` has passed. Meanwhile the windows keep painting but take no input. A
 // program that cannot be started gets an error box naming it. The started program is
-// never ended from here.
+// never ended from here. It inherits what `hold` gives it.
 platform::Run_Result Start_Program(const Program_State& state, platform::Program_Runner& runner,
                                    platform::Message_Boxes& boxes, const QString& NomeSW,
                                    const QStringList& Parameter,
-                                   std::chrono::milliseconds max_wait = Start_Program_Max_Wait);
+                                   std::chrono::milliseconds max_wait = Start_Program_Max_Wait,
+                                   const platform::Start_Hold& hold = {});
 
 } // namespace shell

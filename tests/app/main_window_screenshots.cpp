@@ -58,7 +58,8 @@ private:
 class No_Programs final : public platform::Program_Runner {
 public:
     platform::Run_Result start_and_wait(const QString& program, const QStringList&,
-                                        std::chrono::milliseconds) override {
+                                        std::chrono::milliseconds,
+                                        const platform::Start_Hold& = {}) override {
         std::fprintf(stderr, "unexpected program start: %s\n", qPrintable(program));
         return {platform::Run_Outcome::Not_Started, 0, platform::Message::verbatim("not started")};
     }

@@ -510,7 +510,8 @@ class In_Process_Updater final : public platform::Program_Runner {
 public:
     explicit In_Process_Updater(QString readback) : readback_(std::move(readback)) {}
     platform::Run_Result start_and_wait(const QString& program, const QStringList& arguments,
-                                        std::chrono::milliseconds) override {
+                                        std::chrono::milliseconds,
+                                        const platform::Start_Hold& = {}) override {
         started_program = program;
         started_arguments = arguments;
         updater::TFUpdate window(updater::Build_Kind::Serial,

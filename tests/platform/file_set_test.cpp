@@ -16,14 +16,17 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <random>
 #include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <tuple>
 #include <unistd.h>
 
@@ -288,18 +291,10 @@ struct Writers_Case {
     int flock_error; // 0: the file system gives flock; else what flock fails with
 };
 
-// The refusals a writer may meet when another writes the same set: the lock is held, or,
-// without flock, the lock file was just made and does not yet name its holder.
+// The refusal a writer meets when another writes the same set: the lock is held. A lock file
+// is whole before it has its name, so none is ever seen without its holder.
 bool is_refusal_with_cause(const QString& text, const QString& folder) {
-    const QString bin = folder + "/bin";
-    return text == busy_text(bin) ||
-           text == "File " + folder +
-                       "/.bin.lock: the file system gives no locks, so every "
-                       "update of " +
-                       bin +
-                       " holds this file while it runs; it names no update (one may be "
-                       "starting just now, or was ended as it started): remove it once no "
-                       "update of this project runs";
+    return text == busy_text(folder + "/bin");
 }
 
 // One round of writes of one set by several programs at the same moment, in `folder`: what
@@ -931,8 +926,8 @@ TEST_P(Lock_Without_Flock, IsTakenOverOnlyFromAnUpdateThatHasEndedForCertain) {
         break;
     case Holder::Named_None:
         EXPECT_EQ(QString::fromStdString(end.said),
-                  no_locks + "it names no update (one may be starting just now, or was ended "
-                             "as it started): remove it once no update of this project runs");
+                  no_locks + "this one names no update of this program: remove it once no "
+                             "update of this project runs");
         break;
     }
     // Refused: the lock file and the old set stay as they were.
@@ -942,6 +937,278 @@ TEST_P(Lock_Without_Flock, IsTakenOverOnlyFromAnUpdateThatHasEndedForCertain) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Lock_Without_Flock, ::testing::ValuesIn(holder_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Writers of one set where the file system gives no flock, each writing again and again,
+// killed together at random moments, round after round: whatever a kill left (a lock file,
+// its temporary, a file ending one, a record), the next write goes through, leaves the whole
+// set and the engineer's files, and nothing beside the folder.
+TEST(File_Set_Lock, WritersKilledAtRandomWithoutFlockNeverStopTheNextWrite) {
+    constexpr int writers = 3;
+    constexpr int rounds = 50;
+    QTemporaryDir dir;
+    const QString bin = dir.filePath("bin");
+    ASSERT_TRUE(make_kept_folder(bin, 2));
+    test_support::Folder_Snapshot kept = test_support::snapshot(bin);
+    kept.erase("bank.bin");
+    const auto write_without_flock = [&](char writer) {
+        return test_support::run_in_child([&]() -> std::string {
+            if (!test_support::without_flock())
+                return "flock cannot be taken away";
+            return said(platform::save_file_set(bin, set_of(writer)));
+        });
+    };
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(write_without_flock('Z').said, "");
+    const long one_write = std::chrono::duration_cast<std::chrono::microseconds>(
+                               std::chrono::steady_clock::now() - started)
+                               .count();
+
+    std::mt19937 random(44);
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        std::vector<test_support::Running_Child> running;
+        for (int i = 0; i < writers; ++i) {
+            const char writer = static_cast<char>('A' + i);
+            running.push_back(test_support::start_child([&, writer]() -> std::string {
+                ::close(ready[0]);
+                if (!test_support::without_flock())
+                    return "flock cannot be taken away";
+                const char byte = 1;
+                if (::write(ready[1], &byte, 1) != 1)
+                    return "not started";
+                for (;;) {
+                    const auto error = platform::save_file_set(bin, set_of(writer));
+                    if (error && error->english_text() != busy_text(bin))
+                        return said(error);
+                }
+            }));
+        }
+        ::close(ready[1]);
+        for (int i = 0; i < writers; ++i) {
+            char byte = 0;
+            ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        }
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(
+            std::uniform_int_distribution<long>(0, 3 * one_write)(random)));
+        for (const test_support::Running_Child& writer : running)
+            ::kill(writer.pid, SIGKILL);
+        for (const test_support::Running_Child& writer : running) {
+            const test_support::Child_End end = test_support::finish_child(writer);
+            ASSERT_TRUE(end.killed) << end.said;
+        }
+        const test_support::Child_End next = write_without_flock('Z');
+        ASSERT_EQ(next.said, "");
+        ASSERT_EQ(test_support::snapshot(bin), with_set(kept, 'Z'));
+        ASSERT_EQ(entries(dir.path()), QStringList{"bin"});
+    }
+}
+
+struct Paused_Case {
+    const char* name;
+    const char* first_stops_at; // the step of the take-over at which the first write waits
+    bool first_gets_in;         // else the second one does, while the first waits
+};
+
+std::ostream& operator<<(std::ostream& out, const Paused_Case& c) {
+    return out << c.name;
+}
+
+const Paused_Case paused_cases[] = {
+    {"between_look_and_removal", "lock looked at", false},
+    {"holding_the_end_of_the_lock_file", "end made", true},
+};
+
+class Take_Over_Paused : public ::testing::TestWithParam<Paused_Case> {};
+
+// Two writes without flock take over the lock file of a write that has ended; the first
+// waits at a step of its take-over, as a process the system holds back would, while the
+// second runs into the lock and waits there. Whichever gets in, the other refuses as long as
+// it is inside: never are two inside at once; the set is whole afterwards.
+TEST_P(Take_Over_Paused, NeverLetsTwoWritesIn) {
+    const Paused_Case& c = GetParam();
+    QTemporaryDir dir;
+    const QString bin = dir.filePath("bin");
+    ASSERT_TRUE(make_kept_folder(bin, 2));
+    test_support::Folder_Snapshot kept = test_support::snapshot(bin);
+    kept.erase("bank.bin");
+    const auto no_flock = [] { return test_support::without_flock(); };
+    {
+        Stopped_Write ended(bin, "lock taken", Stopped_Write::Then::End, no_flock);
+        ASSERT_TRUE(ended.reached());
+        ASSERT_EQ(ended.finish().exit_code, 0);
+    }
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(".bin.lock")));
+
+    Stopped_Write first(bin, c.first_stops_at, Stopped_Write::Then::Wait, no_flock);
+    ASSERT_TRUE(first.reached());
+    Stopped_Write second(bin, "lock taken", Stopped_Write::Then::Wait, no_flock);
+    const bool second_in = second.reached();
+    // The first goes on while the second is inside, or has refused.
+    const test_support::Child_End first_end = first.finish();
+    const test_support::Child_End second_end = second.finish();
+
+    EXPECT_EQ(second_in, !c.first_gets_in);
+    EXPECT_EQ(first_end.exit_code, 0);
+    EXPECT_EQ(second_end.exit_code, 0);
+    EXPECT_EQ(QString::fromStdString(first_end.said), c.first_gets_in ? "" : busy_text(bin));
+    EXPECT_EQ(QString::fromStdString(second_end.said), c.first_gets_in ? busy_text(bin) : "");
+    EXPECT_EQ(test_support::snapshot(bin), with_set(kept, 'A'));
+    EXPECT_EQ(entries(dir.path()), QStringList{"bin"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Take_Over_Paused, ::testing::ValuesIn(paused_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What stops a write before it takes the lock, for a user who may not do what it needs in
+// the project folder: each refusal names the lock file, the cause and what to do, at once.
+struct Stopped_Case {
+    const char* name;
+    mode_t project_mode;  // of the project folder
+    bool project_is_own;  // the user's, else root's
+    bool ended_lock_left; // an ended write (root's, without flock) left its lock file
+    const char* said;     // %P: the project folder
+};
+
+std::ostream& operator<<(std::ostream& out, const Stopped_Case& c) {
+    return out << c.name;
+}
+
+// clang-format off
+const Stopped_Case stopped_cases[] = {
+    {"project_folder_read_only", 0755, false, false,
+     "File %P/.bin.lock: the project folder %P does not let this update make the lock file there "
+     "(Permission denied); every update of %P/bin holds this file while it runs: allow yourself to "
+     "write in %P, and try again"},
+    {"project_folder_without_search_right", 0600, true, false,
+     "File %P/.bin.lock: the project folder %P cannot be looked into (Permission denied), so no "
+     "update of %P/bin can take its lock file there: give yourself the right to open %P, and try again"},
+    {"ended_lock_in_a_sticky_folder", 01777, false, true,
+     "File %P/.bin.lock: the update that held this file has ended, but this update may not remove "
+     "it (Operation not permitted): have its owner or an administrator remove it, and try again"},
+    {"ended_lock_in_a_read_only_folder", 0755, false, true,
+     "File %P/.bin.lock: the update that held this file has ended, but this update may not remove "
+     "it (Permission denied): have its owner or an administrator remove it, and try again"},
+};
+// clang-format on
+
+class Write_Stopped : public ::testing::TestWithParam<Stopped_Case> {};
+
+TEST_P(Write_Stopped, NamesTheLockFileTheCauseAndWhatToDo) {
+    const Stopped_Case& c = GetParam();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the files of another user cannot be made here";
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString project = dir.filePath("P");
+    const QString bin = project + "/bin";
+    ASSERT_TRUE(QDir().mkpath(bin));
+    ASSERT_TRUE(test_support::give_to_other_user(bin, 0755));
+    const auto no_flock = [] { return test_support::without_flock(); };
+    if (c.ended_lock_left) {
+        Stopped_Write ended(bin, "lock taken", Stopped_Write::Then::End, no_flock);
+        ASSERT_TRUE(ended.reached());
+        ASSERT_EQ(ended.finish().exit_code, 0);
+        ASSERT_TRUE(QDir(bin).removeRecursively() && QDir().mkpath(bin));
+        ASSERT_TRUE(test_support::give_to_other_user(bin, 0755));
+    }
+    ASSERT_TRUE(c.project_is_own
+                    ? test_support::give_to_other_user(project, c.project_mode)
+                    : ::chmod(QFile::encodeName(project).constData(), c.project_mode) == 0);
+    const QByteArray lock_before = read_file(project + "/.bin.lock");
+
+    const test_support::Child_End end = test_support::run_in_child([&]() -> std::string {
+        if (!test_support::become_other_user() || !test_support::without_flock())
+            return "not allowed";
+        return said(platform::save_file_set(bin, set_of('B')));
+    });
+    ::chmod(QFile::encodeName(project).constData(), 0755);
+    ASSERT_NE(end.said, "not allowed");
+    EXPECT_EQ(QString::fromStdString(end.said), QString::fromLatin1(c.said).replace("%P", project));
+    EXPECT_EQ(entries(bin), QStringList{});
+    EXPECT_EQ(read_file(project + "/.bin.lock"), lock_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Write_Stopped, ::testing::ValuesIn(stopped_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A record that names a file outside the set, in the form a write gives a record: refused
+// before anything is renamed, the user's file and the temporary as they were.
+TEST(File_Set, ARecordNamingAFileOutsideTheSetChangesNothing) {
+    QTemporaryDir dir;
+    const QString bin = dir.filePath("bin");
+    ASSERT_TRUE(make_kept_folder(bin, 2));
+    ASSERT_TRUE(write_file(bin + "/user.txt", "the engineer's notes"));
+    ASSERT_TRUE(write_file(bin + "/.user.txt.new-0123456789abcdef", "not the engineer's"));
+    ASSERT_TRUE(write_file(bin + "/.bank.bin.new-0123456789abcdef", "a bank"));
+    ASSERT_TRUE(write_file(bin + "/.set-record",
+                           "set record 1\nrename .bank.bin.new-0123456789abcdef/bank.bin\n"
+                           "rename .user.txt.new-0123456789abcdef/user.txt\nend\n"));
+    const test_support::Folder_Snapshot before = test_support::snapshot(dir.path());
+    for (const bool finish : {false, true}) {
+        const auto error = finish ? platform::finish_file_set(bin, {"bank.bin", "bank1.bin"})
+                                  : platform::save_file_set(bin, set_of('A'));
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->english_text(),
+                  "File " + bin +
+                      "/.set-record: it names user.txt, which is not a file of this set, and "
+                      "nothing was changed: move the record out of the folder");
+        EXPECT_EQ(test_support::snapshot(dir.path()), before);
+    }
+}
+
+// A file of the set that is a link to a file elsewhere: the write refuses at once, naming
+// the link and what to do; the link and the file it points to stay as they were.
+TEST(File_Set, AFileOfTheSetThatIsALinkIsRefused) {
+    QTemporaryDir dir;
+    const QString bin = dir.filePath("bin");
+    ASSERT_TRUE(make_kept_folder(bin, 2));
+    ASSERT_TRUE(write_file(dir.filePath("elsewhere.bin"), "image kept elsewhere"));
+    ASSERT_TRUE(QFile::link(dir.filePath("elsewhere.bin"), bin + "/bank1.bin"));
+    const test_support::Folder_Snapshot before = test_support::snapshot(dir.path());
+    const auto error = platform::save_file_set(bin, set_of('A'));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->english_text(),
+              "File " + bin + "/bank1.bin: a link to " + dir.filePath("elsewhere.bin") +
+                  "; the files of the set are replaced together only in their own folder, so "
+                  "the link is left as it is: put the file itself in place of the link, or "
+                  "remove the link, and try again");
+    EXPECT_EQ(test_support::snapshot(dir.path()), before);
+    EXPECT_TRUE(QFileInfo(bin + "/bank1.bin").isSymLink());
+    EXPECT_EQ(entries(dir.path()), (QStringList{"bin", "elsewhere.bin"}));
+}
+
+// Inside a write, a temporary that goes away before its rename fails the write, naming the
+// file: it is never taken for one renamed already.
+void remove_bank1_temporary(const char* step) {
+    if (std::string(step) != "record synced")
+        return;
+    QDir bin(lock_path);
+    for (const QString& name : bin.entryList({".bank1.bin.new-*"}, QDir::Hidden | QDir::Files))
+        ASSERT_TRUE(bin.remove(name));
+}
+
+TEST(File_Set, ATemporaryGoneBeforeItsRenameFailsTheWrite) {
+    QTemporaryDir dir;
+    const QString bin = dir.filePath("bin");
+    ASSERT_TRUE(make_kept_folder(bin, 2));
+    lock_path = bin;
+    platform::file_set_testing::step_done = remove_bank1_temporary;
+    const auto error = platform::save_file_set(bin, set_of('A'));
+    platform::file_set_testing::step_done = nullptr;
+    ASSERT_TRUE(error.has_value());
+    const QString text = error->english_text();
+    EXPECT_TRUE(text.startsWith("File " + bin +
+                                "/bank1.bin: its new version, written as "
+                                ".bank1.bin.new-"))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(", went away before it was put in place; the other files are the "
+                              "new ones: write the set again"))
+        << text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(bin + "/bank1.bin"));
+}
 
 struct Find_Case {
     const char* name;

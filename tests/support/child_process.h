@@ -98,8 +98,13 @@ public:
         while (::read(ends_[0], &byte, 1) < 0 && errno == EINTR) {
         }
     }
-    // In the test: lets every child waiting at it go.
+    // In the test: lets every child waiting at it go, also while a child started later holds
+    // a copy of the barrier's end: a byte for each of up to 64 children, then the end closed.
     void open() {
+        if (ends_[1] >= 0) {
+            const char bytes[64] = {};
+            [[maybe_unused]] const ssize_t written = ::write(ends_[1], bytes, sizeof bytes);
+        }
         ::close(ends_[1]);
         ends_[1] = -1;
     }

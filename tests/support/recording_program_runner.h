@@ -17,11 +17,14 @@ struct Started_Program {
 class Recording_Program_Runner final : public platform::Program_Runner {
 public:
     platform::Run_Result start_and_wait(const QString& program, const QStringList& arguments,
-                                        std::chrono::milliseconds max_wait) override {
+                                        std::chrono::milliseconds max_wait,
+                                        const platform::Start_Hold& hold = {}) override {
         started.push_back({program, arguments, max_wait});
+        descriptors.push_back(hold.descriptors);
         return result;
     }
     std::vector<Started_Program> started;
+    std::vector<std::vector<int>> descriptors; // what each start was to hold
     platform::Run_Result result{platform::Run_Outcome::Ended, 0, {}};
 };
 

@@ -363,6 +363,7 @@ inline constexpr Own_Text_Entry own_texts[] = {
     {2782, u"To keep the file, make it readable for you or correct what is named above, and open this window again; Cancel leaves the file as it is."},
     {2783, u"The network was not imported: the project's network file and the window are as they were. Choose a file that reads as a network, or make the network file and its folder writable for you, and press %1 again."},
     {2784, u"The automatic count is off, and the field keeps its number, which OK saves. Make the network file readable for you or correct it, then tick %1 again."},
+    {2785, u"The bytes used are compared with the default number of bytes of the converter type, not the file's. Make the file readable for you, or correct it in %1, and open this window again."},
 
     // 2800: compile and update
     {2800, u"the network needs a bank.bin of %1 bytes; the converter's project range for the serial update holds %2 bytes"},

@@ -231,7 +231,12 @@ void TFMeter_Bus::FormShow() {
     Is_Change = false;
     Aggiorna_Label_Num_Byte();
     if (budget.error)
-        services_.boxes.error(state_.text(*budget.error));
+        services_.boxes.error(state_.text(platform::failure_box(
+            *budget.error,
+            Message(u"The bytes used are compared with the default number of bytes of the "
+                    u"converter type, not the file's. Make the file readable for you, or correct "
+                    u"it in %1, and open this window again.",
+                    shell::table_text(20)))));
     if (network.error)
         services_.boxes.error(state_.text(platform::failure_box(
             *network.error,

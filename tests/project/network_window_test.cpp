@@ -697,6 +697,21 @@ TEST_F(Network_Editor, ASaveThatFailsSaysInTheTablesWordsWhatWasNotDoneAndWhatTo
     EXPECT_EQ(read_file(mbus()), one_node);
 }
 
+// Communication parameters that cannot be read: the box says what the bytes used are
+// compared with instead, and how to have the file's number again.
+TEST_F(Network_Editor, UnreadableParametersSayWhatTheBytesUsedAreComparedWith) {
+    show(2, one_node, "<Par_Gen><Eth_NumByte_OUT>4");
+    const QStringList boxes = take_boxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("File " + path("ParGen.xml"))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].endsWith(
+        "\n\nThe bytes used are compared with the default number of bytes of the converter "
+        "type, not the file's. Make the file readable for you, or correct it in Set "
+        "Communication, and open this window again."))
+        << boxes[0].toStdString();
+    EXPECT_EQ(captions().size(), 2);
+}
+
 TEST_F(Network_Editor, NumberAttributeThatIsNoNumberIsRefusedAndTheFileKept) {
     const QByteArray file = "<M-Bus_Network><Nodo Descrizione=\"A\" ID_Primary=\"x1F\"/>"
                             "<Nodo Descrizione=\"B\" ID_Primary=\"1F\"/></M-Bus_Network>";

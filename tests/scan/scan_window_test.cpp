@@ -357,8 +357,9 @@ TEST(ScanWindow, AFailedSaveSaysInTheTablesWordsWhatWasNotDoneAndWhatToDo) {
                 set_immutable(file, false);
         }
     } const flag_cleared{immutable ? rig.mbus() : QString()};
-    if (!immutable)
+    if (!immutable) {
         ASSERT_TRUE(QFile::setPermissions(rig.mbus(), QFileDevice::ReadOwner));
+    }
     rig.services.boxes.answer(Box_Answer::Yes); // add to the file
     rig.window.Btn_SaveConf->click();
     EXPECT_EQ(rig.boxes(Box_Kind::Error),
@@ -370,8 +371,9 @@ TEST(ScanWindow, AFailedSaveSaysInTheTablesWordsWhatWasNotDoneAndWhatToDo) {
                            "or free room on the disk, then press %1 again.")
                       .replace("%1", save_again)});
     EXPECT_TRUE(rig.boxes(Box_Kind::Information).empty());
-    if (immutable)
+    if (immutable) {
         EXPECT_TRUE(set_immutable(rig.mbus(), false));
+    }
     EXPECT_EQ(file_bytes(rig.mbus()), held);
 
     // A file to add to that cannot be read.

@@ -181,7 +181,11 @@ void TFKombraeFirmWare::FormCreate(const QString& program_folder) {
     if (settings_error)
         services_.boxes.error(state_.text(*settings_error));
     if (!lang_error.isEmpty())
-        services_.boxes.error(lang_error);
+        services_.boxes.error(lang_error + QStringLiteral("\n\n") +
+                              state_.text(platform::Message(
+                                  u"Texts that the file could not give are shown in English. "
+                                  u"Make the file readable for you or correct it, then choose "
+                                  u"the language again in the options.")));
     // 10. The last project, when its folder is still there.
     Reopen_Last_Project(state_);
     Show_Project_Labels();
@@ -396,7 +400,12 @@ void TFKombraeFirmWare::Scan_Decode() {
 
 void TFKombraeFirmWare::Options_Accepted() {
     if (const auto error = Save_Setting(state_))
-        services_.boxes.error(state_.text(*error));
+        services_.boxes.error(state_.text(platform::failure_box(
+            *error, platform::Message(u"The settings were not saved: the file is as it was, and "
+                                      u"the options chosen hold until the program closes. Make "
+                                      u"the file and the program folder writable for you, or "
+                                      u"free room on the disk, then press OK in the options "
+                                      u"again."))));
     Set_Update_Timer();
 }
 
@@ -468,7 +477,11 @@ void TFKombraeFirmWare::FormClose() {
         return;
     closed_ = true;
     if (const auto error = Save_Setting(state_))
-        services_.boxes.error(state_.text(*error));
+        services_.boxes.error(state_.text(platform::failure_box(
+            *error, platform::Message(u"The settings were not saved: the file is as it was, and "
+                                      u"the next start takes the settings it holds. To keep the "
+                                      u"ones chosen, make the file and the program folder "
+                                      u"writable for you before the program is next closed."))));
 }
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include "platform/file_case.h"
 #include "platform/xml_document.h"
+#include "shell/lang_table.h"
 #include "shell/pargen_number.h"
 #include "shell/project_file_limits.h"
 
@@ -84,9 +85,16 @@ Updater_Call_Result Build_Updater_Call(const Serial_Update_Inputs& inputs) {
     const QString firmware = QDir(inputs.Path_Master).filePath(program->firmware);
     const QString bin_folder = QDir(inputs.Path_Project).filePath(QStringLiteral("bin")) + '/';
     const QString bank = bin_folder + QStringLiteral("bank.bin");
+    // A first update stops here: the images come with the converter, not with this program.
     if (options[0] == QStringLiteral("FW") && !QFileInfo(firmware).isFile())
         return {std::nullopt,
-                platform::Message(u"The firmware image %1 does not exist.", firmware)};
+                platform::Message(u"The firmware image %1 does not exist. Firmware images are not "
+                                  u"part of this program: they come from the converter's maker "
+                                  u"and go into the folder %2 under the name %3. The update "
+                                  u"option \"%4\" alone writes the configuration and needs no "
+                                  u"firmware image.",
+                                  firmware, inputs.Path_Master, program->firmware,
+                                  shell::table_text(617))};
     if (options[2] == QStringLiteral("PW") && !QFileInfo(bank).isFile())
         return {std::nullopt,
                 platform::Message(u"The configuration image %1 does not exist.", bank)};

@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "shell/address_edits.h"
 #include "shell/ip_address.h"
+#include "shell/lang_table.h"
 #include "shell/port_combo.h"
 #include "shell/start_program.h"
 #include "shell/title_panel.h"
@@ -303,7 +304,12 @@ void TFBoot::echo_checked(std::uint64_t id, const QString& address, const Echo_C
                              state_.Path_Master,    state_.Path_Project};
         if (const auto error =
                 Write_Job_File(job, platform::join_path({state_.Path_Exe, Job_File_Name})))
-            services_.boxes.error(state_.text(*error));
+            services_.boxes.error(state_.text(platform::failure_box(
+                *error, platform::Message(u"The update did not start: nothing was sent to the "
+                                          u"converter. Make the file and the program folder "
+                                          u"writable for you, or free room on the disk, then "
+                                          u"press %1 again.",
+                                          shell::table_text(620)))));
         else
             shell::Start_Program(state_, services_.programs, services_.boxes, Netload_Program, {},
                                  shell::Start_Program_Max_Wait, updater_hold());

@@ -31,7 +31,8 @@ std::optional<QString> save(const Save_Services& services, const QString& path,
         services.boxes.confirm(services.texts.text(question)) != platform::Box_Answer::Yes)
         return std::nullopt;
     if (auto error = platform::save_whole_file(path, bytes)) {
-        services.boxes.error(error->text(services.texts));
+        services.boxes.error(
+            platform::failure_box(*error, platform::nothing_written).text(services.texts));
         return std::nullopt;
     }
     return path;

@@ -14,7 +14,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <poll.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,17 +28,37 @@ namespace {
 struct Refusal {
     Message error; // empty when the file looks runnable
     Start_Failure failure = Start_Failure::None;
+    QString loader;
 };
+
+// Whether the file lies on a file system mounted noexec, where no program runs whatever
+// its mode says.
+bool on_noexec_mount(const QString& program) {
+    struct statvfs fs {};
+    return ::statvfs(QFile::encodeName(program).constData(), &fs) == 0 &&
+           (fs.f_flag & ST_NOEXEC) != 0;
+}
 
 // Why the file cannot be run.
 Refusal refusal(const QString& program) {
     const QFileInfo info(program);
     if (!info.isAbsolute())
-        return {Message(u"The program path is not absolute."), Start_Failure::Other};
+        return {Message(u"The program path is not absolute."), Start_Failure::Other, {}};
     if (!info.exists())
-        return {Message(u"The program file does not exist."), Start_Failure::Missing};
-    if (!info.isFile() || !info.isExecutable())
-        return {Message(u"The program file is not executable."), Start_Failure::Not_Executable};
+        return {Message(u"The program file does not exist."), Start_Failure::Missing, {}};
+    if (info.isDir())
+        return {Message(u"This is a folder, not a program file."), Start_Failure::Not_A_File, {}};
+    if (!info.isFile())
+        return {Message(u"This is not a regular file, so it is no program."),
+                Start_Failure::Not_A_File,
+                {}};
+    if (on_noexec_mount(program))
+        return {Message(u"The program file lies on a file system mounted with the option noexec, "
+                        u"on which no program may run."),
+                Start_Failure::No_Exec_Mount,
+                {}};
+    if (!info.isExecutable())
+        return {Message(u"The program file is not executable."), Start_Failure::Not_Executable, {}};
     return {};
 }
 
@@ -113,6 +135,59 @@ QByteArray script_interpreter(const QString& program) {
     return line.mid(from, to - from);
 }
 
+// The loader (program interpreter) that an ELF program names in its PT_INTERP header, as
+// the kernel reads it; empty for a file that is no ELF program or names none. Every offset
+// and length of the file is checked before it is used.
+QByteArray elf_loader(const QString& program) {
+    QFile file(program);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    constexpr qint64 most_read = 64 * 1024; // headers and loader name lie near the start
+    const QByteArray head = file.read(most_read);
+    if (head.size() < 52 || !head.startsWith("\x7F"
+                                             "ELF"))
+        return {};
+    const bool is_64 = head[4] == 2;
+    const bool big_endian = head[5] == 2;
+    if ((head[4] != 1 && !is_64) || (head[5] != 1 && !big_endian) || (is_64 && head.size() < 64))
+        return {};
+    const auto number = [&](qint64 at, int bytes) -> std::optional<quint64> {
+        if (at < 0 || at + bytes > head.size())
+            return std::nullopt;
+        quint64 value = 0;
+        for (int i = 0; i < bytes; ++i) {
+            const auto byte = static_cast<quint8>(head[at + (big_endian ? i : bytes - 1 - i)]);
+            value = (value << 8) | byte;
+        }
+        return value;
+    };
+    const int word = is_64 ? 8 : 4;
+    const std::optional<quint64> table = number(is_64 ? 32 : 28, word);
+    const std::optional<quint64> entry_size = number(is_64 ? 54 : 42, 2);
+    const std::optional<quint64> entries = number(is_64 ? 56 : 44, 2);
+    if (!table || !entry_size || !entries || *table > quint64(head.size()) ||
+        *entry_size < quint64(is_64 ? 56 : 32))
+        return {};
+    constexpr quint64 PT_INTERP_TYPE = 3;
+    for (quint64 i = 0; i < *entries; ++i) {
+        const quint64 at = *table + i * *entry_size;
+        if (at + *entry_size > quint64(head.size()))
+            return {};
+        const auto from = static_cast<qint64>(at);
+        if (number(from, 4) != PT_INTERP_TYPE)
+            continue;
+        const std::optional<quint64> offset = number(from + (is_64 ? 8 : 4), word);
+        const std::optional<quint64> size = number(from + (is_64 ? 32 : 16), word);
+        if (!offset || !size || *size == 0 || *size > 4096 || *offset > quint64(head.size()) ||
+            *offset + *size > quint64(head.size()))
+            return {};
+        QByteArray name = head.mid(static_cast<qsizetype>(*offset), static_cast<qsizetype>(*size));
+        const qsizetype end = name.indexOf('\0');
+        return end < 0 ? name : name.left(end);
+    }
+    return {};
+}
+
 // A name shown in a message: control characters, such as the carriage return of a script
 // written with Windows line ends, are written as \xHH so that they can be seen.
 QString visible_name(const QByteArray& name) {
@@ -132,23 +207,33 @@ QString visible_name(const QByteArray& name) {
 // line names, or the loader of a program made for another system.
 Refusal exec_failure(const QString& program, int error_number) {
     if (error_number == ENOEXEC)
-        return {system_cause(error_number), Start_Failure::Not_A_Program};
+        return {system_cause(error_number), Start_Failure::Not_A_Program, {}};
     if (error_number != ENOENT)
-        return {system_cause(error_number), Start_Failure::Other};
+        return {system_cause(error_number), Start_Failure::Other, {}};
     const QByteArray interpreter = script_interpreter(program);
-    if (interpreter.isEmpty())
-        return {Message(u"The program file is there, but the loader it needs to run is missing: "
-                        u"the program may be made for another system."),
-                Start_Failure::Loader_Missing};
+    if (interpreter.isEmpty()) {
+        const QByteArray loader = elf_loader(program);
+        if (loader.isEmpty())
+            return {Message(u"The program file is there, but the loader it needs to run is "
+                            u"missing: the program may be made for another system."),
+                    Start_Failure::Loader_Missing,
+                    {}};
+        return {Message(u"The program file is there, but the loader it needs to run, %1, is "
+                        u"missing: the program may be made for another system.",
+                        visible_name(loader)),
+                Start_Failure::Loader_Missing, visible_name(loader)};
+    }
     if (QFileInfo::exists(from_utf8(interpreter)))
         return {Message(u"The program file names %1 as its interpreter on its first line; that "
                         u"program, or the loader it needs, is missing.",
                         visible_name(interpreter)),
-                Start_Failure::Interpreter_Missing};
+                Start_Failure::Interpreter_Missing,
+                {}};
     return {Message(u"The program file names %1 as its interpreter on its first line, and there "
                     u"is no such file.",
                     visible_name(interpreter)),
-            Start_Failure::Interpreter_Missing};
+            Start_Failure::Interpreter_Missing,
+            {}};
 }
 
 // What the two started processes tell the caller through the pipe: the started program's
@@ -243,6 +328,7 @@ Run_Result Detached_Program_Runner::start_and_wait(const QString& program,
         const Refusal refused = exec_failure(program, started.error);
         result.error = refused.error;
         result.failure = refused.failure;
+        result.loader = refused.loader;
         return result;
     }
     result.failure = Start_Failure::None;

@@ -20,6 +20,10 @@ Message File_Error::as_message() const {
     return out + separator + message;
 }
 
+Message failure_box(const File_Error& error, const Message& outcome_and_remedy) {
+    return error.as_message() + Message::verbatim(QStringLiteral("\n\n")) + outcome_and_remedy;
+}
+
 QString File_Error::text(const Texts& texts) const {
     return as_message().text(texts);
 }

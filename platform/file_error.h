@@ -27,6 +27,17 @@ struct File_Error {
     QString english_text() const;
 };
 
+// What a failure box shows: the error, and then, in a paragraph of its own, what did not
+// happen because of it and what the user can do.
+Message failure_box(const File_Error& error, const Message& outcome_and_remedy);
+
+// What the box of a file that the user named and that could not be written says after the
+// error.
+inline constexpr Own_Text nothing_written{
+    u"Nothing was written; a file of this name that was there is as it was. Make its folder "
+    u"and the file writable for you, free room on the disk or choose another file, and try "
+    u"again."};
+
 // Thrown deep inside a reader and caught once, where the error is shown or returned.
 class File_Failure : public std::exception {
 public:

@@ -62,6 +62,7 @@ inline constexpr Own_Text_Entry own_texts[] = {
     {2035, u"it names %1, which is not a file of this set, and nothing was changed: move the record out of the folder"},
     {2036, u"a link to %1; the files of the set are replaced together only in their own folder, so the link is left as it is: put the file itself in place of the link, or remove the link, and try again"},
     {2037, u"its new version, written as %1, went away before it was put in place; the other files are the new ones: write the set again"},
+    {2060, u"Nothing was written; a file of this name that was there is as it was. Make its folder and the file writable for you, free room on the disk or choose another file, and try again."},
 
     // 2100: XML: the reading of a document
     {2100, u"the character U+%1 is not allowed in XML"},
@@ -254,6 +255,10 @@ inline constexpr Own_Text_Entry own_texts[] = {
     {2413, u"The program file is there, but the loader it needs to run is missing: the program may be made for another system."},
     {2414, u"The program file names %1 as its interpreter on its first line; that program, or the loader it needs, is missing."},
     {2415, u"The program file names %1 as its interpreter on its first line, and there is no such file."},
+    {2416, u"The program file is there, but the loader it needs to run, %1, is missing: the program may be made for another system."},
+    {2417, u"This is a folder, not a program file."},
+    {2418, u"This is not a regular file, so it is no program."},
+    {2419, u"The program file lies on a file system mounted with the option noexec, on which no program may run."},
 
     // 2500: application shell: settings, language files, programs started
     {2500, u"; it must be the number of a model"},
@@ -270,6 +275,12 @@ inline constexpr Own_Text_Entry own_texts[] = {
     {2511, u"Install the interpreter that the first line of %1 in the program folder %2 names, or correct that line, and try again."},
     {2512, u"%1 in the program folder %2 is no program that this system runs: put a build of it made for this system there, and try again."},
     {2513, u"The program is looked for in the program folder %1."},
+    {2514, u"Put a build of %1 made for this system into the program folder %2, or install the loader %3 that it needs, and try again."},
+    {2515, u"Remove or rename what stands in the program folder %2 under the name %1, put the program %1 there in its place, and try again."},
+    {2516, u"Put the program folder %2, with %1 in it, on a file system that lets programs run (one mounted without noexec), or have that file system mounted without noexec, and try again."},
+    {2517, u"The settings were not saved: the file is as it was, and the options chosen hold until the program closes. Make the file and the program folder writable for you, or free room on the disk, then press OK in the options again."},
+    {2518, u"The settings were not saved: the file is as it was, and the next start takes the settings it holds. To keep the ones chosen, make the file and the program folder writable for you before the program is next closed."},
+    {2519, u"Texts that the file could not give are shown in English. Make the file readable for you or correct it, then choose the language again in the options."},
 
     // 2600: project files: communication parameters, M-Bus network, CANopen tables
     {2600, u"the group is missing"},
@@ -355,6 +366,12 @@ inline constexpr Own_Text_Entry own_texts[] = {
     {2763, u"%1, the range of the field %2"},
     {2764, u"%1; the field %2 takes %3 to %4"},
     {2765, u"%1 holds %2 in the file, which is no entry of its list; the window shows %3, and OK saves that."},
+    {2780, u"Nothing was saved: the file is as it was, and the window keeps what it shows. Make the file and its folder writable for you, or free room on the disk, then press OK again; Cancel leaves without saving."},
+    {2781, u"The window shows default values, not the file's. OK asks before it replaces the file with them, and keeps the old one beside it as a .bad file."},
+    {2782, u"To keep the file, make it readable for you or correct what is named above, and open this window again; Cancel leaves the file as it is."},
+    {2783, u"The network was not imported: the project's network file and the window are as they were. Choose a file that reads as a network, or make the network file and its folder writable for you, and press %1 again."},
+    {2784, u"The automatic count is off, and the field keeps its number, which OK saves. Make the network file readable for you or correct it, then tick %1 again."},
+    {2785, u"The bytes used are compared with the default number of bytes of the converter type, not the file's. Make the file readable for you, or correct it in %1, and open this window again."},
 
     // 2800: compile and update
     {2800, u"the network needs a bank.bin of %1 bytes; the converter's project range for the serial update holds %2 bytes"},
@@ -367,7 +384,7 @@ inline constexpr Own_Text_Entry own_texts[] = {
     {2807, u"the network needs an image of at least %1 bytes; an image holds at most %2 bytes"},
     {2808, u"Nothing to write: no update option is chosen."},
     {2809, u"No COM port is chosen for the update."},
-    {2810, u"The firmware image %1 does not exist."},
+    {2810, u"The firmware image %1 does not exist."}, // no longer shown; the number stays taken
     {2811, u"The configuration image %1 does not exist."},
     {2812, u"missing; it must be a whole number"},
     {2813, u"\"%1\" is not a whole number"},
@@ -381,6 +398,8 @@ inline constexpr Own_Text_Entry own_texts[] = {
     {2821, u"the device is gone or does not answer"},
     {2822, u"the system gave no cause"},
     {2823, u"another update over Ethernet from this program folder is running, and its updater reads this file; try again when it has ended"},
+    {2830, u"The firmware image %1 does not exist. Firmware images are not part of this program: they come from the converter's maker and go into the folder %2 under the name %3. The update option \"%4\" alone writes the configuration and needs no firmware image."},
+    {2832, u"The update did not start: nothing was sent to the converter. Make the file and the program folder writable for you, or free room on the disk, then press %1 again."},
 
     // 2900: scan
     {2900, u"The wireless scan cannot listen on UDP port %1: %2"},
@@ -408,6 +427,9 @@ inline constexpr Own_Text_Entry own_texts[] = {
     {2922, u"the network would hold %1 nodes (%2 already there and %3 to save), more than the %4 a network may hold, so nothing was saved. The network has room for %5; meters that are not ticked count too, since they are saved disabled."},
     {2923, u"the network would hold %1 variables (%2 already there and %3 in the meters to save), more than the %4 a network may hold, so nothing was saved. The network has no room for another variable."},
     {2924, u"the network would hold %1 variables (%2 already there and %3 in the meters to save), more than the %4 a network may hold, so nothing was saved. The network has room for %5; records that are not ticked count too, since they are saved disabled."},
+    {2925, u"Nothing was saved: the file is as it was, and the scanned meters are kept in this window. Make the file and its folder writable for you, or free room on the disk, then press %1 again."},
+    {2926, u"Nothing was saved: the file is as it was, and the scanned meters are kept in this window. To add them to it, make the file readable for you or correct what is named above, then press %1 again; or answer No to the question before the save, which replaces the file with the scanned meters alone."},
+    {2927, u"The address fields keep what they showed. Make the file readable for you or correct it, and its address is filled in when this window next opens."},
 
     // 3000: description files
     {3000, u"a module of %1 bytes; a module per variable holds 1 to %2 bytes"},

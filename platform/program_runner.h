@@ -20,7 +20,9 @@ enum class Run_Outcome {
 enum class Start_Failure {
     None,
     Missing,             // there is no such file
-    Not_Executable,      // not a regular file, or one without the right to run it
+    Not_A_File,          // a folder, or anything else that is no regular file
+    No_Exec_Mount,       // on a file system mounted noexec, where nothing runs
+    Not_Executable,      // a regular file without the right to run it
     Loader_Missing,      // the loader it needs is missing: made for another system
     Interpreter_Missing, // a script whose interpreter, or that one's loader, is missing
     Not_A_Program,       // a file of no format this system runs
@@ -32,6 +34,7 @@ struct Run_Result {
     qint64 pid = 0; // of the started program; 0 when it was not started
     Message error;
     Start_Failure failure = Start_Failure::Other; // when not started
+    QString loader; // with Loader_Missing: the loader the program names, when it names one
 };
 
 // What a started program holds as long as it runs: open descriptors it inherits (a lock

@@ -3,6 +3,7 @@
 #include "platform/data_grid.h"
 #include "platform/file_case.h"
 #include "project/canopen_files.h"
+#include "project/editor_failures.h"
 #include "shell/grid_rows.h"
 #include "shell/title_panel.h"
 #include "shell/widget_texts.h"
@@ -296,10 +297,10 @@ void Access_Table_Editor::FormShow() {
     fill_grids(tables);
     copy_flags_ = {};
     if (error)
-        boxes_.error(state_.text(*error) + QStringLiteral("\n\n") +
-                     state_.text(Message(u"None of its rows are shown. OK asks before it replaces "
-                                         u"the file, and keeps the old one beside it as a .bad "
-                                         u"file.")));
+        boxes_.error(state_.text(platform::failure_box(
+            *error, unreadable_file_outcome(Message(u"None of its rows are shown. OK asks before "
+                                                    u"it replaces the file, and keeps the old one "
+                                                    u"beside it as a .bad file.")))));
 }
 
 void Access_Table_Editor::fill_grids(const Access_Tables& tables) {
@@ -359,7 +360,7 @@ bool Access_Table_Editor::replace_unreadable_file() {
                                            file_path_))) != platform::Box_Answer::Yes)
         return false;
     if (const auto error = platform::set_aside_project_file(file_path_)) {
-        boxes_.error(state_.text(*error));
+        boxes_.error(state_.text(platform::failure_box(*error, nothing_saved)));
         return false;
     }
     file_unreadable_ = false;
@@ -370,7 +371,7 @@ void Access_Table_Editor::Btn_OKClick() {
     if (!Controllo_dati() || !replace_unreadable_file())
         return;
     if (const auto error = write_access_file(form_.file, grid_tables(), file_path_)) {
-        boxes_.error(state_.text(*error));
+        boxes_.error(state_.text(platform::failure_box(*error, nothing_saved)));
         return;
     }
     accept();

@@ -3,8 +3,10 @@
 #include "platform/file_case.h"
 #include "platform/input_block.h"
 #include "project/address_map.h"
+#include "project/editor_failures.h"
 #include "project/network_file.h"
 #include "project/new_node_id_dialog.h"
+#include "shell/lang_table.h"
 #include "shell/widget_texts.h"
 
 #include <QAbstractItemView>
@@ -229,12 +231,18 @@ void TFMeter_Bus::FormShow() {
     Is_Change = false;
     Aggiorna_Label_Num_Byte();
     if (budget.error)
-        services_.boxes.error(state_.text(*budget.error));
+        services_.boxes.error(state_.text(platform::failure_box(
+            *budget.error,
+            Message(u"The bytes used are compared with the default number of bytes of the "
+                    u"converter type, not the file's. Make the file readable for you, or correct "
+                    u"it in %1, and open this window again.",
+                    shell::table_text(20)))));
     if (network.error)
-        services_.boxes.error(state_.text(*network.error) + QStringLiteral("\n\n") +
-                              state_.text(Message(u"The network is shown empty. OK asks before "
-                                                  u"it replaces the file, and keeps the old one "
-                                                  u"beside it as a .bad file.")));
+        services_.boxes.error(state_.text(platform::failure_box(
+            *network.error,
+            unreadable_file_outcome(Message(u"The network is shown empty. OK asks before it "
+                                            u"replaces the file, and keeps the old one beside it "
+                                            u"as a .bad file.")))));
 }
 
 void TFMeter_Bus::fill_tree() {
@@ -509,7 +517,7 @@ bool TFMeter_Bus::replace_unreadable_file() {
                                                     File_MBus_))) != platform::Box_Answer::Yes)
         return false;
     if (const auto error = platform::set_aside_project_file(File_MBus_)) {
-        services_.boxes.error(state_.text(*error));
+        services_.boxes.error(state_.text(platform::failure_box(*error, nothing_saved)));
         return false;
     }
     unreadable_file_ = false;
@@ -525,7 +533,7 @@ void TFMeter_Bus::LbButton2Click() {
     if (!replace_unreadable_file())
         return;
     if (const auto error = write_network(File_MBus_, Nodi_List, type)) {
-        services_.boxes.error(state_.text(*error));
+        services_.boxes.error(state_.text(platform::failure_box(*error, nothing_saved)));
         return;
     }
     Nodi_List.clear();
@@ -558,7 +566,12 @@ void TFMeter_Bus::Btn_ImportNetClick() {
         error = import_network(chosen, File_MBus_, state_.Converter_Type);
     }
     if (error) {
-        services_.boxes.error(state_.text(*error));
+        services_.boxes.error(state_.text(platform::failure_box(
+            *error, Message(u"The network was not imported: the project's network file and the "
+                            u"window are as they were. Choose a file that reads as a network, or "
+                            u"make the network file and its folder writable for you, and press "
+                            u"%1 again.",
+                            shell::table_text(504)))));
         return;
     }
     FormShow();
@@ -573,7 +586,8 @@ void TFMeter_Bus::Btn_Export_MapClick() {
     if (chosen.isEmpty())
         return;
     if (const auto error = write_address_map(address_map_file_name(chosen), Nodi_List))
-        services_.boxes.error(state_.text(*error));
+        services_.boxes.error(
+            state_.text(platform::failure_box(*error, platform::nothing_written)));
 }
 
 void TFMeter_Bus::CB_Var_ToDChange() {

@@ -2,10 +2,12 @@
 
 #include "platform/file_case.h"
 #include "platform/int_parse.h"
+#include "project/editor_failures.h"
 #include "project/pargen_check.h"
 #include "project/pargen_file.h"
 #include "project/profinet_byte_count.h"
 #include "shell/address_edits.h"
+#include "shell/lang_table.h"
 #include "shell/text_room.h"
 
 #include <QCheckBox>
@@ -255,7 +257,11 @@ void TFParGen::FormShow() {
     // An unreadable file gives the type's defaults, never what an earlier showing left.
     unreadable_file_ = read.error.has_value();
     if (read.error)
-        boxes_.error(state_.text(*read.error));
+        boxes_.error(state_.text(platform::failure_box(
+            *read.error, unreadable_file_outcome(
+                             Message(u"The window shows default values, not the file's. OK asks "
+                                     u"before it replaces the file with them, and keeps the old "
+                                     u"one beside it as a .bad file.")))));
     show_values(read.values);
     report_outside_lists(read.outside_lists);
     Auto_Calc_Bytes();
@@ -331,15 +337,36 @@ void TFParGen::Btn_OKClick() {
     const ParGen_Values values = field_values();
     if (const auto failure = Controllo_Dati(values, type)) {
         boxes_.error(check_message(*failure, state_.Lang));
+        show_failed_field(failure->element);
         return;
     }
     if (unreadable_file_ && !replace_unreadable_file())
         return;
     if (const auto error = write_pargen(File_ParGen_, values, type)) {
-        boxes_.error(state_.text(*error));
+        boxes_.error(state_.text(platform::failure_box(*error, nothing_saved)));
         return;
     }
     accept();
+}
+
+// The field that a refusal names takes the focus with its text selected, so that what the
+// user types next mends it; a collapsed group that holds it opens first.
+void TFParGen::show_failed_field(ParGen_Element element) {
+    const Field& field = fields_[element_index(element)];
+    QWidget* widget = field.edit   ? static_cast<QWidget*>(field.edit)
+                      : field.list ? static_cast<QWidget*>(field.list)
+                                   : static_cast<QWidget*>(field.box);
+    if (!widget)
+        return;
+    for (std::size_t g = 0; g < ParGen_Group_Count; ++g) {
+        if (!GB_Visible[g] && groups_[g].box->isAncestorOf(widget)) {
+            set_expanded(static_cast<ParGen_Group>(g), true);
+            Move_GroupBoxs();
+        }
+    }
+    widget->setFocus(Qt::OtherFocusReason);
+    if (field.edit)
+        field.edit->selectAll();
 }
 
 // Asks before a file that could not be read is replaced, and keeps it beside the new one.
@@ -357,7 +384,7 @@ bool TFParGen::replace_unreadable_file() {
     if (boxes_.confirm(question) != platform::Box_Answer::Yes)
         return false;
     if (const auto error = set_aside_unreadable_pargen(File_ParGen_)) {
-        boxes_.error(state_.text(*error));
+        boxes_.error(state_.text(platform::failure_box(*error, nothing_saved)));
         return false;
     }
     unreadable_file_ = false;
@@ -403,7 +430,11 @@ void TFParGen::Auto_Calc_Bytes() {
     }
     const Network_Byte_Count count = profinet_bytes_from_network(File_MBus_, state_.Converter_Type);
     if (count.error) {
-        boxes_.error(state_.text(*count.error));
+        boxes_.error(state_.text(platform::failure_box(
+            *count.error, Message(u"The automatic count is off, and the field keeps its number, "
+                                  u"which OK saves. Make the network file readable for you or "
+                                  u"correct it, then tick %1 again.",
+                                  shell::table_text(1409)))));
         untick();
         return;
     }

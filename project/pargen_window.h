@@ -194,6 +194,7 @@ private:
     void report_outside_lists(const std::vector<ParGen_Read::Outside_List>& lists);
     ParGen_Values field_values() const;
     bool replace_unreadable_file();
+    void show_failed_field(ParGen_Element element);
     void On_Change(QObject* sender);
     void On_Click(QObject* sender);
     void Auto_Calc_Bytes();

@@ -211,14 +211,18 @@ Save_Result save(std::size_t meters, const TSaveConfXML& in, const Planner& plan
         return {};
     Network_Start start;
     if (auto error = start_network(in, start))
-        return {.written = false, .error = std::move(error), .notes = {}};
+        return {.written = false,
+                .error = std::move(error),
+                .notes = {},
+                .failed_at = Save_Result::Step::Reading};
     Save_Plan plan = plan_meters(start.held);
     if (std::none_of(plan.saved.begin(), plan.saved.end(), [](bool saved) { return saved; }))
         return {.written = false, .error = std::nullopt, .notes = std::move(plan.notes)};
     if (auto refusal = limit_refusal(start.held, plan))
         return {.written = false,
                 .error = platform::File_Error{.file = in.File_Name, .message = *refusal},
-                .notes = {}};
+                .notes = {},
+                .failed_at = Save_Result::Step::Limits};
     Register_Counter counter(in);
     for (std::size_t i = 0; i < meters; ++i) {
         if (!plan.saved[i])
@@ -230,7 +234,10 @@ Save_Result save(std::size_t meters, const TSaveConfXML& in, const Planner& plan
     if (auto error = platform::save_project_file(in.File_Name, [&] {
             return start.doc.save_private_file(in.File_Name, shell::MBus_File_Limits);
         }))
-        return {.written = false, .error = std::move(error), .notes = {}};
+        return {.written = false,
+                .error = std::move(error),
+                .notes = {},
+                .failed_at = Save_Result::Step::Writing};
     return {.written = true, .error = std::nullopt, .notes = std::move(plan.notes)};
 }
 

@@ -34,9 +34,14 @@ struct TSaveConfXML {
 // nothing and has neither. `notes` names each meter saved otherwise than it was scanned,
 // or left out, and why; a save that leaves out every meter writes nothing.
 struct Save_Result {
+    // Where a save with an `error` stopped: at the file it appends to, at the limits of a
+    // network, or at the writing of the file.
+    enum class Step { Reading, Limits, Writing };
+
     bool written = false;
     std::optional<platform::File_Error> error;
     QList<platform::Message> notes;
+    Step failed_at = Step::Writing;
 };
 
 // Every save writes only a network that the network editor and the compile read: in

@@ -8,6 +8,7 @@
 #include "scan/scan_icons.h"
 #include "scan/scan_results_file.h"
 #include "shell/address_edits.h"
+#include "shell/lang_table.h"
 #include "shell/pargen_number.h"
 #include "shell/port_combo.h"
 #include "shell/project_file_limits.h"
@@ -502,16 +503,22 @@ void TFScanDecode::Fill_ComPorts() {
 }
 
 void TFScanDecode::Read_ParGen() {
+    const auto show_error = [this](const platform::File_Error& error) {
+        services_.boxes.error(state_.text(platform::failure_box(
+            error, platform::Message(u"The address fields keep what they showed. Make the file "
+                                     u"readable for you or correct it, and its address is "
+                                     u"filled in when this window next opens."))));
+    };
     const platform::Found_File file = platform::find_project_file(state_.File_ParGen);
     if (file.error) {
-        services_.boxes.error(state_.text(*file.error));
+        show_error(*file.error);
         return;
     }
     if (!file.exists)
         return;
     platform::Xml_Document doc;
     if (auto error = doc.load_file(file.path, shell::ParGen_File_Limits)) {
-        services_.boxes.error(state_.text(*error));
+        show_error(*error);
         return;
     }
     // The converter's address items; the PROFIBUS model keeps its address in the Ethernet
@@ -530,7 +537,7 @@ void TFScanDecode::Read_ParGen() {
             values[i] = shell::read_pargen_number(doc, file.path,
                                                   platform::child_element(doc.root(), items[i]));
     } catch (const platform::File_Failure& failure) {
-        services_.boxes.error(state_.text(failure.error()));
+        show_error(failure.error());
         return;
     }
     QLineEdit* octets[] = {E_IP1, E_IP2, E_IP3, E_IP4};
@@ -803,6 +810,33 @@ void TFScanDecode::Copy_Check_States() {
     }
 }
 
+// A save that failed: its error, and then, unless the error says so itself, that nothing
+// was saved, that the meters are still here, and what to do before saving again.
+platform::Message TFScanDecode::save_failure(const Save_Result& result, int mode) const {
+    const platform::Message button = shell::table_text(mode == 0 ? 725 : 739);
+    switch (result.failed_at) {
+    case Save_Result::Step::Limits:
+        return result.error->as_message();
+    case Save_Result::Step::Reading:
+        return platform::failure_box(
+            *result.error,
+            platform::Message(u"Nothing was saved: the file is as it was, and the scanned meters "
+                              u"are kept in this window. To add them to it, make the file "
+                              u"readable for you or correct what is named above, then press %1 "
+                              u"again; or answer No to the question before the save, which "
+                              u"replaces the file with the scanned meters alone.",
+                              button));
+    case Save_Result::Step::Writing:
+        break;
+    }
+    return platform::failure_box(
+        *result.error,
+        platform::Message(u"Nothing was saved: the file is as it was, and the scanned meters are "
+                          u"kept in this window. Make the file and its folder writable for you, or "
+                          u"free room on the disk, then press %1 again.",
+                          button));
+}
+
 void TFScanDecode::Save(int mode) {
     TSaveConfXML in;
     in.Append = 0;
@@ -838,7 +872,7 @@ void TFScanDecode::Save(int mode) {
     }
     // The lock is released before any box is shown.
     if (result.error) {
-        services_.boxes.error(state_.text(*result.error));
+        services_.boxes.error(state_.text(save_failure(result, mode)));
     } else if (!result.notes.isEmpty()) {
         // Meters saved otherwise than scanned, or left out, are named with the reason.
         QString text = result.written ? state_.text(730)

@@ -3,6 +3,7 @@
 #include "platform/serial_ports.h"
 #include "scan/engine_profile.h"
 #include "scan/scan_engine.h"
+#include "scan/scan_results_file.h"
 #include "scan/scanned_meters.h"
 #include "scan/wireless_grid.h"
 #include "shell/lang_window.h"
@@ -173,6 +174,7 @@ private:
     void Wireless_Check_Changed(QTreeWidgetItem* item);
     void Grid_Double_Click(int row);
     void Save(int mode);
+    platform::Message save_failure(const Save_Result& result, int mode) const;
     void Copy_Check_States();
     bool wireless_chosen() const;
 

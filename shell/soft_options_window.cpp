@@ -369,7 +369,11 @@ void TFSoftOptions::LangClick(int slot) {
     QString loaded = name;
     const QString error = Load_Lang(state_.Lang, state_.Path_Language, loaded);
     if (!error.isEmpty())
-        boxes_.error(error);
+        boxes_.error(error + QStringLiteral("\n\n") +
+                     state_.text(platform::Message(
+                         u"Texts that the file could not give are shown in English. Make the "
+                         u"file readable for you or correct it, then choose the language again "
+                         u"in the options.")));
     if (change_language_)
         change_language_();
     // Set_Lang put the two labels back to their plain texts.

@@ -17,6 +17,13 @@ struct What_To_Do {
 constexpr What_To_Do what_to_do_texts[] = {
     {platform::Start_Failure::Missing,
      u"Put the program %1 into the program folder %2, beside this program, and try again."},
+    {platform::Start_Failure::Not_A_File,
+     u"Remove or rename what stands in the program folder %2 under the name %1, put the "
+     u"program %1 there in its place, and try again."},
+    {platform::Start_Failure::No_Exec_Mount,
+     u"Put the program folder %2, with %1 in it, on a file system that lets programs run (one "
+     u"mounted without noexec), or have that file system mounted without noexec, and try "
+     u"again."},
     {platform::Start_Failure::Not_Executable,
      u"Make %1 in the program folder %2 executable (chmod +x %1 there), or put a copy of it "
      u"there that is, and try again."},
@@ -31,8 +38,13 @@ constexpr What_To_Do what_to_do_texts[] = {
      u"made for this system there, and try again."},
 };
 
-platform::Message what_to_do(platform::Start_Failure failure, const QString& name,
+platform::Message what_to_do(const platform::Run_Result& result, const QString& name,
                              const QString& folder) {
+    const platform::Start_Failure failure = result.failure;
+    if (failure == platform::Start_Failure::Loader_Missing && !result.loader.isEmpty())
+        return platform::Message(u"Put a build of %1 made for this system into the program folder "
+                                 u"%2, or install the loader %3 that it needs, and try again.",
+                                 name, folder, result.loader);
     for (const What_To_Do& w : what_to_do_texts) {
         if (w.failure == failure)
             return platform::Message(w.text, name, folder);
@@ -59,7 +71,7 @@ platform::Run_Result Start_Program(const Program_State& state, platform::Program
     if (result.outcome == platform::Run_Outcome::Not_Started)
         boxes.error(state.text(Text_Program_Not_Started) + path + u'\n' +
                     result.error.text(state.Lang) + u'\n' +
-                    state.text(what_to_do(result.failure, NomeSW, state.Path_Exe)));
+                    state.text(what_to_do(result, NomeSW, state.Path_Exe)));
     return result;
 }
 

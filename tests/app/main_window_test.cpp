@@ -267,7 +267,10 @@ TEST_F(Main_Window_Test, LanguageFileThatIsAPipeIsReportedAndStartUpGoesOn) {
     start(3);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text,
-              "File " + path("LANGUAGE/English.lng") + ": not a regular file");
+              "File " + path("LANGUAGE/English.lng") +
+                  ": not a regular file\n\nTexts that the file could not give are shown in "
+                  "English. Make the file readable for you or correct it, then choose the "
+                  "language again in the options.");
     EXPECT_EQ(main().L_Name_Conf->text(), QStringLiteral("None Configuration Opened "));
     EXPECT_EQ(state->File_PDO, QStringLiteral("/PDO_CANopen.xml"));
     main().close();
@@ -611,6 +614,31 @@ TEST_F(Main_Window_Test, AnswerAfterTheCheckWasSwitchedOffLeavesTheTimerOff) {
     main().Options_Accepted();
     checker.answer(false);
     EXPECT_FALSE(main().Timer_Update->isActive());
+}
+
+// Settings that cannot be saved, at OK in the options and at close: the box says that the
+// file is as it was, what holds meanwhile, and what to do.
+TEST_F(Main_Window_Test, SettingsThatCannotBeSavedSayWhatHoldsAndWhatToDo) {
+    write_settings("", false, false);
+    const QByteArray before = read_file(path("Kombra.xml"));
+    ASSERT_TRUE(QFile::setPermissions(path("Kombra.xml"), QFileDevice::ReadOwner));
+    start(3);
+    const QString cause = "File " + path("Kombra.xml") + ": Permission denied\n\n";
+    main().Options_Accepted();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text,
+              cause + "The settings were not saved: the file is as it was, and the options "
+                      "chosen hold until the program closes. Make the file and the program "
+                      "folder writable for you, or free room on the disk, then press OK in the "
+                      "options again.");
+    boxes.clear();
+    main().close();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text,
+              cause + "The settings were not saved: the file is as it was, and the next start "
+                      "takes the settings it holds. To keep the ones chosen, make the file and "
+                      "the program folder writable for you before the program is next closed.");
+    EXPECT_EQ(read_file(path("Kombra.xml")), before);
 }
 
 TEST_F(Main_Window_Test, MakerLinkOpensTheProductPage) {

@@ -131,7 +131,12 @@ TEST_F(Update_Command, RefusesWithoutPortImageOrBankFile) {
     const auto firmware = Build_Updater_Call(inputs(3, "0", 1, true));
     EXPECT_FALSE(firmware.call.has_value());
     EXPECT_EQ(test_support::english(firmware.refusal),
-              "The firmware image " + path("MASTER/sim58118.sim") + " does not exist.");
+              "The firmware image " + path("MASTER/sim58118.sim") +
+                  " does not exist. Firmware images are not part of this program: they come from "
+                  "the converter's maker and go into the folder " +
+                  path("MASTER") +
+                  " under the name sim58118.sim. The update option \"Configuration\" alone writes "
+                  "the configuration and needs no firmware image.");
     // The configuration alone does not need the firmware image.
     EXPECT_TRUE(Build_Updater_Call(inputs(3, "0", 2, true)).call.has_value());
 

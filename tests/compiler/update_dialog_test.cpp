@@ -11,6 +11,7 @@
 #include "support/capabilities.h"
 #include "support/files.h"
 #include "support/gui_events.h"
+#include "support/prefixed_language.h"
 #include "support/project_xml.h"
 #include "support/scripted_file_dialogs.h"
 #include "support/scripted_window_services.h"
@@ -244,8 +245,47 @@ TEST_F(Update_Dialog, SerialUpdateRefusesWhatCannotWork) {
     test_support::click(*d.Btn_Update); // no firmware image
     ASSERT_EQ(services_.boxes.shown().size(), 2u);
     EXPECT_EQ(services_.boxes.shown()[1].text,
-              "The firmware image " + state_.Path_Master + "/sim58118.sim does not exist.");
+              "The firmware image " + state_.Path_Master +
+                  "/sim58118.sim does not exist. Firmware images are not part of this program: "
+                  "they come from the converter's maker and go into the folder " +
+                  state_.Path_Master +
+                  " under the name sim58118.sim. The update option \"Configuration\" alone writes "
+                  "the configuration and needs no firmware image.");
     EXPECT_TRUE(services_.programs.started.empty());
+}
+
+// A first update with the default option and no firmware image: the box names the image,
+// the folder and where images come from, in the language table's words, the option that
+// needs none by the name the dialog's list shows; with that option the update starts.
+TEST_F(Update_Dialog, AFirstUpdateWithoutAFirmwareImageSaysWhereItGoesAndWhatNeedsNone) {
+    const QString language = QDir(state_.Path_Exe).filePath(QStringLiteral("Prefixed.lng"));
+    ASSERT_TRUE(test_support::write_file(language, test_support::prefixed_language()));
+    ASSERT_FALSE(shell::Read_Lang_File(state_.Lang, language));
+    TFBoot& d = dialog(0);
+    ports_.paths = {QStringLiteral("/dev/ttyS0")};
+    d.update_ComPort();
+    ASSERT_EQ(d.CB_Update_Options->currentIndex(), 0);
+    using test_support::prefixed;
+    ASSERT_EQ(d.CB_Update_Options->itemText(2), prefixed("Configuration"));
+    test_support::click(*d.Btn_Update);
+    ASSERT_EQ(services_.boxes.shown().size(), 1u);
+    EXPECT_EQ(services_.boxes.shown()[0].kind, Box_Kind::Error);
+    EXPECT_EQ(services_.boxes.shown()[0].text,
+              prefixed("The firmware image %1 does not exist. Firmware images are not part of "
+                       "this program: they come from the converter's maker and go into the "
+                       "folder %2 under the name %3. The update option \"%4\" alone writes the "
+                       "configuration and needs no firmware image.")
+                  .replace("%1", state_.Path_Master + "/sim58118.sim")
+                  .replace("%2", state_.Path_Master)
+                  .replace("%3", "sim58118.sim")
+                  .replace("%4", prefixed("Configuration")));
+    EXPECT_TRUE(services_.programs.started.empty());
+
+    ASSERT_TRUE(test_support::write_file(state_.Path_Project + "/bin/bank.bin", "bank"));
+    d.CB_Update_Options->setCurrentIndex(2);
+    test_support::click(*d.Btn_Update);
+    EXPECT_EQ(services_.boxes.shown().size(), 1u);
+    EXPECT_EQ(services_.programs.started.size(), 1u);
 }
 
 // clang-format off

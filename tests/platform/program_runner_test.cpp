@@ -1,7 +1,9 @@
 #include "platform/detached_program_runner.h"
 #include "platform/process_setup.h"
+#include "support/child_process.h"
 #include "support/files.h"
 #include "support/processes.h"
+#include "support/small_file_system.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -132,7 +134,7 @@ const Refused_Case refused_cases[] = {
     {"not_executable",    "plain",      "#!/bin/sh\nexit 0\n", false,
      "The program file is not executable.", Start_Failure::Not_Executable},
     {"folder",            "",           nullptr,             false,
-     "The program file is not executable.", Start_Failure::Not_Executable},
+     "This is a folder, not a program file.", Start_Failure::Not_A_File},
     {"unknown_format",    "garbage",    "\x01\x02 not a program", true,
      "Exec format error", Start_Failure::Not_A_Program},
     {"interpreter_missing", "script",   "#!/no/such/interpreter -x\nexit 0\n", true,
@@ -192,10 +194,40 @@ TEST(Program_Runner, AProgramWhoseLoaderIsMissingSaysSo) {
     const auto result = runner.start_and_wait(path, {dir.filePath("probe.out")}, generous_wait);
     EXPECT_EQ(result.outcome, Run_Outcome::Not_Started);
     EXPECT_EQ(result.error.english(),
-              "The program file is there, but the loader it needs to run is missing: the program "
-              "may be made for another system.");
+              "The program file is there, but the loader it needs to run, "
+              "/lib64/ld-kombra-absen.so.2, is missing: the program may be made for another "
+              "system.");
     EXPECT_EQ(result.failure, platform::Start_Failure::Loader_Missing);
+    EXPECT_EQ(result.loader, QStringLiteral("/lib64/ld-kombra-absen.so.2"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("probe.out")));
+}
+
+// A program on a file system mounted noexec cannot run whatever its mode says, and the
+// refusal says so rather than asking for a mode it already has. On a file system of its
+// own, in a child process, where the system allows one to be mounted.
+TEST(Program_Runner, AProgramOnANoexecFileSystemIsRefusedAsSuch) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const test_support::Child_End end = test_support::run_in_child([&]() -> std::string {
+        if (!test_support::mount_small_file_system(dir.path(), "512k", MS_NOEXEC))
+            return "not allowed";
+        const QString path = dir.filePath("Netload_Update");
+        if (!QFile::copy("/bin/true", path) ||
+            !QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner))
+            return "no program";
+        platform::Detached_Program_Runner runner;
+        const auto result = runner.start_and_wait(path, {}, generous_wait);
+        if (result.outcome != Run_Outcome::Not_Started)
+            return "started";
+        if (result.failure != Start_Failure::No_Exec_Mount)
+            return "failure " + std::to_string(static_cast<int>(result.failure));
+        return result.error.english().toStdString();
+    });
+    if (end.said == "not allowed")
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    EXPECT_EQ(end.exit_code, 0);
+    EXPECT_EQ(end.said, "The program file lies on a file system mounted with the option noexec, "
+                        "on which no program may run.");
 }
 
 TEST(Program_Runner, RefusesARelativePath) {

@@ -465,8 +465,9 @@ TEST_P(Unreadable_File, IsReplacedOnlyAfterAYesAndKept) {
     EXPECT_TRUE(shown[0].second.startsWith("File " + state.File_PDO))
         << shown[0].second.toStdString();
     EXPECT_TRUE(shown[0].second.endsWith(
-        "None of its rows are shown. OK asks before it replaces the file, and keeps the old "
-        "one beside it as a .bad file."))
+        "\n\nNone of its rows are shown. OK asks before it replaces the file, and keeps the old "
+        "one beside it as a .bad file. To keep the file, make it readable for you or correct "
+        "what is named above, and open this window again; Cancel leaves the file as it is."))
         << shown[0].second.toStdString();
     EXPECT_EQ(cells(*e.sga, 1), QStringList(12, QString()));
 

@@ -5,6 +5,7 @@
 #include "shell/prepared_state.h"
 #include "support/files.h"
 #include "support/malformed_xml.h"
+#include "support/prefixed_language.h"
 #include "support/qt_printers.h"
 #include "support/scripted_window_services.h"
 
@@ -43,6 +44,12 @@ using test_support::write_file;
 
 // A wired node at primary address 5 with node state, identification number and one
 // enabled 32-bit variable "E" with a scale byte.
+// What the box of a save at OK that failed says after the error.
+const QString nothing_saved_at_ok = QStringLiteral(
+    "Nothing was saved: the file is as it was, and the window keeps what it shows. Make the file "
+    "and its folder writable for you, or free room on the disk, then press OK again; Cancel "
+    "leaves without saving.");
+
 const QByteArray one_node =
     "<M-Bus_Network><Nodo Descrizione=\"A\" ID_Primary=\"5\" ID_Secondary=\"9\" "
     "Node_State=\"1\" Ident_Num=\"1\"><Variabile Enable=\"1\" Desc=\"E\" Type=\"0\" "
@@ -610,7 +617,8 @@ TEST_F(Network_Editor, OwnMessagesAreShownInTheWordsOfTheLanguageFile) {
     e.btn_Add_Var->click();
     ASSERT_TRUE(QFile::setPermissions(mbus(), QFile::ReadOwner | QFile::ReadGroup));
     e.Btn_OK->click();
-    EXPECT_EQ(take_boxes(), QStringList{"Datei " + mbus() + ": Zugriff verweigert"});
+    EXPECT_EQ(take_boxes(),
+              QStringList{"Datei " + mbus() + ": Zugriff verweigert\n\n" + nothing_saved_at_ok});
     EXPECT_TRUE(e.isVisible());
     EXPECT_EQ(read_file(mbus()), one_node);
 }
@@ -646,7 +654,7 @@ TEST_F(Network_Editor, TwoNetworksUnderOtherCasesAreRefusedNamingBoth) {
     e.Btn_OK->click();
     const QStringList boxes = take_boxes();
     ASSERT_FALSE(boxes.isEmpty());
-    EXPECT_EQ(boxes.back(), refusal);
+    EXPECT_EQ(boxes.back(), refusal + "\n\n" + nothing_saved_at_ok);
     EXPECT_TRUE(e.isVisible());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{"M_BUS.XML", "m_bus.xml"}));
@@ -661,10 +669,48 @@ TEST_F(Network_Editor, ReadOnlyNetworkIsNotReplaced) {
     e.E_New_Node_ID_Pri->setText("9");
     e.btn_Add_Node->click();
     e.Btn_OK->click();
-    EXPECT_EQ(take_boxes(), QStringList{"File " + mbus() + ": Permission denied"});
+    EXPECT_EQ(take_boxes(),
+              QStringList{"File " + mbus() + ": Permission denied\n\n" + nothing_saved_at_ok});
     EXPECT_TRUE(e.isVisible());
     EXPECT_EQ(read_file(mbus()), one_node);
     EXPECT_EQ(captions().size(), 3);
+}
+
+// Every word of the box comes from the language table: the file's place, the system's
+// cause, what did not happen and what the user can do. Under a language that puts a prefix
+// before each text, each of these pieces shows it.
+TEST_F(Network_Editor, ASaveThatFailsSaysInTheTablesWordsWhatWasNotDoneAndWhatToDo) {
+    TFMeter_Bus& e = show(6, one_node);
+    const QString language = path("Prefixed.lng");
+    ASSERT_TRUE(write_file(language, test_support::prefixed_language()));
+    ASSERT_FALSE(shell::Read_Lang_File(state->Lang, language));
+    e.Set_Lang();
+    ASSERT_TRUE(QFile::setPermissions(mbus(), QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                  QFileDevice::ReadOther));
+    e.E_New_Node_ID_Pri->setText("9");
+    e.btn_Add_Node->click();
+    e.Btn_OK->click();
+    using test_support::prefixed;
+    EXPECT_EQ(take_boxes(),
+              QStringList{prefixed("File ") + mbus() + ": " + prefixed("Permission denied") +
+                          "\n\n" + prefixed(nothing_saved_at_ok)});
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_EQ(read_file(mbus()), one_node);
+}
+
+// Communication parameters that cannot be read: the box says what the bytes used are
+// compared with instead, and how to have the file's number again.
+TEST_F(Network_Editor, UnreadableParametersSayWhatTheBytesUsedAreComparedWith) {
+    show(2, one_node, "<Par_Gen><Eth_NumByte_OUT>4");
+    const QStringList boxes = take_boxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("File " + path("ParGen.xml"))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].endsWith(
+        "\n\nThe bytes used are compared with the default number of bytes of the converter "
+        "type, not the file's. Make the file readable for you, or correct it in Set "
+        "Communication, and open this window again."))
+        << boxes[0].toStdString();
+    EXPECT_EQ(captions().size(), 2);
 }
 
 TEST_F(Network_Editor, NumberAttributeThatIsNoNumberIsRefusedAndTheFileKept) {

@@ -5,8 +5,10 @@
 #include "shell/prepared_state.h"
 #include "shell/start_up.h"
 #include "support/address_typing.h"
+#include "support/capabilities.h"
 #include "support/files.h"
 #include "support/gui_events.h"
+#include "support/prefixed_language.h"
 #include "support/scripted_message_boxes.h"
 
 #include "support/qt_printers.h"
@@ -40,6 +42,12 @@ const QString text_859 =
     QStringLiteral("Error!! Auto Calculation of Bytes Used is not possible in Working Mode "
                    "Single Slave");
 const QString text_467 = QStringLiteral("Do you want to exit without saving changes?");
+// What the box of a file the window cannot read says after the error.
+const QString defaults_shown = QStringLiteral(
+    "The window shows default values, not the file's. OK asks before it replaces the file with "
+    "them, and keeps the old one beside it as a .bad file. To keep the file, make it readable "
+    "for you or correct what is named above, and open this window again; Cancel leaves the file "
+    "as it is.");
 // The name-of-station rule as its refusals end.
 const QString station_rule = QStringLiteral(
     "A name of station has 15 characters at most: one or more labels joined by single "
@@ -495,7 +503,11 @@ TEST_F(ParGen_Window, AnUnreadableNetworkWhileLoadingUnticksTheBoxAndSaysWhy) {
     ASSERT_EQ(texts.size(), 1u);
     // The variable's name starts at the 39th character of the file's only line.
     EXPECT_EQ(texts[0], QStringLiteral("File %1, line 1, column 39: element Variabile 1 of Nodo 1, "
-                                       "attribute Dim: the attribute is missing")
+                                       "attribute Dim: the attribute is missing\n\n"
+                                       "The automatic count is off, and the field keeps its "
+                                       "number, which OK saves. Make the network file readable "
+                                       "for you or correct it, then tick Auto Calculation of Bytes "
+                                       "Used again.")
                             .arg(network));
     EXPECT_FALSE(window->CB_Auto_Calc_Bytes->isChecked());
     EXPECT_TRUE(window->E_NB_OUT_PROFINET->isEnabled());
@@ -796,6 +808,86 @@ TEST_F(ParGen_Window, AnUnreadableFileShowsTheDefaultsAndIsKeptWhenReplaced) {
     EXPECT_EQ(saved(), QByteArray(pargen_fixtures::type_cases[0].defaults));
 }
 
+// A file the window cannot read: the box says, in the language table's words, that the
+// window shows default values and that OK would replace the file, and how to keep it.
+// Under a language that puts a prefix before each text, each piece of the box shows it.
+TEST_F(ParGen_Window, AnUnreadableFileSaysInTheTablesWordsWhatTheWindowShowsAndWhatToDo) {
+    const QByteArray file = "<Par_Gen><DN_ID>44</DN_ID></Par_Gen>";
+    write("ParGen.xml", file);
+    ASSERT_TRUE(QFile::setPermissions(pargen, QFileDevice::WriteOwner));
+    make(1);
+    write("Prefixed.lng", test_support::prefixed_language());
+    ASSERT_FALSE(shell::Read_Lang_File(state->Lang, dir.filePath("Prefixed.lng")));
+    window->Set_Lang();
+    {
+        const test_support::Without_Capabilities user({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH});
+        show();
+    }
+    using test_support::prefixed;
+    EXPECT_EQ(box_texts(),
+              std::vector<QString>{
+                  prefixed("File ") + pargen + ": " + prefixed("Permission denied") + "\n\n" +
+                  prefixed("The window shows default values, not the file's. OK asks before it "
+                           "replaces the file with them, and keeps the old one beside it as a "
+                           ".bad file.") +
+                  " " +
+                  prefixed("To keep the file, make it readable for you or correct what is named "
+                           "above, and open this window again; Cancel leaves the file as it "
+                           "is.")});
+    EXPECT_EQ(window->E_DeviceNet_Slave_ID->text(), QStringLiteral("10"));
+    window->Btn_Cancel->click();
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_TRUE(QFile::setPermissions(pargen, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_EQ(saved(), file);
+}
+
+// After a refused OK the field that the message names has the focus with its text
+// selected, so that what the user types next mends it; a collapsed group that holds the
+// field opens first.
+TEST_F(ParGen_Window, ARefusedOkPutsTheFocusOnTheFieldTheMessageNames) {
+    struct Case {
+        const char* name;
+        bool collapse_mbus; // the M-Bus group collapsed before OK
+        QLineEdit* TFParGen::*field;
+        const char* typed; // over the field's text before OK
+        const char* message;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"collapsed group", true,  &TFParGen::E_MBus_Delay,         "70000",
+         "Error M-Bus!! Cyclic Delay must be between 0 and 65535 seconds"},
+        {"expanded group",  false, &TFParGen::E_DeviceNet_Slave_ID, "64",
+         "Error DeviceNet Slave!! ID Device must be between 0 and 63"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make(1);
+        show();
+        auto* collapse = window->GB_MBus->findChild<QToolButton*>("GB_MBus_Collapse");
+        ASSERT_NE(collapse, nullptr);
+        if (c.collapse_mbus)
+            collapse->click();
+        QLineEdit* field = (*window).*c.field;
+        field->setText(QString::fromLatin1(c.typed));
+        window->Btn_Cancel->setFocus();
+        window->Btn_OK->click();
+        EXPECT_EQ(box_texts(), std::vector<QString>{QString::fromLatin1(c.message)});
+        EXPECT_TRUE(window->isVisible());
+        ASSERT_EQ(window->focusWidget(), field);
+        EXPECT_EQ(field->selectedText(), QString::fromLatin1(c.typed));
+        EXPECT_TRUE(field->isVisible());
+        EXPECT_GT(window->GB_MBus->height(), 26);
+        EXPECT_TRUE(collapse->isVisible());
+        // What is typed next goes into the field, in place of the refused text.
+        QTest::keyClicks(window->focusWidget(), "1");
+        EXPECT_EQ(field->text(), QStringLiteral("1"));
+        window->Btn_OK->click();
+        EXPECT_EQ(box_texts(), std::vector<QString>{});
+        EXPECT_FALSE(window->isVisible());
+    }
+}
+
 TEST_F(ParGen_Window, ListIndexIsReadWithoutTheBlanksAroundItOrRefusedWithItsPlace) {
     write("ParGen.xml", "<Par_Gen>\n  <Meter_Baud> 3 </Meter_Baud>\n  <Meter_Par>\n    2\n"
                         "  </Meter_Par>\n</Par_Gen>\n");
@@ -812,7 +904,8 @@ TEST_F(ParGen_Window, ListIndexIsReadWithoutTheBlanksAroundItOrRefusedWithItsPla
               std::vector<QString>{QStringLiteral("File %1, line 2, column 4: element Meter_Baud: "
                                                   "\"fast\" is not a number; it must be the "
                                                   "number of an entry of the list")
-                                       .arg(pargen)});
+                                       .arg(pargen) +
+                                   "\n\n" + defaults_shown});
     EXPECT_EQ(window->CB_MBus_Baud->currentText(), QStringLiteral("300"));
     EXPECT_EQ(window->CB_MBus_Parity->currentText(), QStringLiteral("EVEN"));
 }
@@ -864,7 +957,10 @@ TEST_F(ParGen_Window, AStoredStationNameLongerThanTheConverterHoldsIsRefused) {
                                        station_rule});
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(saved(), before);
-        // Shortened key by key, the name takes typing again up to 15 characters only.
+        // The refused name is selected; from its end, shortened key by key, the name takes
+        // typing again up to 15 characters only.
+        EXPECT_EQ(window->E_Profinet_Name_Station->selectedText(), QLatin1String(name));
+        QTest::keyClick(window->E_Profinet_Name_Station, Qt::Key_End);
         for (qsizetype i = QByteArray(name).size(); i > 14; --i)
             QTest::keyClick(window->E_Profinet_Name_Station, Qt::Key_Backspace);
         QTest::keyClicks(window->E_Profinet_Name_Station, "xyz");

@@ -367,6 +367,7 @@ TEST_F(ScanResultsFile, ReadOnlyNetworkIsNotReplaced) {
         EXPECT_FALSE(result.written);
         ASSERT_TRUE(result.error.has_value());
         EXPECT_EQ(result.error->english_text(), "File " + mbus() + ": Permission denied");
+        EXPECT_EQ(result.failed_at, Save_Result::Step::Writing);
         EXPECT_EQ(file_bytes(mbus()), editor_file);
         ASSERT_TRUE(QFile::remove(mbus()));
     }

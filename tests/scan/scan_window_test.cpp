@@ -16,6 +16,7 @@
 #include "support/files.h"
 #include "support/longer_texts.h"
 #include "support/meter_frames.h"
+#include "support/prefixed_language.h"
 #include "support/project_xml.h"
 #include "support/screenshots.h"
 #include "support/scripted_window_services.h"
@@ -36,9 +37,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <map>
 #include <memory>
+#include <sys/ioctl.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace scan;
 using namespace scan_test;
@@ -305,6 +310,102 @@ TEST(ScanWindow, SavePastTheNodeLimitSaysNothingWasSavedAndWhatWouldFit) {
     EXPECT_TRUE(rig.boxes(Box_Kind::Information).empty());
     EXPECT_TRUE(rig.services.all_answers_used());
     EXPECT_EQ(file_bytes(rig.mbus()), before);
+}
+
+// Sets or clears the immutable flag of a file; false where the file system or the user's
+// rights do not allow it.
+bool set_immutable(const QString& path, bool immutable) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// A save that fails says, in the language table's words, that nothing was saved and that
+// the scanned meters are still in the window, and what to do before saving again: for a
+// file that cannot be written (immutable where the system allows it, else read-only), and
+// for a file to add to that cannot be read. Under a language that puts a prefix before each
+// text, each piece of the box shows it. The meters stay, and the next save takes them.
+TEST(ScanWindow, AFailedSaveSaysInTheTablesWordsWhatWasNotDoneAndWhatToDo) {
+    Scan_Window_Rig rig(2, {.meters = {wired_meter(5, 0x22222222, "04 13 D2040000")}});
+    const QString language = rig.dir.filePath(QStringLiteral("Prefixed.lng"));
+    ASSERT_TRUE(test_support::write_file(language, test_support::prefixed_language()));
+    ASSERT_FALSE(shell::Read_Lang_File(rig.state.Lang, language));
+    rig.window.Set_Lang();
+    rig.show();
+    rig.window.Btn_StartScan->click();
+    ASSERT_TRUE(rig.wait_phase(3));
+    using test_support::prefixed;
+    const QString save_again = prefixed("Save Conf.");
+
+    // A file that cannot be written.
+    const QByteArray held = "<M-Bus_Network/>";
+    ASSERT_TRUE(test_support::write_file(rig.mbus(), held));
+    const bool immutable = set_immutable(rig.mbus(), true);
+    // The flag goes whatever the test finds, or the folder could not be removed.
+    struct Flag_Cleared {
+        QString file;
+        ~Flag_Cleared() {
+            if (!file.isEmpty())
+                set_immutable(file, false);
+        }
+    } const flag_cleared{immutable ? rig.mbus() : QString()};
+    if (!immutable) {
+        ASSERT_TRUE(QFile::setPermissions(rig.mbus(), QFileDevice::ReadOwner));
+    }
+    rig.services.boxes.answer(Box_Answer::Yes); // add to the file
+    rig.window.Btn_SaveConf->click();
+    EXPECT_EQ(rig.boxes(Box_Kind::Error),
+              std::vector<QString>{
+                  prefixed("File ") + rig.mbus() + ": " +
+                  prefixed(immutable ? "Operation not permitted" : "Permission denied") + "\n\n" +
+                  prefixed("Nothing was saved: the file is as it was, and the scanned meters are "
+                           "kept in this window. Make the file and its folder writable for you, "
+                           "or free room on the disk, then press %1 again.")
+                      .replace("%1", save_again)});
+    EXPECT_TRUE(rig.boxes(Box_Kind::Information).empty());
+    if (immutable) {
+        EXPECT_TRUE(set_immutable(rig.mbus(), false));
+    }
+    EXPECT_EQ(file_bytes(rig.mbus()), held);
+
+    // A file to add to that cannot be read.
+    const QByteArray broken = "<M-Bus_Network>";
+    ASSERT_TRUE(
+        QFile::setPermissions(rig.mbus(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(test_support::write_file(rig.mbus(), broken));
+    rig.services.boxes.clear();
+    rig.services.boxes.answer(Box_Answer::Yes);
+    rig.window.Btn_SaveConf->click();
+    const std::vector<QString> errors = rig.boxes(Box_Kind::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].startsWith(prefixed("File ") + rig.mbus())) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].endsWith(
+        "\n\n" +
+        prefixed("Nothing was saved: the file is as it was, and the scanned meters are kept in "
+                 "this window. To add them to it, make the file readable for you or correct what "
+                 "is named above, then press %1 again; or answer No to the question before the "
+                 "save, which replaces the file with the scanned meters alone.")
+            .replace("%1", save_again)))
+        << errors[0].toStdString();
+    EXPECT_EQ(file_bytes(rig.mbus()), broken);
+
+    // Mended, the next save takes the meters still in the window.
+    ASSERT_TRUE(test_support::write_file(rig.mbus(), held));
+    rig.services.boxes.clear();
+    rig.services.boxes.answer(Box_Answer::Yes);
+    rig.window.Btn_SaveConf->click();
+    EXPECT_EQ(rig.boxes(Box_Kind::Information), std::vector<QString>{rig.state.text(730)});
+    const project::Network_Read read = project::read_network(rig.mbus(), 2);
+    ASSERT_FALSE(read.error.has_value()) << read.error->english_text().toStdString();
+    EXPECT_EQ(read.nodes.size(), 1u);
 }
 
 // The wireless scan listens on the converter's wireless port. A user without

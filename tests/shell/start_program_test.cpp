@@ -1,10 +1,12 @@
 #include "shell/start_program.h"
 
 #include "platform/detached_program_runner.h"
+#include "support/child_process.h"
 #include "support/files.h"
 #include "support/gui_events.h"
 #include "support/processes.h"
 #include "support/scripted_message_boxes.h"
+#include "support/small_file_system.h"
 
 #include <QApplication>
 #include <QDir>
@@ -115,6 +117,79 @@ TEST_F(Start_Program_Test, TheBoxOfAProgramThatCannotStartSaysWhatToDoAndWhere) 
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_TRUE(boxes.shown()[0].text.endsWith(
         QStringLiteral("\nThe program is looked for in the program folder %1.").arg(dir.path())));
+}
+
+// What stands in the program's place and cannot run gets advice that can help there: a
+// folder of its name, a program whose loader is missing (named), a program on a file
+// system mounted noexec (where no mode helps).
+TEST_F(Start_Program_Test, WhatStandsInTheProgramsPlaceGetsAdviceThatCanHelp) {
+    const QString program = dir.filePath("Netload_Update");
+    const auto box_lines = [&]() -> QStringList {
+        start("Netload_Update", {}, generous_wait);
+        if (boxes.shown().size() != 1u)
+            return {};
+        QStringList lines = boxes.shown()[0].text.split(u'\n');
+        boxes.clear();
+        return lines;
+    };
+    const QString header = state.text(shell::Text_Program_Not_Started) + program;
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Netload_Update"));
+    EXPECT_EQ(box_lines(),
+              (QStringList{header, "This is a folder, not a program file.",
+                           "Remove or rename what stands in the program folder " + dir.path() +
+                               " under the name Netload_Update, put the program Netload_Update "
+                               "there in its place, and try again."}));
+    ASSERT_TRUE(QDir(dir.path()).rmdir("Netload_Update"));
+
+    // A copy of a program of this system whose loader is renamed to one that is not there.
+    QFile original("/bin/true");
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QByteArray bytes = original.readAll();
+    const qsizetype at = bytes.indexOf("/ld-linux");
+    if (at >= 0) {
+        bytes.replace(at, 9, "/ld-absent");
+        bytes.remove(at + 10, 1); // the same length, so the header stays as it is
+        const qsizetype end = bytes.indexOf('\0', at);
+        const qsizetype start = bytes.lastIndexOf('\0', at) + 1;
+        const QString loader = QString::fromLatin1(bytes.mid(start, end - start));
+        ASSERT_TRUE(test_support::write_program_file(program, bytes, true));
+        EXPECT_EQ(
+            box_lines(),
+            (QStringList{header,
+                         "The program file is there, but the loader it needs to run, " + loader +
+                             ", is missing: the program may be made for another "
+                             "system.",
+                         "Put a build of Netload_Update made for this system into the "
+                         "program folder " +
+                             dir.path() + ", or install the loader " + loader +
+                             " that it needs, and try again."}));
+        ASSERT_TRUE(QFile::remove(program));
+    } else {
+        ADD_FAILURE() << "/bin/true names no loader this test knows how to replace";
+    }
+
+    // On a file system of its own, mounted noexec, in a child process.
+    const test_support::Child_End end = test_support::run_in_child([&]() -> std::string {
+        if (!test_support::mount_small_file_system(dir.path(), "512k", MS_NOEXEC))
+            return "not allowed";
+        if (!QFile::copy("/bin/true", program) ||
+            !QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner))
+            return "no program";
+        return box_lines().join(u'|').toStdString();
+    });
+    if (end.said == "not allowed")
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    EXPECT_EQ(end.exit_code, 0);
+    EXPECT_EQ(QString::fromStdString(end.said),
+              QStringList({header,
+                           "The program file lies on a file system mounted with the option "
+                           "noexec, on which no program may run.",
+                           "Put the program folder " + dir.path() +
+                               ", with Netload_Update in it, on a file system that lets programs "
+                               "run (one mounted without noexec), or have that file system "
+                               "mounted without noexec, and try again."})
+                  .join(u'|'));
 }
 
 TEST_F(Start_Program_Test, StopsWaitingAfterTheLongestWaitAndLeavesTheProgramRunning) {

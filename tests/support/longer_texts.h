@@ -5,6 +5,7 @@
 // among them), and the places of its widgets, to compare with those of an English start.
 
 #include "shell/lang_table.h"
+#include "support/language_files.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -49,15 +50,8 @@ inline QString longer_text(const QString& english) {
 // Every text of the built-in table, 30 % longer; pilcrows keep its blanks. UTF-8 with a
 // byte-order mark, as a translator's editor writes it.
 inline QByteArray longer_language() {
-    QString file = QStringLiteral("\uFEFF/#/ every text 30 % longer\n");
-    for (int number = 0; number < shell::Lang_Size; ++number) {
-        const QString english = shell::builtin_english_text(number).toString();
-        if (english.trimmed().isEmpty() || english.contains(u'\n') || english.contains(u'\r') ||
-            english.contains(QStringLiteral("/#/")) || english.contains(u'\u00B6'))
-            continue;
-        file += QStringLiteral("STR%1 = \u00B6%2\u00B6\n").arg(number).arg(longer_text(english));
-    }
-    return file.toUtf8();
+    return every_text_language(QStringLiteral("every text 30 % longer"),
+                               [](const QString& english) { return longer_text(english); });
 }
 
 // The text as a widget shows it: "&&" is one ampersand, a single "&" marks a mnemonic.

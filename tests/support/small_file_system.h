@@ -12,13 +12,14 @@
 namespace test_support {
 
 // In a child process (run_in_child): a small file system of its own (a tmpfs of `size`,
-// in the mount option's words) in place of `folder`, seen by this process alone. False
-// where the system does not allow it.
-inline bool mount_small_file_system(const QString& folder, const char* size = "512k") {
+// in the mount option's words, mounted with `flags` such as MS_NOEXEC) in place of
+// `folder`, seen by this process alone. False where the system does not allow it.
+inline bool mount_small_file_system(const QString& folder, const char* size = "512k",
+                                    unsigned long flags = 0) {
     const QByteArray options = QByteArray("size=") + size;
     return ::unshare(CLONE_NEWNS) == 0 &&
            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0,
+           ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", flags,
                    options.constData()) == 0;
 }
 

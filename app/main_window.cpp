@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "compiler/update_path.h"
 
 #include "platform/click_label.h"
 #include "platform/file_case.h"
@@ -8,7 +9,6 @@
 #include "shell/settings_file.h"
 #include "shell/start_up.h"
 #include "shell/text_room.h"
-#include "shell/update_path.h"
 #include "shell/widget_texts.h"
 
 #include <QCloseEvent>
@@ -379,12 +379,12 @@ void TFKombraeFirmWare::Open_Project_Accepted(const QString& Name_Conf) {
 
 void TFKombraeFirmWare::Update_Device() {
     // The path first: the serial updaters take a smaller bank.bin.
-    const Update_Path path = Choose_Update_Path(state_);
+    const compiler::Update_Path path = compiler::Choose_Update_Path(state_);
     if (path.error) {
         services_.boxes.error(state_.text(*path.error));
         return;
     }
-    if (!steps_.Compile_Bin(path.Form_Type == Boot_Form_Serial))
+    if (!steps_.Compile_Bin(path.Form_Type == compiler::Boot_Form_Serial))
         return;
     steps_.Show_Boot(path.Form_Type);
 }

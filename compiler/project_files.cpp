@@ -3,7 +3,6 @@
 #include "platform/file_case.h"
 #include "platform/int_parse.h"
 #include "platform/text_codec.h"
-#include "shell/pargen_number.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -78,78 +77,6 @@ platform::Message not_a_number_message(const std::optional<QString>& text) {
     if (!text)
         return platform::Message(u"missing; it must be a whole number");
     return platform::Message(u"\"%1\" is not a whole number", *text);
-}
-
-pugi::xml_node ParGen_Values::node(project::ParGen_Element element) const {
-    if (!file_.exists())
-        return {};
-    return platform::child_element(file_.root(), project::element_info(element).name);
-}
-
-// An option holds its value: a number of its own rule, or its default when it is missing;
-// a check box the compile reads as text is on as the text "1".
-bool ParGen_Values::switched_on(const project::Number_Rule& rule) const {
-    for (const project::Number_Rule::Option& option : rule.options) {
-        const project::ParGen_Element_Info& info = project::element_info(option.element);
-        std::int32_t value = 0;
-        if (project::number_rule(option.element, type_))
-            value = number(option.element)
-                        .value_or(info.form == project::Value_Form::Index ? info.missing_index : 0);
-        else
-            value = text(option.element) == QStringLiteral("1") ? 1 : 0;
-        if (value != option.on)
-            return false;
-    }
-    return true;
-}
-
-std::optional<std::int32_t> ParGen_Values::number(project::ParGen_Element element) const {
-    const pugi::xml_node n = node(element);
-    if (!n)
-        return std::nullopt;
-    const std::optional<project::Number_Rule> rule = project::number_rule(element, type_);
-    if (!rule)
-        throw std::logic_error("the compile reads a number that no field of the type holds");
-    // The options are read, and so held to their own rules, whatever the field holds.
-    const bool on = switched_on(*rule);
-    const QString value = platform::element_text(n);
-    if (project::is_blank(value) && !on)
-        return std::nullopt;
-    const platform::Int_Reading r =
-        platform::read_int(platform::trim_blanks(value), rule->min, rule->max);
-    if (r.fault == platform::Int_Fault::None)
-        return static_cast<std::int32_t>(r.value);
-    // The refusal quotes the text as the file holds it, blanks included.
-    const platform::Message label = project::field_label(element, type_);
-    const platform::Message refusal = platform::int_refusal(value, r.fault, rule->min, rule->max);
-    fail_at(element, r.fault == platform::Int_Fault::Not_A_Number
-                         ? platform::Message(u"%1; the field %2 takes %3 to %4", refusal, label,
-                                             rule->min, rule->max)
-                         : platform::Message(u"%1, the range of the field %2", refusal, label));
-}
-
-std::int32_t ParGen_Values::required(project::ParGen_Element element) const {
-    if (const std::optional<std::int32_t> v = number(element))
-        return *v;
-    const pugi::xml_node n = node(element);
-    if (!n)
-        file_.fail(
-            platform::Message::verbatim(QString::fromLatin1(project::element_info(element).name)),
-            {}, not_a_number_message(std::nullopt));
-    // Blank in a field that is switched off: the editor's value for a missing element.
-    return *platform::parse_int32(project::element_info(element).text);
-}
-
-std::optional<QString> ParGen_Values::text(project::ParGen_Element element) const {
-    const pugi::xml_node n = node(element);
-    if (!n)
-        return std::nullopt;
-    return platform::element_text(n);
-}
-
-void ParGen_Values::fail_at(project::ParGen_Element element,
-                            const platform::Message& message) const {
-    throw platform::File_Failure(file_.document().error_at(node(element), file_.path(), message));
 }
 
 } // namespace compiler

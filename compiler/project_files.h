@@ -4,6 +4,7 @@
 #include "platform/xml_document.h"
 #include "project/pargen_check.h"
 #include "project/pargen_model.h"
+#include "project/pargen_reader.h"
 
 #include <QString>
 #include <cstdint>
@@ -73,39 +74,12 @@ private:
 // The message of an item that must be a number and is missing (nullopt) or is not one.
 platform::Message not_a_number_message(const std::optional<QString>& text);
 
-// The elements of the converter type's ParGen.xml, each looked up as the root's first child
-// of that name. Every number is held to the rule of its field in the communication
-// parameters window (project::number_rule), the one rule of the window's check: a text
-// outside it stops the compile with its place, the field and its range, and a field that
-// is switched off (the gateway's box unticked, the group not chosen) stands for its
-// default while it is blank.
-class ParGen_Values {
+// The converter type's ParGen.xml as the compile reads it: by the one rule of every reader
+// of the file (project::ParGen_Reader).
+class ParGen_Values : public project::ParGen_Reader {
 public:
     ParGen_Values(const Project_File& file, int converter_type)
-        : file_(file), type_(converter_type) {}
-
-    bool exists() const { return file_.exists(); }
-    // nullopt when the element is missing, or blank while its field is switched off.
-    std::optional<std::int32_t> number(project::ParGen_Element element) const;
-    std::int32_t number_or(project::ParGen_Element element, std::int32_t fallback) const {
-        return number(element).value_or(fallback);
-    }
-    // A number the compile cannot do without: a missing element stops the compile; a
-    // blank one in a field switched off takes the field's default.
-    std::int32_t required(project::ParGen_Element element) const;
-    // The text; nullopt when the element is missing.
-    std::optional<QString> text(project::ParGen_Element element) const;
-    // Stops the compile at the element's place, naming it.
-    [[noreturn]] void fail_at(project::ParGen_Element element,
-                              const platform::Message& message) const;
-    const Project_File& file() const { return file_; }
-
-private:
-    pugi::xml_node node(project::ParGen_Element element) const;
-    bool switched_on(const project::Number_Rule& rule) const;
-
-    const Project_File& file_;
-    int type_;
+        : ParGen_Reader(file.document(), file.path(), file.exists(), converter_type) {}
 };
 
 } // namespace compiler

@@ -1,10 +1,7 @@
 #include "update_command.h"
 
-#include "platform/file_case.h"
-#include "platform/xml_document.h"
+#include "project/pargen_reader.h"
 #include "shell/lang_table.h"
-#include "shell/pargen_number.h"
-#include "shell/project_file_limits.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,16 +20,12 @@ QStringList Update_Options(int option, bool read_back) {
 }
 
 Hard_Type Select_Hard_Type_118(const QString& File_ParGen) {
-    const platform::Found_File file = platform::find_project_file(File_ParGen);
-    if (file.error || !file.exists)
-        return {0, file.error};
-    platform::Xml_Document doc;
-    if (auto error = doc.load_file(file.path, shell::ParGen_File_Limits))
+    project::ParGen_Source source;
+    if (auto error = source.load(File_ParGen))
         return {0, std::move(error)};
     try {
-        const std::optional<std::int32_t> value = shell::read_pargen_number(
-            doc, file.path, platform::child_element(doc.root(), "Hardware_Type"),
-            platform::Message(u"; it must be the number of a model"));
+        const std::optional<std::int32_t> value =
+            source.reader(3).number(project::ParGen_Element::Hardware_Type);
         return {value == 1 ? 1 : 0, std::nullopt};
     } catch (const platform::File_Failure& failure) {
         return {0, failure.error()};

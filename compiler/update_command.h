@@ -23,14 +23,14 @@ QStringList Update_Options(int option, bool read_back);
 
 struct Hard_Type {
     int variant = 0; // 1: the USB build, 0: the serial build
-    // ParGen.xml is not well-formed, or its Hardware_Type holds no number.
+    // ParGen.xml cannot be read, or its Hardware_Type is no model of the device list.
     std::optional<platform::File_Error> error;
 };
 
 // The PROFIBUS model's hardware variant from ParGen.xml's Hardware_Type, read as every
-// reader of the file reads a number (blanks and line ends around it removed): 1 for the
-// number 1 ("1", " 0x1 ", "$01" ...), 0 for any other number, a missing element or a
-// missing file. A text that holds no number is an error with its place.
+// reader of the file reads a number (project::ParGen_Reader): 1 for the model 1 ("1",
+// " 0x1 ", "$01" ...), 0 for the others, a missing element or a missing file. A text that
+// is no model of the list is an error with its place.
 Hard_Type Select_Hard_Type_118(const QString& File_ParGen);
 
 // Everything the serial or USB update is built from.

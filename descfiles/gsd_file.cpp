@@ -2,13 +2,13 @@
 
 #include "descfiles/desc_text.h"
 #include "descfiles/maker_identity.h"
-#include "descfiles/pargen_reading.h"
 #include "platform/file_case.h"
 #include "platform/int_parse.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "platform/xml_document.h"
 #include "project/pargen_model.h"
+#include "project/pargen_reader.h"
 #include "shell/project_file_limits.h"
 
 #include <initializer_list>
@@ -140,20 +140,19 @@ int blocks(int bytes) {
     return (bytes + block_bytes - 1) / block_bytes;
 }
 
-File_Error length_error(const QString& path, ParGen_Element element, const Message& message) {
-    return File_Error{.file = path,
-                      .element = Message::verbatim(pargen_name(element)),
-                      .message = message + Message(u"; no GSD file is written")};
+File_Error length_error(const project::ParGen_Reader& pargen, ParGen_Element element,
+                        const Message& message) {
+    return pargen.error_at(element, message + Message(u"; no GSD file is written"));
 }
 
 // Block mode: the input bytes from ParGen.xml, in 64-byte modules.
-std::optional<File_Error> plan_blocks(const QString& path, GSD_Plan& plan) {
+std::optional<File_Error> plan_blocks(const project::ParGen_Reader& pargen, GSD_Plan& plan) {
     if (plan.GSD_Input_Len <= 0)
-        return length_error(path, ParGen_Element::PROFI_NB_IN,
+        return length_error(pargen, ParGen_Element::PROFI_NB_IN,
                             Message(u"%1 input bytes; a module block needs 1 to %2",
                                     plan.GSD_Input_Len, DP_Max_Bytes));
     if (plan.GSD_Input_Len > DP_Max_Bytes)
-        return length_error(path, ParGen_Element::PROFI_NB_IN,
+        return length_error(pargen, ParGen_Element::PROFI_NB_IN,
                             Message(u"%1 input bytes; PROFIBUS DP carries at most %2",
                                     plan.GSD_Input_Len, DP_Max_Bytes));
     plan.GSD_Input_Modules = blocks(plan.GSD_Input_Len);
@@ -181,33 +180,29 @@ std::optional<File_Error> plan_per_variable(const QString& project_folder, GSD_P
     return reader.read(network.root());
 }
 
-// The plan's values from ParGen.xml; throws platform::File_Failure for a number that is
-// no number.
-void read_plan(const platform::Xml_Document& document, const QString& pargen, GSD_Plan& plan) {
-    const auto number = [&](ParGen_Element element) {
-        return pargen_int(document, pargen, element);
-    };
-    plan.GSD_Input_Len = number(ParGen_Element::PROFI_NB_IN)
-                             .value_or(pargen_missing_int(ParGen_Element::PROFI_NB_IN));
-    plan.GSD_Enable_TX = static_cast<std::uint8_t>(number(ParGen_Element::Enable_TX).value_or(0));
+// The plan's values from ParGen.xml, each by the rule of its field, with the defaults of a
+// missing element; throws platform::File_Failure for a number outside the rule.
+void read_plan(const project::ParGen_Reader& pargen, GSD_Plan& plan) {
+    plan.GSD_Input_Len = pargen.number_or(ParGen_Element::PROFI_NB_IN,
+                                          project::missing_number(ParGen_Element::PROFI_NB_IN));
+    plan.GSD_Enable_TX = static_cast<std::uint8_t>(pargen.number_or(ParGen_Element::Enable_TX, 0));
     plan.GSD_Working_Mode =
-        static_cast<std::uint8_t>(number(ParGen_Element::Working_mode).value_or(0));
+        static_cast<std::uint8_t>(pargen.number_or(ParGen_Element::Working_mode, 0));
     plan.GSD_Output_Len = 0;
     if (plan.output_enabled())
         plan.GSD_Output_Len =
-            static_cast<std::uint8_t>(number(ParGen_Element::PROFI_NB_OUT).value_or(0));
-    plan.GSD_Per_Variable = number(ParGen_Element::PROFI_GSD).value_or(0);
+            static_cast<std::uint8_t>(pargen.number_or(ParGen_Element::PROFI_NB_OUT, 0));
+    plan.GSD_Per_Variable = pargen.number_or(ParGen_Element::PROFI_GSD, 0);
 }
 
-std::optional<File_Error> calc(const QString& project_folder, const QString& pargen,
+std::optional<File_Error> calc(const QString& project_folder, const project::ParGen_Reader& pargen,
                                GSD_Plan& plan) {
-    platform::Xml_Document document;
-    if (auto error = document.load_file(pargen, shell::ParGen_File_Limits))
-        return error;
     try {
-        read_plan(document, pargen, plan);
+        read_plan(pargen, plan);
     } catch (const platform::File_Failure& failure) {
-        return failure.error();
+        File_Error error = failure.error();
+        error.message = error.message + Message(u"; no GSD file is written");
+        return error;
     }
     if (plan.GSD_Output_Len > DP_Max_Bytes)
         return length_error(pargen, ParGen_Element::PROFI_NB_OUT,
@@ -420,13 +415,13 @@ GSD_Calc Calc_GSD_Modules(const QString& project_folder) {
     GSD_Calc result;
     if (project_folder.isEmpty())
         return result;
-    const platform::Found_File pargen = platform::find_project_file(
-        platform::join_path({project_folder, QStringLiteral("ParGen.xml")}));
-    result.error = pargen.error;
-    if (!pargen.exists)
+    project::ParGen_Source source;
+    result.error = source.load(platform::join_path({project_folder, QStringLiteral("ParGen.xml")}));
+    if (!source.exists())
         return result;
     result.pargen_found = true;
-    result.error = calc(project_folder, pargen.path, result.plan);
+    if (!result.error) // the PROFIBUS model's file
+        result.error = calc(project_folder, source.reader(3), result.plan);
     return result;
 }
 

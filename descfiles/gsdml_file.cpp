@@ -1,7 +1,6 @@
 #include "gsdml_file.h"
 
 #include "descfiles/maker_identity.h"
-#include "descfiles/pargen_reading.h"
 #include "platform/file_case.h"
 #include "platform/file_names.h"
 #include "platform/int_parse.h"
@@ -9,6 +8,7 @@
 #include "platform/xml_document.h"
 #include "project/pargen_check.h"
 #include "project/pargen_model.h"
+#include "project/pargen_reader.h"
 #include "shell/project_file_limits.h"
 
 #include <QFileInfo>
@@ -25,50 +25,24 @@ using project::ParGen_Element;
 
 const QString default_station_name = QStringLiteral("devicename9");
 
-// Where the name of station stands in the file, for its refusal; 0 when it is not there.
-struct Name_Place {
-    int line = 0;
-    int column = 0;
-};
-
-std::optional<File_Error> read(const QString& path, PROFINET_Par& par, Name_Place& place) {
-    platform::Xml_Document document;
-    if (auto error = document.load_file(path, shell::ParGen_File_Limits))
-        return error;
-    try {
-        par.GSDML_Input_Len = pargen_int(document, path, ParGen_Element::PROFINET_NB_OUT)
-                                  .value_or(pargen_missing_int(ParGen_Element::PROFINET_NB_OUT));
-    } catch (const platform::File_Failure& failure) {
-        return failure.error();
-    }
-    par.GSDML_Station_Name =
-        pargen_text(document.root(), ParGen_Element::PROFINET_NAME_STA).value_or(QString());
-    const pugi::xml_node name = platform::child_element(
-        document.root(), project::element_info(ParGen_Element::PROFINET_NAME_STA).name);
-    if (name) {
-        const File_Error at = document.error_at(name, path, {});
-        place = {at.line, at.column};
-    }
-    return std::nullopt;
+// The values from ParGen.xml, each number by the rule of its field; throws
+// platform::File_Failure for a number outside the rule.
+void read(const project::ParGen_Reader& pargen, PROFINET_Par& par) {
+    par.GSDML_Input_Len = pargen.number_or(
+        ParGen_Element::PROFINET_NB_OUT, project::missing_number(ParGen_Element::PROFINET_NB_OUT));
+    par.GSDML_Station_Name = pargen.text(ParGen_Element::PROFINET_NAME_STA).value_or(QString());
 }
 
-std::optional<File_Error> refusal(const QString& path, const PROFINET_Par& par,
-                                  const Name_Place& place) {
+std::optional<File_Error> refusal(const project::ParGen_Reader& pargen, const PROFINET_Par& par) {
     if (par.GSDML_Input_Len < GSDML_Min_Input_Len || par.GSDML_Input_Len > GSDML_Max_Input_Len)
-        return File_Error{
-            .file = path,
-            .element = Message::verbatim(pargen_name(ParGen_Element::PROFINET_NB_OUT)),
-            .message =
-                Message(u"%1 input bytes; the module carries %2 to %3; no GSDML file is written",
-                        par.GSDML_Input_Len, GSDML_Min_Input_Len, GSDML_Max_Input_Len)};
+        return pargen.error_at(
+            ParGen_Element::PROFINET_NB_OUT,
+            Message(u"%1 input bytes; the module carries %2 to %3; no GSDML file is written",
+                    par.GSDML_Input_Len, GSDML_Min_Input_Len, GSDML_Max_Input_Len));
     // The name goes into DNS_CompatibleName, and the converter is known by it.
     if (const auto refusal = project::station_name_refusal(par.GSDML_Station_Name))
-        return File_Error{.file = path,
-                          .line = place.line,
-                          .column = place.column,
-                          .element =
-                              Message::verbatim(pargen_name(ParGen_Element::PROFINET_NAME_STA)),
-                          .message = Message(u"%1 No GSDML file is written.", *refusal)};
+        return pargen.error_at(ParGen_Element::PROFINET_NAME_STA,
+                               Message(u"%1 No GSDML file is written.", *refusal));
     return std::nullopt;
 }
 
@@ -398,22 +372,30 @@ void add_lists(Xml_Lines& x) {
 
 PROFINET_Par_Read Read_PROFINET_Par(const QString& project_folder) {
     PROFINET_Par_Read result;
-    Name_Place place;
-    QString path = platform::join_path({project_folder, QStringLiteral("ParGen.xml")});
+    project::ParGen_Source source;
     if (!project_folder.isEmpty()) {
-        const platform::Found_File file = platform::find_project_file(path);
-        path = file.path;
-        if (file.error || file.exists)
-            if ((result.error = file.error ? file.error : read(path, result.par, place)))
-                return result;
+        if ((result.error =
+                 source.load(platform::join_path({project_folder, QStringLiteral("ParGen.xml")}))))
+            return result;
+    }
+    // The PROFINET model's file.
+    const project::ParGen_Reader pargen = source.reader(5);
+    if (source.exists()) {
+        try {
+            read(pargen, result.par);
+        } catch (const platform::File_Failure& failure) {
+            result.error = failure.error();
+            result.error->message = result.error->message + Message(u"; no GSDML file is written");
+            return result;
+        }
     }
     if (platform::trim_blanks(result.par.GSDML_Station_Name).isEmpty())
         result.par.GSDML_Station_Name = default_station_name;
 
     // Only a file that was read leaves values to check.
-    result.pargen_found = !project_folder.isEmpty() && QFileInfo::exists(path);
+    result.pargen_found = source.exists();
     if (result.pargen_found)
-        result.error = refusal(path, result.par, place);
+        result.error = refusal(pargen, result.par);
     return result;
 }
 

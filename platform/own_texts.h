@@ -453,6 +453,7 @@ inline constexpr Own_Text_Entry own_texts[] = {
     {3018, u"The file name %1 cannot be used."},
     {3019, u"row %1 in %2"},
     {3020, u"%1 No GSDML file is written."},
+    {3021, u"; no GSDML file is written"},
 };
 // clang-format on
 

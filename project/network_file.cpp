@@ -6,8 +6,8 @@
 #include "platform/text_codec.h"
 #include "platform/xml_document.h"
 #include "platform/xml_text.h"
+#include "project/pargen_reader.h"
 #include "shell/converter_types.h"
-#include "shell/pargen_number.h"
 #include "shell/project_file_limits.h"
 
 #include <QByteArrayView>
@@ -627,7 +627,7 @@ bool same_file(const QString& a, const QString& b) {
 }
 
 struct Budget_Elements {
-    const char* budget; // nullptr: the type has no budget element
+    std::optional<ParGen_Element> budget; // none: the type has no budget element
     std::int32_t default_budget;
     bool working_mode;
     bool auto_count;
@@ -635,22 +635,15 @@ struct Budget_Elements {
 
 // By converter type, 1 to 6.
 // clang-format off
-constexpr Budget_Elements budget_elements[] = {
-    {"DN_NB_IN",        455, true,  false},
-    {"Eth_NumByte_OUT", 496, true,  false},
-    {"PROFI_NB_IN",     244, true,  false},
-    {"Eth_NumByte_OUT", 496, true,  false},
-    {"PROFINET_NB_OUT", 496, true,  true},
-    {nullptr,           496, false, false},
+const Budget_Elements budget_elements[] = {
+    {ParGen_Element::DN_NB_IN,        455, true,  false},
+    {ParGen_Element::Eth_NumByte_OUT, 496, true,  false},
+    {ParGen_Element::PROFI_NB_IN,     244, true,  false},
+    {ParGen_Element::Eth_NumByte_OUT, 496, true,  false},
+    {ParGen_Element::PROFINET_NB_OUT, 496, true,  true},
+    {std::nullopt,                    496, false, false},
 };
 // clang-format on
-
-void read_budget_number(const platform::Xml_Document& doc, const QString& file, const char* name,
-                        std::int32_t& value) {
-    if (const std::optional<std::int32_t> number =
-            shell::read_pargen_number(doc, file, doc.root().child(name)))
-        value = *number;
-}
 
 } // namespace
 
@@ -710,24 +703,22 @@ Budget_Read read_byte_budget(const QString& pargen_path, int converter_type) {
     const Budget_Elements& elements = budget_elements[converter_type - 1];
     Budget_Read out;
     out.budget.Num_Byte_Par_Gen = elements.default_budget;
-    const platform::Found_File file = platform::find_project_file(pargen_path);
-    if (file.error || !file.exists) {
-        out.error = file.error;
-        return out;
-    }
-    platform::Xml_Document doc;
-    if (auto error = doc.load_file(file.path, shell::ParGen_File_Limits)) {
+    ParGen_Source source;
+    if (auto error = source.load(pargen_path)) {
         out.error = std::move(error);
         return out;
     }
-    const pugi::xml_node root = doc.root();
+    if (!source.exists())
+        return out;
+    const ParGen_Reader pargen = source.reader(converter_type);
     try {
         if (elements.budget)
-            read_budget_number(doc, file.path, elements.budget, out.budget.Num_Byte_Par_Gen);
+            out.budget.Num_Byte_Par_Gen =
+                pargen.number_or(*elements.budget, elements.default_budget);
         if (elements.working_mode)
-            read_budget_number(doc, file.path, "Working_mode", out.budget.Working_Mode);
+            out.budget.Working_Mode = pargen.number_or(ParGen_Element::Working_mode, 0);
     } catch (const platform::File_Failure& failure) {
-        // Refused whole, as the communication parameters editor refuses such a file.
+        // Refused whole, as the compile refuses such a file.
         Budget_Read refused;
         refused.budget.Num_Byte_Par_Gen = elements.default_budget;
         refused.error = failure.error();
@@ -735,7 +726,7 @@ Budget_Read read_byte_budget(const QString& pargen_path, int converter_type) {
     }
     if (elements.auto_count)
         out.budget.Auto_Calc_Num_Byte =
-            platform::child_text(root, "PROFINET_AUTO_CALC_BYTE") == QStringLiteral("1");
+            pargen.text(ParGen_Element::PROFINET_AUTO_CALC_BYTE) == QStringLiteral("1");
     return out;
 }
 

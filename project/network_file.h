@@ -62,8 +62,9 @@ std::optional<platform::File_Error> write_network(const QString& path, const Nod
 std::optional<platform::File_Error> import_network(const QString& chosen, const QString& target,
                                                    int converter_type);
 
-// What reading the byte budget from ParGen.xml gives. A missing file, element or number
-// leaves the type's default; a file that is not XML leaves every default and sets error.
+// What reading the byte budget from ParGen.xml gives. A missing file or element leaves the
+// type's default; a file that is not XML, or a number outside the rule of its field
+// (project::ParGen_Reader), leaves every default and sets error.
 struct Budget_Read {
     Byte_Budget budget;
     std::optional<platform::File_Error> error;

@@ -36,8 +36,6 @@ struct Check_Step {
     std::int32_t max;
     int text_number; // 0: the field's name and the range in words of its own
     Rule rule = Rule::Range;
-    // A field the compile does not read is checked only while it is on.
-    bool compiled = true;
 };
 
 constexpr E none = E::Working_mode; // condition of an unconditional step: unused
@@ -74,9 +72,11 @@ constexpr Check_Step steps[] = {
     {T3 | T6,              E::Eth_GAT3,            When::Ticked,   E::Eth_EN_GAT,          0, 255,       1400},
     {T3 | T6,              E::Eth_GAT4,            When::Ticked,   E::Eth_EN_GAT,          0, 255,       1401},
     // PROFIBUS DP station addresses; 126 is where a slave waits to be given one, 127 is
-    // the broadcast. A DP telegram carries at most 244 data bytes each way.
+    // the broadcast. A DP telegram carries at most 244 data bytes each way. The input bytes
+    // are the meters' values, which a GSD file describes in modules of 1 to 64 bytes: a
+    // slave needs one at least.
     {T3,                   E::PROFI_ID,            When::Always,   none,                   0, 125,       0},
-    {T3,                   E::PROFI_NB_IN,         When::Always,   none,                   0, 244,       0},
+    {T3,                   E::PROFI_NB_IN,         When::Always,   none,                   1, 244,       0},
     {T3,                   E::PROFI_NB_OUT,        When::Ticked,   E::Enable_TX,           0, 244,       0},
     {T2 | T4,              E::Eth_NumByte_OUT,     When::Always,   none,                   0, 496,       464},
     {T1 | T2 | T3 | T4 | T5 | T6, E::Meter_Req_Delay, When::Always, none,                  0, 65535,     465},
@@ -99,7 +99,7 @@ constexpr Check_Step steps[] = {
     {T6,                   E::CAN_ID_DEV,          When::Always,   none,                   1, 127,       1444},
     {T6,                   E::CAN_DELAY,           When::Ticked,   E::CAN_NET_OPE,         0, 255,       1445},
     {T6,                   E::CAN_SDO_TIMEOUT,     When::Always,   none,                   1, 100000000, 1446},
-    {T6,                   E::CANopen_Sync_Time,   When::Ticked,   E::CANopen_Enable_Sync, 0, 4000000,   1447, Rule::Range, false},
+    {T6,                   E::CANopen_Sync_Time,   When::Ticked,   E::CANopen_Enable_Sync, 0, 4000000,   1447},
 };
 // clang-format on
 
@@ -299,7 +299,8 @@ Message station_name_failure_text(const QString& name, const Message& fault) {
 }
 
 // The failure of a step, nullopt when the field passes it. A field that is switched off
-// passes while it is blank, and one the compile does not read passes whatever it holds.
+// passes whatever it holds: every reader then takes its default for a text that is no
+// number within the field.
 std::optional<ParGen_Check_Failure> step_failure(const Check_Step& step,
                                                  const ParGen_Values& values, int converter_type) {
     const QString& text = values.*element_info(step.field).edit;
@@ -311,7 +312,7 @@ std::optional<ParGen_Check_Failure> step_failure(const Check_Step& step,
     const std::optional<Number_Rule> rule = number_rule(step.field, converter_type);
     const bool on = std::all_of(rule->options.begin(), rule->options.end(),
                                 [&](const auto& option) { return option_on(option, values); });
-    if (!on && (is_blank(text) || !step.compiled))
+    if (!on)
         return std::nullopt;
     const std::int32_t value = platform::parse_int32(text).value_or(-1);
     if (value >= step.min && value <= step.max)
@@ -384,10 +385,6 @@ std::optional<Number_Rule> number_rule(ParGen_Element element, int converter_typ
     if (step->when == When::Ticked)
         rule.options.push_back({step->condition, 1});
     return rule;
-}
-
-bool is_blank(QStringView text) {
-    return platform::trim_blanks(text).isEmpty();
 }
 
 Message field_label(ParGen_Element element, int converter_type) {

@@ -26,11 +26,11 @@ struct ParGen_Check_Failure {
 // converter type, in written order, must hold only characters an XML file can carry; then
 // every field that the range check covers, in its fixed order, is parsed with the
 // platform's integer parser (a text that is no number counts as -1) and held to its
-// inclusive range (number_rule, the rule the compile holds the saved number to); the
+// inclusive range (number_rule, the rule every reader holds the saved number to); the
 // PROFINET name of station, between the gateway and the byte count, must keep the
 // name-of-station rule below. A field that an option switches off (an unticked box beside
-// it, a group the type leaves out) passes while it is blank, as it then stands for its
-// default, and one the compile does not read passes whatever it holds. An automatic
+// it, a group the type leaves out) is not checked: while its text is no number within the
+// field, every reader of the file takes its default for it. An automatic
 // PROFINET byte count above what the converter takes is refused with the count it needs,
 // since its field cannot be edited. Returns the first failure, or nullopt when every field
 // passes. Throws std::out_of_range for a type outside 1 to 6.
@@ -40,10 +40,11 @@ std::optional<ParGen_Check_Failure> Controllo_Dati(const ParGen_Values& values, 
 QString check_message(const ParGen_Check_Failure& failure, const shell::Lang_Table& lang);
 
 // The rule of one number of ParGen.xml, the same for the window's check and for every
-// compile: the range its field holds it to (an edit field's checked range, a list's
-// entries, a check box's 0 and 1), and what switches the field off. A field that is
-// switched off cannot be refused while it is blank: it then stands for its default. A
-// blank field that is on, and any other text outside the range, is refused.
+// reader of the saved file: the range its field holds it to (an edit field's checked
+// range, a list's entries, a check box's 0 and 1), and what switches the field off. A
+// field that is switched off is never refused: while its text is no number within the
+// range it stands for its default. A field that is on is refused for any text outside
+// the range, a blank one included.
 struct Number_Rule {
     std::int32_t min;
     std::int32_t max;
@@ -60,9 +61,6 @@ struct Number_Rule {
 // not the type's or holds no number (the name of station, the ports, the CANopen start-up
 // boxes, which are read as the text "1"). Throws std::out_of_range for a type outside 1 to 6.
 std::optional<Number_Rule> number_rule(ParGen_Element element, int converter_type);
-
-// Whether a text stands for nothing: empty, or only blanks and line ends.
-bool is_blank(QStringView text);
 
 // A field's name in messages: its group, then its label ("Ethernet IP Address 1").
 platform::Message field_label(ParGen_Element element, int converter_type);

@@ -2,11 +2,11 @@
 
 #include "platform/file_access.h"
 #include "platform/file_case.h"
+#include "platform/int_parse.h"
 
 #include "platform/xml_document.h"
 #include "platform/xml_text.h"
 #include "shell/converter_types.h"
-#include "shell/pargen_number.h"
 #include "shell/project_file_limits.h"
 
 #include <QFile>
@@ -20,20 +20,26 @@ bool inside_list(const ParGen_Element_Info& info, int index) {
     return index >= 0 && index < static_cast<int>(info.items.size());
 }
 
-// A list index, read as every reader reads a number of the file. A number outside the
-// list reads as the element's missing value, and is noted; a text that holds no number is
-// refused with its place.
+// A list index, without the blanks and line ends around it, by the one number rule. A
+// number outside the list reads as the element's missing value, and is noted; a text that
+// holds no number is refused with its place.
 void read_index(const platform::Xml_Document& doc, const QString& path, const pugi::xml_node& node,
                 const ParGen_Element_Info& info, ParGen_Read& out) {
-    const std::optional<std::int32_t> index = shell::read_pargen_number(
-        doc, path, node, platform::Message(u"; it must be the number of an entry of the list"));
+    const QString text = platform::element_text(node);
+    const std::int64_t last = static_cast<std::int64_t>(info.items.size()) - 1;
+    const platform::Int_Reading r = platform::read_int(platform::trim_blanks(text), 0, last);
+    if (r.fault == platform::Int_Fault::Not_A_Number)
+        throw platform::File_Failure(doc.error_at(
+            node, path,
+            platform::int_refusal(text, r.fault, 0, last) +
+                platform::Message(u"; it must be the number of an entry of the list")));
     // An entry outside the list would leave the list without a selection.
-    if (index && inside_list(info, *index)) {
-        out.values.*info.index = *index;
+    if (r.fault == platform::Int_Fault::None) {
+        out.values.*info.index = static_cast<int>(r.value);
         return;
     }
     out.values.*info.index = info.missing_index;
-    out.outside_lists.push_back({info.element, platform::element_text(node), info.missing_index});
+    out.outside_lists.push_back({info.element, text, info.missing_index});
 }
 
 void read_element(const platform::Xml_Document& doc, const QString& path,

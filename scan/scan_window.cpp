@@ -4,14 +4,12 @@
 
 #include "platform/file_case.h"
 #include "platform/int_parse.h"
-#include "platform/xml_document.h"
+#include "scan/pargen_address.h"
 #include "scan/scan_icons.h"
 #include "scan/scan_results_file.h"
 #include "shell/address_edits.h"
 #include "shell/lang_table.h"
-#include "shell/pargen_number.h"
 #include "shell/port_combo.h"
-#include "shell/project_file_limits.h"
 #include "shell/text_room.h"
 #include "shell/title_panel.h"
 #include "shell/widget_texts.h"
@@ -503,47 +501,19 @@ void TFScanDecode::Fill_ComPorts() {
 }
 
 void TFScanDecode::Read_ParGen() {
-    const auto show_error = [this](const platform::File_Error& error) {
+    const ParGen_Address address = Read_ParGen_Address(state_.File_ParGen, XML_Code_Dev);
+    if (address.error) {
         services_.boxes.error(state_.text(platform::failure_box(
-            error, platform::Message(u"The address fields keep what they showed. Make the file "
-                                     u"readable for you or correct it, and its address is "
-                                     u"filled in when this window next opens."))));
-    };
-    const platform::Found_File file = platform::find_project_file(state_.File_ParGen);
-    if (file.error) {
-        show_error(*file.error);
-        return;
-    }
-    if (!file.exists)
-        return;
-    platform::Xml_Document doc;
-    if (auto error = doc.load_file(file.path, shell::ParGen_File_Limits)) {
-        show_error(*error);
-        return;
-    }
-    // The converter's address items; the PROFIBUS model keeps its address in the Ethernet
-    // block, as the Ethernet models do.
-    const char* const profinet[] = {"PROFINET_IP1", "PROFINET_IP2", "PROFINET_IP3", "PROFINET_IP4"};
-    const char* const ethernet[] = {"Eth_IP1", "Eth_IP2", "Eth_IP3", "Eth_IP4"};
-    const char* const* items = XML_Code_Dev == 17 ? profinet : ethernet;
-    if (XML_Code_Dev != 17 && XML_Code_Dev != 10 && XML_Code_Dev != 16 && XML_Code_Dev != 19 &&
-        XML_Code_Dev != 3)
-        return;
-    // Each octet is read as every reader of the file reads a number; one that holds no
-    // number leaves all four as they were.
-    std::optional<std::int32_t> values[4];
-    try {
-        for (int i = 0; i < 4; ++i)
-            values[i] = shell::read_pargen_number(doc, file.path,
-                                                  platform::child_element(doc.root(), items[i]));
-    } catch (const platform::File_Failure& failure) {
-        show_error(failure.error());
+            *address.error,
+            platform::Message(u"The address fields keep what they showed. Make the file "
+                              u"readable for you or correct it, and its address is "
+                              u"filled in when this window next opens."))));
         return;
     }
     QLineEdit* octets[] = {E_IP1, E_IP2, E_IP3, E_IP4};
-    for (int i = 0; i < 4; ++i)
-        if (values[i])
-            octets[i]->setText(QString::number(*values[i]));
+    for (std::size_t i = 0; i < address.octets.size(); ++i)
+        if (address.octets[i])
+            octets[i]->setText(QString::number(*address.octets[i]));
 }
 
 void TFScanDecode::showEvent(QShowEvent* event) {

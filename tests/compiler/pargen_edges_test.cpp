@@ -156,7 +156,7 @@ std::vector<Edge_Case> edge_cases() {
     // PROFIBUS: the Ethernet part in the first pass's image, its own fields in its own.
     octet_edges(out, 3, "Eth_", PROFIBUS_First);
     out.push_back(edge(3, "PROFI_ID", 0, 125, trailer(PROFIBUS_Own, "PROFI_ID")));
-    out.push_back(edge(3, "PROFI_NB_IN", 0, 244, trailer(PROFIBUS_Own, "PROFI_NB_IN")));
+    out.push_back(edge(3, "PROFI_NB_IN", 1, 244, trailer(PROFIBUS_Own, "PROFI_NB_IN")));
     out.push_back(edge(3, "PROFI_GSD", 0, 1, trailer(PROFIBUS_Own, "PROFI_GSD")));
     out.push_back(edge(3, "Enable_TX", 0, 1, trailer(PROFIBUS_Own, "Enable_TX")));
     out.push_back(edge(3, "PROFI_NB_OUT", 0, 244, trailer(PROFIBUS_Own, "PROFI_NB_OUT")));

@@ -198,18 +198,55 @@ TEST_P(ParGen_No_Number, StopsTheCompileAtItsPlace) {
 INSTANTIATE_TEST_SUITE_P(ParGen_Numbers, ParGen_No_Number, ::testing::ValuesIn(no_number_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A gateway octet is a number of its field also while the gateway is off (Eth_EN_GAT 0):
-// every model with an Ethernet part refuses one that holds none, in the same words.
+// A field that an option switches off is never a reason to refuse: while its text is no
+// number within the field, the compile takes what it takes for the field's default. Each
+// case compiles to the images of the same project with the defaults written in.
+struct Switched_Off_Case {
+    const char* name;
+    int type;
+    Attributes options;  // what switches the fields off
+    Attributes odd;      // the fields' texts
+    Attributes defaults; // the same fields as the editor fills them for a missing element
+};
+
 // clang-format off
-const No_Number_Case gateway_off_cases[] = {
-    {"ethernet_ip",          2, "Eth_GAT1", "abc", "EtherNet/IP Gateway IP 1", "0 to 255"},
-    {"profibus",             3, "Eth_GAT1", "abc", "Ethernet Gateway IP 1",    "0 to 255"},
-    {"wireless_ethernet_ip", 4, "Eth_GAT1", "abc", "EtherNet/IP Gateway IP 1", "0 to 255"},
-    {"canopen",              6, "Eth_GAT1", "abc", "Ethernet Gateway IP 1",    "0 to 255"},
+const Switched_Off_Case switched_off_cases[] = {
+    {"ethernet_ip_gateway",  2, {{"Eth_EN_GAT", "0"}}, {{"Eth_GAT1", "abc"}, {"Eth_GAT4", "256"}},
+                                                       {{"Eth_GAT1", "192"}, {"Eth_GAT4", "1"}}},
+    {"profibus_gateway",     3, {{"Eth_EN_GAT", "0"}}, {{"Eth_GAT1", "abc"}, {"Eth_GAT2", ""}},
+                                                       {{"Eth_GAT1", "192"}, {"Eth_GAT2", "168"}}},
+    {"profibus_without_ethernet", 3, {{"Hardware_Type", "1"}, {"Eth_EN_GAT", "1"}},
+     {{"Eth_IP1", ""}, {"Eth_IP2", ""}, {"Eth_IP3", ""}, {"Eth_IP4", ""}, {"Eth_SM1", ""}, {"Eth_SM4", "x"}, {"Eth_GAT3", ""}},
+     {{"Eth_IP1", "192"}, {"Eth_IP2", "168"}, {"Eth_IP3", "0"}, {"Eth_IP4", "5"}, {"Eth_SM1", "255"}, {"Eth_SM4", "0"}, {"Eth_GAT3", "0"}}},
+    {"wireless_no_wire",     4, {{"Sel_Dev_MBus_Present", "0"}}, {{"Meter_Req_Delay", "abc"}, {"Meter_NS_Error_Code", ""}},
+                                                                 {{"Meter_Req_Delay", "100"}, {"Meter_NS_Error_Code", "0"}}},
+    {"profinet_no_wire",     5, {{"Sel_Dev_MBus_Present", "0"}}, {{"Meter_Req_Delay", "70000"}, {"Meter_NS_Error_Code", "x"}},
+                                                                 {{"Meter_Req_Delay", "100"}, {"Meter_NS_Error_Code", "0"}}},
+    {"canopen_network_start", 6, {{"CAN_NET_OPE", "0"}}, {{"CAN_DELAY", "4294967306"}}, {{"CAN_DELAY", "10"}}},
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Gateway_Off, ParGen_No_Number, ::testing::ValuesIn(gateway_off_cases),
+class ParGen_Switched_Off : public ::testing::TestWithParam<Switched_Off_Case> {};
+
+TEST_P(ParGen_Switched_Off, TakesTheDefaultOfAFieldThatHoldsNoNumberOfIt) {
+    const Switched_Off_Case& c = GetParam();
+    const auto images_with = [&](const Attributes& fields) {
+        Project_Folder project;
+        EXPECT_TRUE(project.write_pargen(
+            pargen_laid_out(merged(merged(Every_Required_Item, c.options), fields))));
+        EXPECT_TRUE(project.write_mbus(mbus_xml({node({}, {variable()})})));
+        return compiled(c.type, project.path());
+    };
+    const compiler::Images odd = images_with(c.odd);
+    const compiler::Images defaults = images_with(c.defaults);
+    ASSERT_TRUE(defaults.bank.has_value() || defaults.bank1.has_value());
+    EXPECT_EQ(odd.bank, defaults.bank);
+    EXPECT_EQ(odd.bank1, defaults.bank1);
+    EXPECT_EQ(odd.bank2, defaults.bank2);
+}
+
+INSTANTIATE_TEST_SUITE_P(ParGen_Numbers, ParGen_Switched_Off,
+                         ::testing::ValuesIn(switched_off_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
@@ -269,8 +306,6 @@ const Refused_Case refused_cases[] = {
     {"octet_300",                  2, "Eth_IP1", "300",          "\"300\" is outside 0 to 255, the range of the field EtherNet/IP IP Address 1"},
     {"sdo_timeout_past_32_bits",   6, "CAN_SDO_TIMEOUT", "4294967297",
      "\"4294967297\" is outside 1 to 100000000, the range of the field CANopen SDO Client TimeOut"},
-    {"can_delay_past_32_bits",     6, "CAN_DELAY", "4294967306",
-     "\"4294967306\" is outside 0 to 255, the range of the field CANopen Network Start at Start-up Delay"},
     {"ns_code_past_32_bits",       4, "Meter_NS_Error_Code", "4294967296",
      "\"4294967296\" is outside 0 to 255, the range of the field M-Bus Node State value"},
 };
@@ -279,16 +314,10 @@ const Refused_Case refused_cases[] = {
 INSTANTIATE_TEST_SUITE_P(ParGen_Numbers, ParGen_Refused, ::testing::ValuesIn(refused_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The CANopen model requires the four gateway octets whether the gateway is on or off;
-// while it is off, a blank one stands for its default.
+// The CANopen model requires the four gateway octets whether the gateway is on or off.
 // clang-format off
 const Refused_Case canopen_gateway_cases[] = {
-    {"past_32_bits",      6, "Eth_GAT1", "2147483648",
-     "\"2147483648\" is outside 0 to 255, the range of the field Ethernet Gateway IP 1"},
-    {"past_32_bits_last", 6, "Eth_GAT4", "99999999999",
-     "\"99999999999\" is outside 0 to 255, the range of the field Ethernet Gateway IP 4"},
     {"missing",           6, "Eth_GAT3", nullptr, "missing; it must be a whole number"},
-    {"no_number",         6, "Eth_GAT2", "10.0",  "\"10.0\" is not a number; the field Ethernet Gateway IP 2 takes 0 to 255"},
 };
 // clang-format on
 
@@ -296,13 +325,14 @@ INSTANTIATE_TEST_SUITE_P(CANopen_Gateway_Off, ParGen_Refused,
                          ::testing::ValuesIn(canopen_gateway_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// With the gateway off the CANopen block holds 255.255.255.255 whatever octets of the field
-// the gateway holds, blank ones included.
-TEST(ParGen_Numbers, CANopenGatewayOffTakesOctetsOfTheFieldOrBlank) {
+// With the gateway off the CANopen block holds 255.255.255.255 whatever the gateway's
+// fields hold: octets, blanks, numbers beyond them or beyond 32 bits, or words.
+TEST(ParGen_Numbers, CANopenGatewayOffTakesWhateverItsFieldsHold) {
     Project_Folder project;
-    Attributes items =
-        merged(Every_Required_Item,
-               {{"Eth_GAT1", "255"}, {"Eth_GAT2", ""}, {"Eth_GAT3", " \n "}, {"Eth_GAT4", "0"}});
+    Attributes items = merged(Every_Required_Item, {{"Eth_GAT1", "2147483648"},
+                                                    {"Eth_GAT2", "10.0"},
+                                                    {"Eth_GAT3", " \n "},
+                                                    {"Eth_GAT4", "99999999999"}});
     ASSERT_TRUE(project.write_pargen(pargen_laid_out(items)));
     ASSERT_TRUE(project.write_mbus(mbus_xml({})));
     const compiler::Images images = compiled(6, project.path());

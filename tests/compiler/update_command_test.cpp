@@ -73,9 +73,6 @@ const Type_Case type_cases[] = {
     {3, "\t0x1\r\n", "USB_58118_Update", "MASTER/sim58118-B2.sim"},
     {3, "0",     "Ser_58118_Update", "MASTER/sim58118.sim"},
     {3, "2",     "Ser_58118_Update", "MASTER/sim58118.sim"},
-    {3, "3",     "Ser_58118_Update", "MASTER/sim58118.sim"},
-    {3, "-1",    "Ser_58118_Update", "MASTER/sim58118.sim"},
-    {3, "4294967297", "Ser_58118_Update", "MASTER/sim58118.sim"},
     {3, nullptr, "Ser_58118_Update", "MASTER/sim58118.sim"},
 };
 // clang-format on
@@ -146,18 +143,30 @@ TEST_F(Update_Command, RefusesWithoutPortImageOrBankFile) {
     EXPECT_TRUE(Build_Updater_Call(inputs(1, nullptr, 1, false)).call.has_value());
 }
 
-// A Hardware_Type that holds no number chooses no updater: nothing starts, and the refusal
-// names the file, the element and its place.
-TEST_F(Update_Command, HardwareTypeThatHoldsNoNumberStartsNothing) {
-    for (const char* text : {"x", "0x", "1x", "", "1 2"}) {
-        SCOPED_TRACE(text);
-        const auto result = Build_Updater_Call(inputs(3, text, 0, true));
+// A Hardware_Type that is no model of the device list chooses no updater, as the compile
+// refuses it: nothing starts, and the refusal names the file, the element and its place.
+TEST_F(Update_Command, HardwareTypeThatIsNoModelStartsNothing) {
+    // clang-format off
+    const struct { const char* text; const char* words; } cases[] = {
+        {"x",          "is not a number; the field Select Device takes 0 to 2"},
+        {"0x",         "is not a number; the field Select Device takes 0 to 2"},
+        {"1x",         "is not a number; the field Select Device takes 0 to 2"},
+        {"",           "is not a number; the field Select Device takes 0 to 2"},
+        {"1 2",        "is not a number; the field Select Device takes 0 to 2"},
+        {"3",          "is outside 0 to 2, the range of the field Select Device"},
+        {"7",          "is outside 0 to 2, the range of the field Select Device"},
+        {"-1",         "is outside 0 to 2, the range of the field Select Device"},
+        {"4294967297", "is outside 0 to 2, the range of the field Select Device"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto result = Build_Updater_Call(inputs(3, c.text, 0, true));
         EXPECT_FALSE(result.call.has_value());
         EXPECT_EQ(test_support::english(result.refusal),
-                  QStringLiteral("File %1, line 1, column 10: element Hardware_Type: "
-                                 "\"%2\" is not a number; it must be the number of "
-                                 "a model")
-                      .arg(path("PROJECTS/P1/ParGen.xml"), QString::fromUtf8(text)));
+                  QStringLiteral("File %1, line 1, column 10: element Hardware_Type: \"%2\" %3")
+                      .arg(path("PROJECTS/P1/ParGen.xml"), QString::fromUtf8(c.text),
+                           QString::fromUtf8(c.words)));
     }
 }
 

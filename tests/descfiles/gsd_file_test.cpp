@@ -109,12 +109,7 @@ const Plan_Case plan_cases[] = {
      "3 6 4 10"},
     {"HexInputCount", BLOCK "<PROFI_NB_IN>0x0A</PROFI_NB_IN>", nullptr,
      "Module=\"DI  (PORT1)    \" 0x42,0x09,0x00,0x01", "1 10 0 10"},
-    {"OutputLowEightBits", BLOCK "<PROFI_NB_IN>1</PROFI_NB_IN><Enable_TX>1</Enable_TX><PROFI_NB_OUT>300</PROFI_NB_OUT>", nullptr,
-     "Module=\"DI  (PORT1)    \" 0x42,0x00,0x00,0x01|Module=\"DO  (PORT2)    \" 0x82,0x2B,0x00,0x02",
-     "2 1 44 45"},
     {"OutputNotEnabled", BLOCK "<PROFI_NB_IN>2</PROFI_NB_IN><Enable_TX>0</Enable_TX><PROFI_NB_OUT>100</PROFI_NB_OUT><Working_mode>0</Working_mode>", nullptr,
-     "Module=\"DI  (PORT1)    \" 0x42,0x01,0x00,0x01", "1 2 0 2"},
-    {"EnableTxOtherThanOne", BLOCK "<PROFI_NB_IN>2</PROFI_NB_IN><Enable_TX>2</Enable_TX><PROFI_NB_OUT>100</PROFI_NB_OUT>", nullptr,
      "Module=\"DI  (PORT1)    \" 0x42,0x01,0x00,0x01", "1 2 0 2"},
     {"OutputOf128InTwoFullBlocks", BLOCK "<PROFI_NB_IN>3</PROFI_NB_IN><Enable_TX>1</Enable_TX><PROFI_NB_OUT>128</PROFI_NB_OUT>", nullptr,
      "Module=\"DI  (PORT1)    \" 0x42,0x02,0x00,0x01|Module=\"DO  (PORT2)    \" 0x82,0x3F,0x00,0x02|"
@@ -189,16 +184,22 @@ void PrintTo(const Refusal_Case& c, std::ostream* os) {
 
 // clang-format off
 const Refusal_Case refusal_cases[] = {
+    // The numbers of ParGen.xml by the rules of their fields, as the window and the compile
+    // hold them.
     {"NoInputBytes", BLOCK "<PROFI_NB_IN>0</PROFI_NB_IN>", nullptr,
-     "ParGen.xml", "PROFI_NB_IN", "", "0 input bytes"},
+     "ParGen.xml", "PROFI_NB_IN", "", "\"0\" is outside 1 to 244, the range of the field PROFIBUS Slave Number Byte IN; no GSD file is written"},
     {"NegativeInputBytes", BLOCK "<PROFI_NB_IN>-5</PROFI_NB_IN>", nullptr,
-     "ParGen.xml", "PROFI_NB_IN", "", "-5 input bytes"},
+     "ParGen.xml", "PROFI_NB_IN", "", "\"-5\" is outside 1 to 244"},
     {"InputsBeyondDP", BLOCK "<PROFI_NB_IN>245</PROFI_NB_IN>", nullptr,
-     "ParGen.xml", "PROFI_NB_IN", "", "at most 244"},
+     "ParGen.xml", "PROFI_NB_IN", "", "\"245\" is outside 1 to 244"},
     {"OutputsBeyondDP", BLOCK "<PROFI_NB_IN>8</PROFI_NB_IN><Enable_TX>1</Enable_TX><PROFI_NB_OUT>245</PROFI_NB_OUT>", nullptr,
-     "ParGen.xml", "PROFI_NB_OUT", "", "245 output bytes"},
-    {"NegativeOutputsAre255", BLOCK "<PROFI_NB_IN>8</PROFI_NB_IN><Enable_TX>1</Enable_TX><PROFI_NB_OUT>-1</PROFI_NB_OUT>", nullptr,
-     "ParGen.xml", "PROFI_NB_OUT", "", "255 output bytes"},
+     "ParGen.xml", "PROFI_NB_OUT", "", "\"245\" is outside 0 to 244, the range of the field PROFIBUS Slave Tx N Byte"},
+    {"OutputsPastEightBits", BLOCK "<PROFI_NB_IN>1</PROFI_NB_IN><Enable_TX>1</Enable_TX><PROFI_NB_OUT>300</PROFI_NB_OUT>", nullptr,
+     "ParGen.xml", "PROFI_NB_OUT", "", "\"300\" is outside 0 to 244"},
+    {"NegativeOutputs", BLOCK "<PROFI_NB_IN>8</PROFI_NB_IN><Enable_TX>1</Enable_TX><PROFI_NB_OUT>-1</PROFI_NB_OUT>", nullptr,
+     "ParGen.xml", "PROFI_NB_OUT", "", "\"-1\" is outside 0 to 244"},
+    {"EnableTxOtherThanOne", BLOCK "<PROFI_NB_IN>2</PROFI_NB_IN><Enable_TX>2</Enable_TX><PROFI_NB_OUT>100</PROFI_NB_OUT>", nullptr,
+     "ParGen.xml", "Enable_TX", "", "\"2\" is outside 0 to 1"},
     {"ModuleOf17Bytes", PER_VARIABLE, NODE("", VAR("Dim=\"2\"") VAR("Dim=\"7\" Length=\"16\" Scale=\"1\"")),
      "M_Bus.xml", "Variabile 2 of Nodo 1", "", "a module of 17 bytes"},
     {"ModuleOfNoByte", PER_VARIABLE, NODE("", VAR("Dim=\"7\" Length=\"0\"")),
@@ -241,6 +242,11 @@ TEST_P(GSD_Refusals, NameTheirPlace) {
     EXPECT_EQ(calc.error->attribute, QString::fromLatin1(c.attribute));
     EXPECT_TRUE(calc.error->message.english().contains(QLatin1String(c.message)))
         << calc.error->message.english().toStdString();
+    // Every refusal of a number of ParGen.xml gives its place.
+    if (QLatin1String(c.file) == QLatin1String("ParGen.xml")) {
+        EXPECT_GT(calc.error->line, 0);
+        EXPECT_GT(calc.error->column, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GSD_Refusals, ::testing::ValuesIn(refusal_cases),
@@ -270,7 +276,8 @@ TEST(GSD_File, NumberThatIsNoNumberNamesItsLineAndColumn) {
     ASSERT_TRUE(calc.error);
     EXPECT_EQ(calc.error->english_text(),
               QStringLiteral("File %1, line 3, column 4: element PROFI_NB_IN: \"sixty\" is not a "
-                             "number")
+                             "number; the field PROFIBUS Slave Number Byte IN takes 1 to 244; no "
+                             "GSD file is written")
                   .arg(project.file("ParGen.xml")));
 }
 

@@ -102,7 +102,8 @@ TEST(GSDML_File, LengthThatHoldsNoNumberIsRefusedWithItsPlace) {
         EXPECT_TRUE(written.bytes.isEmpty());
         EXPECT_EQ(written.error->english_text(),
                   QStringLiteral("File %1, line 3, column 4: element PROFINET_NB_OUT: \"%2\" is "
-                                 "not a number")
+                                 "not a number; the field PROFINET Number Byte Out takes 1 to "
+                                 "1439; no GSDML file is written")
                       .arg(project.file("ParGen.xml"), QString::fromUtf8(text)));
     }
 }
@@ -188,9 +189,10 @@ const Refused_Case refused_cases[] = {
     {"IpAddress",        "<PROFINET_NAME_STA>192.168.0.1</PROFINET_NAME_STA>",   "PROFINET_NAME_STA", "reads as an IP address"},
     // Not XML 1.0 at all: refused where the file is read, at its place.
     {"ControlCharacter", "<PROFINET_NAME_STA>a&#1;b</PROFINET_NAME_STA>",       "",                  ""},
-    {"LengthTooLarge",   "<PROFINET_NB_OUT>1440</PROFINET_NB_OUT>",             "PROFINET_NB_OUT",   "1440 input bytes; the module carries 1 to 1439"},
-    {"LengthZero",       "<PROFINET_NB_OUT>0</PROFINET_NB_OUT>",                "PROFINET_NB_OUT",   "0 input bytes; the module carries 1 to 1439"},
-    {"NegativeLength",   "<PROFINET_NB_OUT>-1</PROFINET_NB_OUT>",               "PROFINET_NB_OUT",   "-1 input bytes"},
+    // Held to the field's rule, as the window and the compile hold it.
+    {"LengthTooLarge",   "<PROFINET_NB_OUT>1440</PROFINET_NB_OUT>",             "PROFINET_NB_OUT",   "\"1440\" is outside 1 to 1439, the range of the field PROFINET Number Byte Out"},
+    {"LengthZero",       "<PROFINET_NB_OUT>0</PROFINET_NB_OUT>",                "PROFINET_NB_OUT",   "\"0\" is outside 1 to 1439"},
+    {"NegativeLength",   "<PROFINET_NB_OUT>-1</PROFINET_NB_OUT>",               "PROFINET_NB_OUT",   "\"-1\" is outside 1 to 1439"},
 };
 // clang-format on
 
@@ -212,10 +214,8 @@ TEST_P(GSDML_Refusals, WriteNoFile) {
             text.error->message.english().contains(QLatin1String("o GSDML file is written")));
     }
     // Every refusal of a value the file holds gives its place.
-    if (!*c.element || QLatin1String(c.element) == QLatin1String("PROFINET_NAME_STA")) {
-        EXPECT_GT(text.error->line, 0);
-        EXPECT_GT(text.error->column, 0);
-    }
+    EXPECT_GT(text.error->line, 0);
+    EXPECT_GT(text.error->column, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GSDML_Refusals, ::testing::ValuesIn(refused_cases),

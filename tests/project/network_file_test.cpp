@@ -942,19 +942,19 @@ TEST(Byte_Budget_File, ReadsTheBudgetOfEachType) {
     QTemporaryDir dir;
     const QString all = dir.filePath("all.xml");
     write_file(all, "<Par_Gen><DN_NB_IN>100</DN_NB_IN><Eth_NumByte_OUT>0x20</Eth_NumByte_OUT>"
-                    "<PROFI_NB_IN>300</PROFI_NB_IN><PROFINET_NB_OUT>$190</PROFINET_NB_OUT>"
+                    "<PROFI_NB_IN>200</PROFI_NB_IN><PROFINET_NB_OUT>$190</PROFINET_NB_OUT>"
                     "<Working_mode>1</Working_mode>"
                     "<PROFINET_AUTO_CALC_BYTE>1</PROFINET_AUTO_CALC_BYTE></Par_Gen>");
     // The same numbers as a pretty-printing tool lays them out.
     const QString pretty = dir.filePath("pretty.xml");
     write_file(pretty, "<Par_Gen>\n  <DN_NB_IN>\n    100\n  </DN_NB_IN>\n"
                        "  <Eth_NumByte_OUT> 0x20 </Eth_NumByte_OUT>\n"
-                       "  <PROFI_NB_IN>\t300\t</PROFI_NB_IN>\n"
+                       "  <PROFI_NB_IN>\t200\t</PROFI_NB_IN>\n"
                        "  <PROFINET_NB_OUT>\r\n$190\r\n</PROFINET_NB_OUT>\n"
                        "  <Working_mode> 1 </Working_mode>\n"
                        "  <PROFINET_AUTO_CALC_BYTE>1</PROFINET_AUTO_CALC_BYTE>\n</Par_Gen>\n");
     const QString other = dir.filePath("other.xml");
-    write_file(other, "<Other><Working_mode>3</Working_mode>"
+    write_file(other, "<Other><Working_mode>1</Working_mode>"
                       "<PROFINET_AUTO_CALC_BYTE>true</PROFINET_AUTO_CALC_BYTE></Other>");
     const QString mode_2 = dir.filePath("mode2.xml");
     write_file(mode_2, "<Par_Gen><Working_mode>2</Working_mode></Par_Gen>");
@@ -965,7 +965,7 @@ TEST(Byte_Budget_File, ReadsTheBudgetOfEachType) {
     const struct { int type; Byte_Budget all; Byte_Budget defaults; } cases[] = {
         {1, {1, 100, false}, {0, 455, false}},
         {2, {1, 32,  false}, {0, 496, false}},
-        {3, {1, 300, false}, {0, 244, false}},
+        {3, {1, 200, false}, {0, 244, false}},
         {4, {1, 32,  false}, {0, 496, false}},
         {5, {1, 400, true},  {0, 496, false}},
         {6, {0, 496, false}, {0, 496, false}},
@@ -981,16 +981,18 @@ TEST(Byte_Budget_File, ReadsTheBudgetOfEachType) {
         EXPECT_FALSE(read.error.has_value());
         EXPECT_EQ(read.budget, c.defaults) << "type " << c.type;
         // The root's name is not looked at; a flag other than "1" is off.
-        const Byte_Budget others{c.type == 6 ? 0 : 3, c.defaults.Num_Byte_Par_Gen, false};
+        const Byte_Budget others{c.type == 6 ? 0 : 1, c.defaults.Num_Byte_Par_Gen, false};
         EXPECT_EQ(project::read_byte_budget(other, c.type).budget, others) << "type " << c.type;
-        // A working mode outside the editor's list is kept as it is.
-        const int expected_mode = c.type == 6 ? 0 : 2;
-        EXPECT_EQ(project::read_byte_budget(mode_2, c.type).budget.Working_Mode, expected_mode);
+        // A working mode outside the editor's list is refused, as the compile refuses it;
+        // the converter type without a budget does not read it.
+        const project::Budget_Read outside = project::read_byte_budget(mode_2, c.type);
+        EXPECT_EQ(outside.error.has_value(), c.type != 6) << "type " << c.type;
+        EXPECT_EQ(outside.budget, c.defaults) << "type " << c.type;
     }
 }
 
-// A budget or working mode that holds no number refuses the file, with its place, as the
-// communication parameters editor refuses it; every default stays.
+// A budget or working mode outside the rule of its field refuses the file, with its place,
+// as the compile refuses it; every default stays.
 TEST(Byte_Budget_File, NumberThatIsNoNumberGivesTheDefaultsAndItsPlace) {
     QTemporaryDir dir;
     const QString path = dir.filePath("ParGen.xml");
@@ -1001,6 +1003,10 @@ TEST(Byte_Budget_File, NumberThatIsNoNumberGivesTheDefaultsAndItsPlace) {
         {3, "<Par_Gen><PROFI_NB_IN/></Par_Gen>",                            "PROFI_NB_IN",     1, 11, "\"\" is not a number"},
         {5, "<Par_Gen><PROFINET_NB_OUT>4e2</PROFINET_NB_OUT></Par_Gen>",     "PROFINET_NB_OUT", 1, 11, "\"4e2\" is not a number"},
         {5, "<Par_Gen><Working_mode> one </Working_mode></Par_Gen>",         "Working_mode",    1, 11, "\" one \" is not a number"},
+        // Outside the rule of the field, as the compile reads it.
+        {3, "<Par_Gen><PROFI_NB_IN>300</PROFI_NB_IN></Par_Gen>",            "PROFI_NB_IN",     1, 11, "\"300\" is outside 1 to 244"},
+        {3, "<Par_Gen><PROFI_NB_IN>0</PROFI_NB_IN></Par_Gen>",              "PROFI_NB_IN",     1, 11, "\"0\" is outside 1 to 244"},
+        {5, "<Par_Gen><PROFINET_NB_OUT>0</PROFINET_NB_OUT></Par_Gen>",       "PROFINET_NB_OUT", 1, 11, "\"0\" is outside 1 to 1439"},
     };
     // clang-format on
     for (const auto& c : cases) {

@@ -730,7 +730,7 @@ TEST_F(ParGen_Window, EmptyProfibusFieldsAreRefusedAtOkNamingTheField) {
         {&TFParGen::E_PROFIBUS_Slave_ID_DEV, false,
          "Error PROFIBUS Slave!! ID Device must be between 0 and 125"},
         {&TFParGen::E_PROFIBUS_Slave_Byte_IN, false,
-         "Error PROFIBUS Slave!! Number Byte IN must be between 0 and 244"},
+         "Error PROFIBUS Slave!! Number Byte IN must be between 1 and 244"},
         {&TFParGen::E_PROFIBUS_Slave_Byte_OUT, true,
          "Error PROFIBUS Slave!! Tx N Byte must be between 0 and 244"},
     };

@@ -7,6 +7,7 @@
 #include "project/network_file.h"
 #include "project/network_window.h"
 #include "project/new_node_id_dialog.h"
+#include "project/pargen_file.h"
 #include "scan/scan_dialogs.h"
 #include "scan/telegram_decoder.h"
 #include "shell/prepared_state.h"
@@ -664,7 +665,46 @@ TEST(ScanWindow, AddressOctetThatHoldsNoNumberIsShownWithItsPlace) {
     rig.window.show();
     EXPECT_EQ(rig.boxes(Box_Kind::Error),
               std::vector<QString>{QStringLiteral("File %1, line 4, column 4: element Eth_IP3: "
-                                                  "\"three\" is not a number")
+                                                  "\"three\" is not a number; the field "
+                                                  "EtherNet/IP IP Address 3 takes 0 to 255")
+                                       .arg(rig.state.File_ParGen)});
+    EXPECT_EQ(octets_of(rig.window), QStringList({"192", "168", "2", "205"}));
+}
+
+// The PROFIBUS device without an Ethernet port, saved by the communication parameters
+// window with its hidden address fields blank or holding odd text: the compile takes the
+// file, and so does the scan window, which leaves each such octet as it was.
+TEST(ScanWindow, AddressFieldsSwitchedOffAreNoReasonToRefuse) {
+    for (const int model : {0, 1}) {
+        for (const char* text : {"", "abc", "300", "-1"}) {
+            SCOPED_TRACE(std::to_string(model) + " \"" + text + "\"");
+            Scan_Window_Rig rig(3, {});
+            rig.state.File_ParGen = rig.dir.filePath(QStringLiteral("ParGen.xml"));
+            project::ParGen_Values values;
+            values.Hardware_Type = model;
+            values.Eth_IP1 = values.Eth_IP2 = values.Eth_IP3 = QString::fromLatin1(text);
+            values.Eth_IP4 = QStringLiteral("9"); // a number of the field is taken as it is
+            ASSERT_FALSE(project::write_pargen(rig.state.File_ParGen, values, 3));
+            rig.window.show();
+            EXPECT_TRUE(rig.services.boxes.shown().empty());
+            EXPECT_EQ(octets_of(rig.window), QStringList({"192", "168", "2", "9"}));
+        }
+    }
+}
+
+// With the Ethernet port chosen the same octet is refused with its place, as the compile
+// refuses it, and no octet is taken.
+TEST(ScanWindow, AddressFieldOnIsHeldToItsRange) {
+    Scan_Window_Rig rig(3, {});
+    rig.state.File_ParGen = rig.dir.filePath(QStringLiteral("ParGen.xml"));
+    ASSERT_TRUE(test_support::write_file(
+        rig.state.File_ParGen, "<Par_Gen>\n  <Eth_IP1>10</Eth_IP1>\n  <Eth_IP2>300</Eth_IP2>"
+                               "\n  <Hardware_Type>2</Hardware_Type>\n</Par_Gen>\n"));
+    rig.window.show();
+    EXPECT_EQ(rig.boxes(Box_Kind::Error),
+              std::vector<QString>{QStringLiteral("File %1, line 3, column 4: element Eth_IP2: "
+                                                  "\"300\" is outside 0 to 255, the range of "
+                                                  "the field Ethernet IP Address 2")
                                        .arg(rig.state.File_ParGen)});
     EXPECT_EQ(octets_of(rig.window), QStringList({"192", "168", "2", "205"}));
 }

@@ -53,7 +53,7 @@ const std::vector<Element> Ethernet_Elements = {
 const std::vector<Element> DeviceNet_Elements = {
     {"DN_ID", 0, 63, true}, {"DN_BAUD", 0, 2, true}, {"DN_NB_IN", 0, 455, true}};
 const std::vector<Element> PROFIBUS_Elements = {
-    {"PROFI_ID", 0, 125, true}, {"PROFI_NB_IN", 0, 244, true}, {"PROFI_GSD", 0, 1, true},
+    {"PROFI_ID", 0, 125, true}, {"PROFI_NB_IN", 1, 244, true}, {"PROFI_GSD", 0, 1, true},
     {"Enable_TX", 0, 1, false}, {"PROFI_NB_OUT", 0, 244, false}, {"Hardware_Type", 0, 2, false}};
 // The CANopen model requires every Ethernet item, the gateway as well when it is enabled.
 const std::vector<Element> CANopen_Ethernet_Elements = {

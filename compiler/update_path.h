@@ -1,23 +1,23 @@
 #pragma once
 
-#include "platform/xml_document.h"
+#include "platform/file_error.h"
 #include "shell/program_state.h"
 
 #include <optional>
 
-namespace shell {
+namespace compiler {
 
 struct Serial_Update_Check {
     bool serial = false; // serial or USB port rather than Ethernet
-    // ParGen.xml is not well-formed, or its Hardware_Type holds no number.
+    // ParGen.xml cannot be read, or its Hardware_Type is no model of the device list.
     std::optional<platform::File_Error> error;
 };
 
 // Whether the PROFIBUS model is updated over a serial or USB port: true exactly when
-// ParGen.xml holds a Hardware_Type whose number is not 2, read as every reader of the file
-// reads a number (blanks and line ends around it removed). A missing file or element
+// ParGen.xml holds a Hardware_Type other than 2, the model with an Ethernet port. The
+// number is held to the device list, as the compile holds it; a missing file or element
 // means Ethernet.
-Serial_Update_Check Check_Update_Serial_118(const Program_State& state);
+Serial_Update_Check Check_Update_Serial_118(const shell::Program_State& state);
 
 // The update dialog's Form_Type: 0 for a serial or USB update, 1 for one over Ethernet.
 constexpr int Boot_Form_Serial = 0;
@@ -30,6 +30,6 @@ struct Update_Path {
 
 // The DeviceNet model updates over a serial port, the PROFIBUS model as its ParGen.xml
 // says, every other model over Ethernet.
-Update_Path Choose_Update_Path(const Program_State& state);
+Update_Path Choose_Update_Path(const shell::Program_State& state);
 
-} // namespace shell
+} // namespace compiler

@@ -23,17 +23,47 @@ Iconv_Converter::~Iconv_Converter() {
 }
 
 Iconv_Stop Iconv_Converter::convert(QByteArrayView input, qsizetype& at, QByteArray& out,
-                                    qsizetype& used) {
+                                    qsizetype& used, qsizetype most) {
+    return run(input, at, out, used, most, true);
+}
+
+Iconv_Stop Iconv_Converter::skip(QByteArrayView input, qsizetype& at) {
+    QByteArray out;
+    qsizetype used = 0;
+    return run(input, at, out, used, std::numeric_limits<qsizetype>::max() / 2, false);
+}
+
+qsizetype Iconv_Converter::room_for(qsizetype input_bytes, qsizetype most) const {
+    return std::min(input_bytes * per_byte_, most) + piece_bytes * per_byte_ + held_back_bytes;
+}
+
+void Iconv_Converter::flush(QByteArray& out, qsizetype& used) {
+    for (int tries = 0; tries < 4; ++tries) {
+        if (out.size() - used < held_back_bytes)
+            out.resize(used + held_back_bytes * (tries + 1));
+        char* to = out.data() + used;
+        std::size_t to_left = static_cast<std::size_t>(out.size() - used);
+        const std::size_t result = iconv(cd_, nullptr, nullptr, &to, &to_left);
+        used = to - out.data();
+        if (result != static_cast<std::size_t>(-1) || errno != E2BIG)
+            return;
+    }
+}
+
+Iconv_Stop Iconv_Converter::run(QByteArrayView input, qsizetype& at, QByteArray& out,
+                                qsizetype& used, qsizetype most, bool keep) {
     qsizetype piece = piece_bytes;
     while (at < input.size()) {
+        if (!keep)
+            used = 0;
         const qsizetype rest = input.size() - at;
         const qsizetype given = std::min(piece, rest);
         const qsizetype room = given * per_byte_ + held_back_bytes;
         if (out.size() - used < room) {
             // Grown by half at least, so that the pieces cost no copy each, but never past
-            // what the rest of the input can give.
-            const qsizetype most = used + rest * per_byte_ + held_back_bytes;
-            out.resize(std::max(used + room, std::min(out.size() + out.size() / 2, most)));
+            // what the rest of the input can give, nor the most the text may take.
+            const qsizetype whole = std::min(used + rest * per_byte_, most) + held_back_bytes;
+            out.resize(std::max(used + room, std::min(out.size() + out.size() / 2, whole)));
         }
         char* in = const_cast<char*>(input.data()) + at;
         std::size_t in_left = static_cast<std::size_t>(given);
@@ -48,6 +78,8 @@ Iconv_Stop Iconv_Converter::convert(QByteArrayView input, qsizetype& at, QByteAr
             return Iconv_Stop::Stalled;
         at += read;
         used += written;
+        if (used > most)
+            return Iconv_Stop::Too_Long;
         if (result != static_cast<std::size_t>(-1) || cause == E2BIG) {
             piece = piece_bytes;
             continue;

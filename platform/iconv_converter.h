@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <iconv.h>
+#include <limits>
 
 namespace platform {
 
@@ -17,6 +18,7 @@ enum class Iconv_Stop {
     Ill_Formed, // the bytes at the place are no character of the encoding
     Cut_Off,    // they begin one that the input ends inside
     Stalled,    // the converter wrote without reading
+    Too_Long,   // the text would pass the most it may take
 };
 
 // glibc's converter from an encoding into UTF-8, held to a memory bound. The input goes to
@@ -36,10 +38,26 @@ public:
 
     // Converts input from `at` on, appending to out[0, used); both move past what was
     // converted, and `out` may be larger than what it holds. A converter that writes without
-    // reading stops the conversion: what it wrote then is not kept.
-    Iconv_Stop convert(QByteArrayView input, qsizetype& at, QByteArray& out, qsizetype& used);
+    // reading stops the conversion: what it wrote then is not kept. The text stops at `most`
+    // bytes (Too_Long past them), and `out` never grows beyond them by more than the room
+    // of one piece.
+    Iconv_Stop convert(QByteArrayView input, qsizetype& at, QByteArray& out, qsizetype& used,
+                       qsizetype most = std::numeric_limits<qsizetype>::max() / 2);
+    // The same, keeping nothing of what the converter writes: only the state it ends in and
+    // the place it reaches count, and the memory taken is that of one piece.
+    Iconv_Stop skip(QByteArrayView input, qsizetype& at);
+    // Appends what the converter holds back to put in order or to combine with what comes
+    // next (CP1255 and CP1258 a letter, TSCII several), as at the end of the input.
+    void flush(QByteArray& out, qsizetype& used);
+    // The size of `out` that gives room, at once, for all that `input_bytes` may give up to
+    // `most` bytes: a text that need not grow is never held twice as it moves to a larger
+    // block. Pages never written are never taken from the system.
+    qsizetype room_for(qsizetype input_bytes, qsizetype most) const;
 
 private:
+    Iconv_Stop run(QByteArrayView input, qsizetype& at, QByteArray& out, qsizetype& used,
+                   qsizetype most, bool keep);
+
     iconv_t cd_;
     qsizetype per_byte_;
 };

@@ -24,17 +24,18 @@ Iconv_Converter::~Iconv_Converter() {
 
 Iconv_Stop Iconv_Converter::convert(QByteArrayView input, qsizetype& at, QByteArray& out,
                                     qsizetype& used, qsizetype most) {
-    return run(input, at, out, used, most, true);
+    return run(input, at, out, used, most, nullptr);
 }
 
-Iconv_Stop Iconv_Converter::skip(QByteArrayView input, qsizetype& at) {
+Iconv_Stop Iconv_Converter::measure(QByteArrayView input, qsizetype& at, qsizetype& written,
+                                    qsizetype most) {
     QByteArray out;
     qsizetype used = 0;
-    return run(input, at, out, used, std::numeric_limits<qsizetype>::max() / 2, false);
+    return run(input, at, out, used, most, &written);
 }
 
-qsizetype Iconv_Converter::room_for(qsizetype input_bytes, qsizetype most) const {
-    return std::min(input_bytes * per_byte_, most) + piece_bytes * per_byte_ + held_back_bytes;
+qsizetype Iconv_Converter::room_for(qsizetype written) {
+    return written + piece_bytes * most_utf8_per_byte + held_back_bytes;
 }
 
 void Iconv_Converter::flush(QByteArray& out, qsizetype& used) {
@@ -50,11 +51,12 @@ void Iconv_Converter::flush(QByteArray& out, qsizetype& used) {
     }
 }
 
+// With `written`, what the converter writes is counted there and not kept.
 Iconv_Stop Iconv_Converter::run(QByteArrayView input, qsizetype& at, QByteArray& out,
-                                qsizetype& used, qsizetype most, bool keep) {
+                                qsizetype& used, qsizetype most, qsizetype* written) {
     qsizetype piece = piece_bytes;
     while (at < input.size()) {
-        if (!keep)
+        if (written)
             used = 0;
         const qsizetype rest = input.size() - at;
         const qsizetype given = std::min(piece, rest);
@@ -72,13 +74,15 @@ Iconv_Stop Iconv_Converter::run(QByteArrayView input, qsizetype& at, QByteArray&
         const std::size_t result = iconv(cd_, &in, &in_left, &to, &to_left);
         const int cause = errno;
         const qsizetype read = (in - input.data()) - at;
-        const qsizetype written = (to - out.data()) - used;
+        const qsizetype written_now = (to - out.data()) - used;
         if ((result == static_cast<std::size_t>(-1) && cause == E2BIG && read == 0) ||
-            written > read * per_byte_ + held_back_bytes)
+            written_now > read * per_byte_ + held_back_bytes)
             return Iconv_Stop::Stalled;
         at += read;
-        used += written;
-        if (used > most)
+        used += written_now;
+        if (written)
+            *written += written_now;
+        if ((written ? *written : used) > most)
             return Iconv_Stop::Too_Long;
         if (result != static_cast<std::size_t>(-1) || cause == E2BIG) {
             piece = piece_bytes;

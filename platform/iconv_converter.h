@@ -43,20 +43,22 @@ public:
     // of one piece.
     Iconv_Stop convert(QByteArrayView input, qsizetype& at, QByteArray& out, qsizetype& used,
                        qsizetype most = std::numeric_limits<qsizetype>::max() / 2);
-    // The same, keeping nothing of what the converter writes: only the state it ends in and
-    // the place it reaches count, and the memory taken is that of one piece.
-    Iconv_Stop skip(QByteArrayView input, qsizetype& at);
+    // The same, keeping nothing of what the converter writes but its length, added to
+    // `written`: only the state it ends in, the place it reaches and how much it writes
+    // count, and the memory taken is that of one piece. Too_Long once `written` passes `most`.
+    Iconv_Stop measure(QByteArrayView input, qsizetype& at, qsizetype& written,
+                       qsizetype most = std::numeric_limits<qsizetype>::max() / 2);
     // Appends what the converter holds back to put in order or to combine with what comes
     // next (CP1255 and CP1258 a letter, TSCII several), as at the end of the input.
     void flush(QByteArray& out, qsizetype& used);
-    // The size of `out` that gives room, at once, for all that `input_bytes` may give up to
-    // `most` bytes: a text that need not grow is never held twice as it moves to a larger
-    // block. Pages never written are never taken from the system.
-    qsizetype room_for(qsizetype input_bytes, qsizetype most) const;
+    // The size of `out` that gives room, at once, for a text of `written` bytes as measure
+    // found it, so that convert never grows it: a text that grows is held twice as it moves
+    // to a larger block.
+    static qsizetype room_for(qsizetype written);
 
 private:
     Iconv_Stop run(QByteArrayView input, qsizetype& at, QByteArray& out, qsizetype& used,
-                   qsizetype most, bool keep);
+                   qsizetype most, qsizetype* written);
 
     iconv_t cd_;
     qsizetype per_byte_;

@@ -273,7 +273,8 @@ File_Error error_at(const QString& file, const QByteArray& utf8, qsizetype offse
 qsizetype bytes_at_fault(const QByteArray& converter, QByteArrayView input, qsizetype at) {
     Iconv_Converter cd(converter);
     qsizetype done = 0;
-    cd.skip(input.first(at), done);
+    qsizetype written = 0;
+    cd.measure(input.first(at), done, written);
     QByteArray out;
     qsizetype used = 0;
     constexpr qsizetype longest = 8; // no character of a known encoding takes more
@@ -388,15 +389,24 @@ File_Error text_too_long(const QString& file, const QString& declared, qint64 mo
 std::optional<File_Error> by_iconv(QByteArray& bytes, const QByteArray& converter,
                                    const QString& declared, const Declared_Name& name, bool utf7,
                                    const QString& file, qint64 most_text) {
-    Iconv_Converter cd(converter);
     const qsizetype shift = utf7 ? ill_formed_utf7_shift(bytes) : -1;
+    const QByteArrayView input = QByteArrayView(bytes).first(shift < 0 ? bytes.size() : shift);
     const auto most = static_cast<qsizetype>(most_text);
+    // Measured first, so that a text beyond the limit is never held and the text is held
+    // once, in room of its size.
+    qsizetype length = 0;
+    {
+        Iconv_Converter counter(converter);
+        qsizetype counted_to = 0;
+        if (counter.measure(input, counted_to, length, most) == Iconv_Stop::Too_Long)
+            length = name.declaration_end;
+    }
+    Iconv_Converter cd(converter);
     QByteArray text;
     qsizetype used = 0;
     qsizetype at = 0;
-    text.resize(cd.room_for(bytes.size(), most));
-    const Iconv_Stop stop = cd.convert(
-        QByteArrayView(bytes).first(shift < 0 ? bytes.size() : shift), at, text, used, most);
+    text.resize(Iconv_Converter::room_for(length));
+    const Iconv_Stop stop = cd.convert(input, at, text, used, std::min(length, most));
     if (stop == Iconv_Stop::Stalled)
         return error_at(file, text, used, iconv_fault(stop, converter, bytes, at, declared));
     // An encoding that does not write the declaration's characters as single bytes

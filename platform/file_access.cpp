@@ -25,16 +25,6 @@ namespace {
 // error rather than a long loop.
 constexpr int max_set_aside_copies = 1000;
 
-Message size_text(qint64 bytes) {
-    constexpr qint64 kib = 1024;
-    constexpr qint64 mib = kib * kib;
-    if (bytes >= mib && bytes % mib == 0)
-        return Message(u"%1 MiB (%2 bytes)", bytes / mib, bytes);
-    if (bytes >= kib && bytes % kib == 0)
-        return Message(u"%1 KiB (%2 bytes)", bytes / kib, bytes);
-    return Message(u"%1 bytes", bytes);
-}
-
 // Opens without waiting for a writer (a pipe) or a carrier (a line), then keeps the
 // descriptor only for a regular file.
 int open_regular(const QString& path, std::optional<File_Error>& error) {
@@ -360,6 +350,16 @@ std::optional<File_Error> write_new_file_at(int folder, const QByteArray& name,
         return system_file_error(shown, error);
     }
     return std::nullopt;
+}
+
+Message size_text(qint64 bytes) {
+    constexpr qint64 kib = 1024;
+    constexpr qint64 mib = kib * kib;
+    if (bytes >= mib && bytes % mib == 0)
+        return Message(u"%1 MiB (%2 bytes)", bytes / mib, bytes);
+    if (bytes >= kib && bytes % kib == 0)
+        return Message(u"%1 KiB (%2 bytes)", bytes / kib, bytes);
+    return Message(u"%1 bytes", bytes);
 }
 
 File_Error file_too_large(const QString& path, qint64 max_bytes) {

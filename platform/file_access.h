@@ -30,6 +30,9 @@ std::optional<File_Error> read_regular_file(const QString& path, qint64 max_byte
 // An error of `path` in the system's words for `error_number` (an errno).
 File_Error system_file_error(const QString& path, int error_number);
 
+// A size in words: "32 MiB (33554432 bytes)", "4 KiB (4096 bytes)", "100 bytes".
+Message size_text(qint64 bytes);
+
 // The refusal of a file larger than `max_bytes`, the most that is read of it.
 File_Error file_too_large(const QString& path, qint64 max_bytes);
 

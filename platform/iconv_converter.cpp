@@ -23,17 +23,49 @@ Iconv_Converter::~Iconv_Converter() {
 }
 
 Iconv_Stop Iconv_Converter::convert(QByteArrayView input, qsizetype& at, QByteArray& out,
-                                    qsizetype& used) {
+                                    qsizetype& used, qsizetype most) {
+    return run(input, at, out, used, most, nullptr);
+}
+
+Iconv_Stop Iconv_Converter::measure(QByteArrayView input, qsizetype& at, qsizetype& written,
+                                    qsizetype most) {
+    QByteArray out;
+    qsizetype used = 0;
+    return run(input, at, out, used, most, &written);
+}
+
+qsizetype Iconv_Converter::room_for(qsizetype written) {
+    return written + piece_bytes * most_utf8_per_byte + held_back_bytes;
+}
+
+void Iconv_Converter::flush(QByteArray& out, qsizetype& used) {
+    for (int tries = 0; tries < 4; ++tries) {
+        if (out.size() - used < held_back_bytes)
+            out.resize(used + held_back_bytes * (tries + 1));
+        char* to = out.data() + used;
+        std::size_t to_left = static_cast<std::size_t>(out.size() - used);
+        const std::size_t result = iconv(cd_, nullptr, nullptr, &to, &to_left);
+        used = to - out.data();
+        if (result != static_cast<std::size_t>(-1) || errno != E2BIG)
+            return;
+    }
+}
+
+// With `written`, what the converter writes is counted there and not kept.
+Iconv_Stop Iconv_Converter::run(QByteArrayView input, qsizetype& at, QByteArray& out,
+                                qsizetype& used, qsizetype most, qsizetype* written) {
     qsizetype piece = piece_bytes;
     while (at < input.size()) {
+        if (written)
+            used = 0;
         const qsizetype rest = input.size() - at;
         const qsizetype given = std::min(piece, rest);
         const qsizetype room = given * per_byte_ + held_back_bytes;
         if (out.size() - used < room) {
             // Grown by half at least, so that the pieces cost no copy each, but never past
-            // what the rest of the input can give.
-            const qsizetype most = used + rest * per_byte_ + held_back_bytes;
-            out.resize(std::max(used + room, std::min(out.size() + out.size() / 2, most)));
+            // what the rest of the input can give, nor the most the text may take.
+            const qsizetype whole = std::min(used + rest * per_byte_, most) + held_back_bytes;
+            out.resize(std::max(used + room, std::min(out.size() + out.size() / 2, whole)));
         }
         char* in = const_cast<char*>(input.data()) + at;
         std::size_t in_left = static_cast<std::size_t>(given);
@@ -42,12 +74,16 @@ Iconv_Stop Iconv_Converter::convert(QByteArrayView input, qsizetype& at, QByteAr
         const std::size_t result = iconv(cd_, &in, &in_left, &to, &to_left);
         const int cause = errno;
         const qsizetype read = (in - input.data()) - at;
-        const qsizetype written = (to - out.data()) - used;
+        const qsizetype written_now = (to - out.data()) - used;
         if ((result == static_cast<std::size_t>(-1) && cause == E2BIG && read == 0) ||
-            written > read * per_byte_ + held_back_bytes)
+            written_now > read * per_byte_ + held_back_bytes)
             return Iconv_Stop::Stalled;
         at += read;
-        used += written;
+        used += written_now;
+        if (written)
+            *written += written_now;
+        if ((written ? *written : used) > most)
+            return Iconv_Stop::Too_Long;
         if (result != static_cast<std::size_t>(-1) || cause == E2BIG) {
             piece = piece_bytes;
             continue;

@@ -194,6 +194,8 @@ inline constexpr Own_Text_Entry own_texts[] = {
     {2225, u"the bytes %1 are not valid %2, the encoding the file declares"},
     {2226, u"the system's converter for %1, the encoding the file declares, stops reading here"},
     {2227, u"the byte 2B ('+') before the byte %1 is not valid %2, the encoding the file declares: a '+' begins base64 or is written \"+-\""},
+    {2228, u"the text of the file, converted from %1 (the encoding the file declares) into UTF-8, would be larger than %2, the most that is read of it"},
+    {2229, u"there is not enough memory to read the file"},
 
     // 2300: the system's causes of a failed file or network operation, in its words
     {2300, u"Operation not permitted"},

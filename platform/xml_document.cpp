@@ -7,6 +7,7 @@
 #include "platform/xml_writer.h"
 
 #include <algorithm>
+#include <new>
 
 namespace platform {
 namespace {
@@ -49,8 +50,9 @@ std::vector<Blank_Value> blank_values(const QByteArray& text, std::vector<Blank_
 }
 
 // The parser keeps no text of blanks alone; those that belong to an element's text go back
-// into it, each before the first child that follows it in the text.
-void insert_blank_texts(const pugi::xml_node& document, const std::vector<Blank_Value>& blanks) {
+// into it, each before the first child that follows it in the text. False when there is no
+// memory for one of them.
+bool insert_blank_texts(const pugi::xml_node& document, const std::vector<Blank_Value>& blanks) {
     auto next = blanks.begin();
     qsizetype index = -1;
     // The elements in document order, as the scan counted them.
@@ -62,7 +64,8 @@ void insert_blank_texts(const pugi::xml_node& document, const std::vector<Blank_
                     child = child.next_sibling();
                 pugi::xml_node text = child ? node.insert_child_before(pugi::node_pcdata, child)
                                             : node.append_child(pugi::node_pcdata);
-                text.set_value(next->value.data(), next->value.size());
+                if (!text || !text.set_value(next->value.data(), next->value.size()))
+                    return false;
             }
         }
         if (node.type() == pugi::node_element && node.first_child()) {
@@ -74,24 +77,49 @@ void insert_blank_texts(const pugi::xml_node& document, const std::vector<Blank_
         if (node)
             node = node.next_sibling();
     }
+    return true;
+}
+
+File_Error out_of_memory(const QString& file) {
+    return File_Error{.file = file,
+                      .message = Message(u"there is not enough memory to read the file")};
+}
+
+// Memory that runs out while a file is read refuses the file, and the program goes on.
+template <class Load>
+std::optional<File_Error> refused_where_memory_runs_out(Xml_Document& doc, const QString& file,
+                                                        Load load) {
+    doc.clear();
+    try {
+        return load();
+    } catch (const std::bad_alloc&) {
+        doc.clear();
+        return out_of_memory(file);
+    }
 }
 
 } // namespace
 
 std::optional<File_Error> Xml_Document::load_file(const QString& path, const Xml_Limits& limits) {
-    clear();
-    QByteArray bytes;
-    if (auto error = read_regular_file(path, limits.bytes, bytes))
-        return error;
-    return load_text(std::move(bytes), path, limits);
+    return refused_where_memory_runs_out(*this, path, [&]() -> std::optional<File_Error> {
+        QByteArray bytes;
+        if (auto error = read_regular_file(path, limits.bytes, bytes))
+            return error;
+        return load_bytes(std::move(bytes), path, limits);
+    });
 }
 
 std::optional<File_Error> Xml_Document::load_text(QByteArray bytes, const QString& name,
                                                   const Xml_Limits& limits) {
-    clear();
+    return refused_where_memory_runs_out(
+        *this, name, [&] { return load_bytes(std::move(bytes), name, limits); });
+}
+
+std::optional<File_Error> Xml_Document::load_bytes(QByteArray bytes, const QString& name,
+                                                   const Xml_Limits& limits) {
     if (bytes.size() > limits.bytes)
         return file_too_large(name, limits.bytes);
-    const Xml_Encoding_Read encoding = to_xml_utf8(bytes, name);
+    const Xml_Encoding_Read encoding = to_xml_utf8(bytes, name, limits.text_bytes());
     if (encoding.error)
         return encoding.error;
     Xml_Scan scan;
@@ -103,12 +131,12 @@ std::optional<File_Error> Xml_Document::load_text(QByteArray bytes, const QStrin
     elements_ = std::move(scan.elements);
     const pugi::xml_parse_result result = doc_.load_buffer_inplace(
         text_.data(), static_cast<size_t>(text_.size()), parse_options, pugi::encoding_utf8);
-    if (result) {
-        insert_blank_texts(doc_, blanks);
+    if (result && insert_blank_texts(doc_, blanks))
         return std::nullopt;
-    }
-    // The scan took the text as well-formed, so the parser has no cause to refuse it.
     clear();
+    if (result || result.status == pugi::status_out_of_memory)
+        return out_of_memory(name);
+    // The scan took the text as well-formed, so the parser has no cause to refuse it.
     return File_Error{.file = name,
                       .message = Message(u"the XML parser refused the file: %1",
                                          from_utf8(result.description()))};

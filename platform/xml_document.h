@@ -22,7 +22,7 @@ namespace platform {
 class Xml_Document {
 public:
     // Replaces the document by the file's content; only a regular file within `limits`
-    // is read.
+    // is read. A file for which memory runs out is refused, and the document is empty.
     std::optional<File_Error> load_file(const QString& path, const Xml_Limits& limits);
     // The same for a file's bytes; `name` names the file in errors.
     std::optional<File_Error> load_text(QByteArray bytes, const QString& name,
@@ -53,6 +53,8 @@ public:
     const pugi::xml_document& doc() const { return doc_; }
 
 private:
+    std::optional<File_Error> load_bytes(QByteArray bytes, const QString& name,
+                                         const Xml_Limits& limits);
     std::optional<File_Error>
     save_checked(const QString& path, const Xml_Limits* limits,
                  std::optional<QFileDevice::Permissions> permissions) const;

@@ -1,5 +1,6 @@
 #include "xml_encoding.h"
 
+#include "platform/file_access.h"
 #include "platform/iconv_converter.h"
 #include "platform/xml_scan.h"
 
@@ -271,10 +272,11 @@ File_Error error_at(const QString& file, const QByteArray& utf8, qsizetype offse
 // the character it begins).
 qsizetype bytes_at_fault(const QByteArray& converter, QByteArrayView input, qsizetype at) {
     Iconv_Converter cd(converter);
+    qsizetype done = 0;
+    qsizetype written = 0;
+    cd.measure(input.first(at), done, written);
     QByteArray out;
     qsizetype used = 0;
-    qsizetype done = 0;
-    cd.convert(input.first(at), done, out, used);
     constexpr qsizetype longest = 8; // no character of a known encoding takes more
     for (qsizetype n = 1; n < longest && at + n < input.size(); ++n) {
         qsizetype taken = 0;
@@ -336,22 +338,75 @@ Message iconv_fault(Iconv_Stop stop, const QByteArray& converter, const QByteArr
                             hex_bytes(fault.first(n)), declared);
 }
 
+// The character that follows the file's last byte in the check of its end: a line end, or
+// a blank where the encoding has no line end (UTF-7-IMAP); either as the converter writes
+// it from its start.
+QByteArray closing_character(const QByteArray& converter) {
+    for (const char* closing : {"\n", " "}) {
+        Iconv_Converter cd(converter);
+        QByteArray out;
+        qsizetype used = 0;
+        qsizetype at = 0;
+        if (cd.convert(closing, at, out, used) == Iconv_Stop::None && out.first(used) == closing)
+            return closing;
+    }
+    return "\n";
+}
+
+// Whether the text ends between two characters: given the closing character after it, the
+// converter reads just that and writes what it held back (a CP1255 letter kept for a mark
+// that might follow) and the closing character. What it held back joins the text.
+bool ends_between_characters(Iconv_Converter& cd, const QByteArray& converter, QByteArray& text,
+                             qsizetype& used) {
+    const QByteArray closing = closing_character(converter);
+    QByteArray end;
+    qsizetype end_used = 0;
+    qsizetype end_at = 0;
+    if (cd.convert(closing, end_at, end, end_used) != Iconv_Stop::None ||
+        !end.first(end_used).endsWith(closing))
+        return false;
+    const qsizetype held = end_used - closing.size();
+    if (text.size() - used < held)
+        text.resize(used + held);
+    std::memcpy(text.data() + used, end.constData(), std::size_t(held));
+    used += held;
+    return true;
+}
+
+File_Error text_too_long(const QString& file, const QString& declared, qint64 most_text) {
+    return File_Error{.file = file,
+                      .message = Message(u"the text of the file, converted from %1 (the encoding "
+                                         u"the file declares) into UTF-8, would be larger than "
+                                         u"%2, the most that is read of it",
+                                         declared, size_text(most_text))};
+}
+
 // The file's bytes as glibc's iconv reads `converter`, the encoding that the declaration
-// `name` names (as it is written: `declared`). A byte that it refuses is refused at its
-// place, and the file may not end inside a character: given a line end after the last
-// byte, the converter must read just that line end. In UTF-7, a '+' that begins no
-// base64 is refused where it stands.
+// `name` names (as it is written: `declared`), into a text of at most `most_text` bytes. A
+// byte that it refuses is refused at its place, after the characters the converter held
+// back before it, and the file may not end inside a character (ends_between_characters).
+// In UTF-7, a '+' that begins no base64 is refused where it stands.
 std::optional<File_Error> by_iconv(QByteArray& bytes, const QByteArray& converter,
                                    const QString& declared, const Declared_Name& name, bool utf7,
-                                   const QString& file) {
-    Iconv_Converter cd(converter);
+                                   const QString& file, qint64 most_text) {
     const qsizetype shift = utf7 ? ill_formed_utf7_shift(bytes) : -1;
+    const QByteArrayView input = QByteArrayView(bytes).first(shift < 0 ? bytes.size() : shift);
+    const auto most = static_cast<qsizetype>(most_text);
+    // Measured first, so that a text beyond the limit is never held and the text is held
+    // once, in room of its size.
+    qsizetype length = 0;
+    {
+        Iconv_Converter counter(converter);
+        qsizetype counted_to = 0;
+        if (counter.measure(input, counted_to, length, most) == Iconv_Stop::Too_Long)
+            length = name.declaration_end;
+    }
+    Iconv_Converter cd(converter);
     QByteArray text;
     qsizetype used = 0;
     qsizetype at = 0;
-    text.resize(bytes.size() + bytes.size() / 2 + 64);
-    Iconv_Stop stop =
-        cd.convert(QByteArrayView(bytes).first(shift < 0 ? bytes.size() : shift), at, text, used);
+    text.resize(Iconv_Converter::room_for(length));
+    const Iconv_Stop stop = cd.convert(input, at, text, used, std::min(length, most));
     if (stop == Iconv_Stop::Stalled)
         return error_at(file, text, used, iconv_fault(stop, converter, bytes, at, declared));
     // An encoding that does not write the declaration's characters as single bytes
@@ -362,22 +417,23 @@ std::optional<File_Error> by_iconv(QByteArray& bytes, const QByteArray& converte
                                             u"written in it (its first bytes are one byte per "
                                             u"character)",
                                             declared));
-    if (stop == Iconv_Stop::None && shift < 0) {
-        QByteArray end;
-        qsizetype end_used = 0;
-        qsizetype end_at = 0;
-        if (cd.convert("\n", end_at, end, end_used) != Iconv_Stop::None ||
-            end.first(end_used) != "\n")
-            stop = Iconv_Stop::Cut_Off;
-    }
-    if (stop != Iconv_Stop::None)
+    if (stop == Iconv_Stop::Too_Long)
+        return text_too_long(file, declared, most_text);
+    if (stop != Iconv_Stop::None) {
+        cd.flush(text, used);
         return error_at(file, text, used, iconv_fault(stop, converter, bytes, at, declared));
+    }
     if (shift >= 0)
         return error_at(file, text, used,
                         Message(u"the byte 2B ('+') before the byte %1 is not valid %2, the "
                                 u"encoding the file declares: a '+' begins base64 or is "
                                 u"written \"+-\"",
                                 hex_bytes(QByteArrayView(bytes).sliced(shift + 1, 1)), declared));
+    if (!ends_between_characters(cd, converter, text, used))
+        return error_at(file, text, used,
+                        iconv_fault(Iconv_Stop::Cut_Off, converter, bytes, at, declared));
+    if (used > most)
+        return text_too_long(file, declared, most_text);
     text.resize(used);
     bytes = std::move(text);
     return std::nullopt;
@@ -431,7 +487,8 @@ Xml_Encoding_Read wide(QByteArray& bytes, const Detected& detected, const QStrin
 }
 
 // A file whose ASCII characters take one byte each: its declaration says the rest.
-Xml_Encoding_Read narrow(QByteArray& bytes, const Detected& detected, const QString& file) {
+Xml_Encoding_Read narrow(QByteArray& bytes, const Detected& detected, const QString& file,
+                         qint64 most_text) {
     const std::optional<Declared_Name> name = declared_name(bytes, detected.mark);
     if (!name)
         return {};
@@ -462,16 +519,21 @@ Xml_Encoding_Read narrow(QByteArray& bytes, const Detected& detected, const QStr
                                   declared_text))};
     return {.declared = true,
             .error = by_iconv(bytes, converter, declared_text, *name, encoding.named == Named::Utf7,
-                              file)};
+                              file, most_text)};
 }
 
 } // namespace
 
-Xml_Encoding_Read to_xml_utf8(QByteArray& bytes, const QString& file) {
+Xml_Encoding_Read to_xml_utf8(QByteArray& bytes, const QString& file, qint64 most_text) {
     const Detected detected = detect(bytes);
-    if (detected.family != Family::Bytes)
-        return wide(bytes, detected, file);
-    return narrow(bytes, detected, file);
+    if (detected.family != Family::Bytes) {
+        // UTF-16 and UTF-32 give at most three bytes of UTF-8 for two of theirs.
+        Xml_Encoding_Read read = wide(bytes, detected, file);
+        if (!read.error && bytes.size() > most_text)
+            read.error = text_too_long(file, family_name(detected.family), most_text);
+        return read;
+    }
+    return narrow(bytes, detected, file, most_text);
 }
 
 } // namespace platform

@@ -27,9 +27,10 @@ struct Xml_Encoding_Read {
 // nor an encoding declaration, and bytes or code units that are not valid in the encoding
 // (among them a byte value that begins no character, a character that the end of the
 // file cuts off, and a UTF-7 '+' that neither base64 nor '-' follows, which glibc would drop),
-// and a place where the system's converter stops reading. The conversion takes memory in
-// proportion to the file, at most a fixed multiple of its size (iconv_converter.h). UTF-8
-// itself is checked by the scan that follows (scan_xml_text).
-Xml_Encoding_Read to_xml_utf8(QByteArray& bytes, const QString& file);
+// and a place where the system's converter stops reading. A file whose text would take more
+// than `most_text` bytes of UTF-8 is refused by that limit, before its text is held. Beside
+// the file's bytes, the conversion holds the text once, in room of its size and one piece
+// (iconv_converter.h). UTF-8 itself is checked by the scan that follows (scan_xml_text).
+Xml_Encoding_Read to_xml_utf8(QByteArray& bytes, const QString& file, qint64 most_text);
 
 } // namespace platform

@@ -22,6 +22,13 @@ struct Xml_Limits {
     qint64 nodes = 0;
     int attributes_per_element = 0;
     int value_characters = 0;
+
+    // The most that the text takes once converted into UTF-8 from the file's encoding:
+    // twice the bytes, room for every file in UTF-16 or UTF-32 (at most three bytes for two)
+    // and for every file as large as the editors make, in any encoding. An encoding whose byte may
+    // stand for several characters would otherwise multiply the memory a file costs (a
+    // TSCII byte gives up to twelve bytes).
+    constexpr qint64 text_bytes() const { return 2 * bytes; }
 };
 
 // The most an edit box or a table cell holds, and so the longest value that the

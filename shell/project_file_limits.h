@@ -9,8 +9,10 @@ namespace shell {
 // The most that is read of each project file. Each limit is the largest file its editor,
 // the scan or a hand at a text editor can legitimately make, with room to spare; a file
 // beyond it is refused by name and limit. At its limit a file costs well under 200 MB to
-// read (bench_xml_files measures it): the text once, and the document's nodes. No value
-// is longer than an edit box holds.
+// read (bench_xml_files measures it): the text once, and the document's nodes. In any
+// encoding: its text in UTF-8 may take twice the limit (Xml_Limits::text_bytes), measured
+// before it is held, and it is held once beside the file's bytes. No value is longer than
+// an edit box holds.
 
 // ParGen.xml: at most 25 elements whose texts the field checks keep short (a PROFINET
 // station name holds 15 characters): about 1 KB as the editor writes it.

@@ -137,7 +137,10 @@ std::string compare_with_iconv(const Oracle_Encoding& e, const QByteArray& file,
         qsizetype at = whole.ok ? file.size() : whole.fault;
         if (plus >= 0 && (!iconv_refuses || plus < at))
             at = plus;
-        const Iconv_Result before = iconv_once(e.iconv, QByteArrayView(file).first(at));
+        // What the converter held back before the fault (a letter that CP1255 keeps for a
+        // mark that may follow) stands before it.
+        const Iconv_Result before =
+            test_support::iconv_call("UTF-8", e.iconv, QByteArrayView(file).first(at), true);
         const auto [line, column] = place_after(before.out);
         // A character that the file's end cuts off is said to be so, or named by its first
         // byte as one that the line end after it does not complete.
@@ -521,6 +524,54 @@ TEST(Xml_Encodings, UtfSevenPlusThatBeginsNoBase64IsRefusedAtItsPlace) {
         ASSERT_FALSE(error.has_value()) << c.line << ": " << error->english_text().toStdString();
         EXPECT_EQ(element_text(doc.root()), QString::fromUtf16(c.text)) << c.line;
     }
+}
+
+// CP1255 holds a Hebrew letter back and CP1258 a Latin one, to combine it with a mark that
+// may follow: a byte refused after such a letter stands one column after it, also where the
+// letter ends one piece of the conversion (4096 bytes) and the refused byte begins the next.
+// From the code pages' tables: CP1255 E0 is U+05D0 and CA is no character, CP1258 61 is 'a'
+// and 81 is no character.
+TEST(Xml_Encodings, ByteRefusedAfterALetterHeldForAMarkStandsAfterIt) {
+    // clang-format off
+    const struct { const char* encoding; char letter; char refused; } cases[] = {
+        {"windows-1255", '\xE0', '\xCA'},
+        {"windows-1258", 'a',    '\x81'},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        const QByteArray declaration =
+            QByteArray("<?xml version=\"1.0\" encoding=\"") + c.encoding + "\"?>\n";
+        // "<a>", the letter at column 4, the refused byte at column 5.
+        expect_refused(declaration + "<a>" + c.letter + c.refused + "</a>\n", 2, 5,
+                       {QLatin1String(c.encoding), hex_byte(static_cast<unsigned char>(c.refused))},
+                       std::string(c.encoding) + " on one piece");
+        // The letter the last byte of the first piece.
+        const qsizetype filler = 4095 - declaration.size() - 3;
+        const QByteArray file =
+            declaration + "<a>" + QByteArray(filler, '0') + c.letter + c.refused + "</a>\n";
+        ASSERT_EQ(file.indexOf(c.refused, declaration.size()), 4096) << c.encoding;
+        expect_refused(file, 2, static_cast<int>(filler) + 5,
+                       {QLatin1String(c.encoding), hex_byte(static_cast<unsigned char>(c.refused))},
+                       std::string(c.encoding) + " across two pieces");
+    }
+}
+
+// UTF-7-IMAP has no line end: a file in it is one line, read whole, its last character
+// closing it ('&' begins base64, which '-' ends; E9 is AOk). A line end is refused where it
+// stands, and a file that ends inside base64 as ending inside a character.
+TEST(Xml_Encodings, UtfSevenImapFileWithoutLineEndIsRead) {
+    const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"UTF-7-IMAP\"?>";
+    for (const char* end : {"</a>", "</a> "}) {
+        Xml_Document doc;
+        const auto error = doc.load_text(declaration + "<a>x&AOk-y" + end, "f.xml", roomy);
+        ASSERT_FALSE(error.has_value()) << end << ": " << error->english_text().toStdString();
+        EXPECT_EQ(element_text(doc.root()), QStringLiteral("x\u00E9y")) << end;
+    }
+    expect_refused(declaration + "<a>x</a>\n", 1, 52,
+                   {QStringLiteral("UTF-7-IMAP"), hex_byte('\n')}, "a line end");
+    expect_refused(declaration + "<a>x</a>&AO", 1, 52,
+                   {QStringLiteral("UTF-7-IMAP"), QStringLiteral("ends inside")},
+                   "the end inside base64");
 }
 
 // A shift into JIS X 0208 left open across a line end is read on as iconv reads it: the

@@ -62,7 +62,7 @@ inline constexpr Own_Text_Entry own_texts[] = {
     {2035, u"it names %1, which is not a file of this set, and nothing was changed: move the record out of the folder"},
     {2036, u"a link to %1; the files of the set are replaced together only in their own folder, so the link is left as it is: put the file itself in place of the link, or remove the link, and try again"},
     {2037, u"its new version, written as %1, went away before it was put in place; the other files are the new ones: write the set again"},
-    {2060, u"Nothing was written; a file of this name that was there is as it was. Make its folder and the file writable for you, free room on the disk or choose another file, and try again."},
+    {2038, u"Nothing was written; a file of this name that was there is as it was. Make its folder and the file writable for you, free room on the disk or choose another file, and try again."},
 
     // 2100: XML: the reading of a document
     {2100, u"the character U+%1 is not allowed in XML"},
@@ -368,12 +368,12 @@ inline constexpr Own_Text_Entry own_texts[] = {
     {2763, u"%1, the range of the field %2"},
     {2764, u"%1; the field %2 takes %3 to %4"},
     {2765, u"%1 holds %2 in the file, which is no entry of its list; the window shows %3, and OK saves that."},
-    {2780, u"Nothing was saved: the file is as it was, and the window keeps what it shows. Make the file and its folder writable for you, or free room on the disk, then press OK again; Cancel leaves without saving."},
-    {2781, u"The window shows default values, not the file's. OK asks before it replaces the file with them, and keeps the old one beside it as a .bad file."},
-    {2782, u"To keep the file, make it readable for you or correct what is named above, and open this window again; Cancel leaves the file as it is."},
-    {2783, u"The network was not imported: the project's network file and the window are as they were. Choose a file that reads as a network, or make the network file and its folder writable for you, and press %1 again."},
-    {2784, u"The automatic count is off, and the field keeps its number, which OK saves. Make the network file readable for you or correct it, then tick %1 again."},
-    {2785, u"The bytes used are compared with the default number of bytes of the converter type, not the file's. Make the file readable for you, or correct it in %1, and open this window again."},
+    {2766, u"Nothing was saved: the file is as it was, and the window keeps what it shows. Make the file and its folder writable for you, or free room on the disk, then press OK again; Cancel leaves without saving."},
+    {2767, u"The window shows default values, not the file's. OK asks before it replaces the file with them, and keeps the old one beside it as a .bad file."},
+    {2768, u"To keep the file, make it readable for you or correct what is named above, and open this window again; Cancel leaves the file as it is."},
+    {2769, u"The network was not imported: the project's network file and the window are as they were. Choose a file that reads as a network, or make the network file and its folder writable for you, and press %1 again."},
+    {2770, u"The automatic count is off, and the field keeps its number, which OK saves. Make the network file readable for you or correct it, then tick %1 again."},
+    {2771, u"The bytes used are compared with the default number of bytes of the converter type, not the file's. Make the file readable for you, or correct it in %1, and open this window again."},
 
     // 2800: compile and update
     {2800, u"the network needs a bank.bin of %1 bytes; the converter's project range for the serial update holds %2 bytes"},
@@ -400,8 +400,8 @@ inline constexpr Own_Text_Entry own_texts[] = {
     {2821, u"the device is gone or does not answer"},
     {2822, u"the system gave no cause"},
     {2823, u"another update over Ethernet from this program folder is running, and its updater reads this file; try again when it has ended"},
-    {2830, u"The firmware image %1 does not exist. Firmware images are not part of this program: they come from the converter's maker and go into the folder %2 under the name %3. The update option \"%4\" alone writes the configuration and needs no firmware image."},
-    {2832, u"The update did not start: nothing was sent to the converter. Make the file and the program folder writable for you, or free room on the disk, then press %1 again."},
+    {2824, u"The firmware image %1 does not exist. Firmware images are not part of this program: they come from the converter's maker and go into the folder %2 under the name %3. The update option \"%4\" alone writes the configuration and needs no firmware image."},
+    {2825, u"The update did not start: nothing was sent to the converter. Make the file and the program folder writable for you, or free room on the disk, then press %1 again."},
 
     // 2900: scan
     {2900, u"The wireless scan cannot listen on UDP port %1: %2"},

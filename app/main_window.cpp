@@ -381,7 +381,11 @@ void TFKombraeFirmWare::Update_Device() {
     // The path first: the serial updaters take a smaller bank.bin.
     const compiler::Update_Path path = compiler::Choose_Update_Path(state_);
     if (path.error) {
-        services_.boxes.error(state_.text(*path.error));
+        services_.boxes.error(state_.text(platform::failure_box(
+            *path.error,
+            platform::Message(u"Nothing was compiled and no update was started. Correct what is "
+                              u"named above in the communication parameters (Set "
+                              u"Communication), then start the update again."))));
         return;
     }
     if (!steps_.Compile_Bin(path.Form_Type == compiler::Boot_Form_Serial))

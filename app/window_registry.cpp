@@ -153,12 +153,17 @@ bool Window_Registry::Compile_Bin(bool serial_update) {
     // is later: another update of the project may change bin/ only then.
     update_hold_.reset();
     auto hold = std::make_unique<compiler::Update_Hold>();
-    auto error = hold->take(state_.Path_Project, state_.Path_Exe, !serial_update);
-    if (!error)
-        error = compiler::Compile_Bin(state_.Converter_Type, state_.Path_Project, serial_update,
-                                      hold->bank_lock());
-    if (error) {
+    if (auto error = hold->take(state_.Path_Project, state_.Path_Exe, !serial_update)) {
         services_.boxes.error(state_.text(*error));
+        return false;
+    }
+    if (auto error = compiler::Compile_Bin(state_.Converter_Type, state_.Path_Project,
+                                           serial_update, hold->bank_lock())) {
+        services_.boxes.error(state_.text(platform::failure_box(
+            *error, platform::Message(u"Nothing was compiled and no update was started: the bank "
+                                      u"files in bin are as they were. Correct what is named "
+                                      u"above in the project's windows, then start the update "
+                                      u"again."))));
         return false;
     }
     update_hold_ = std::move(hold);

@@ -482,6 +482,10 @@ TEST_F(Main_Window_Test, ParGenThatIsNotXmlStopsTheUpdateWithItsError) {
     main().Btn_CreateBin->click();
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_TRUE(boxes.shown()[0].text.contains("ParGen.xml"));
+    EXPECT_TRUE(boxes.shown()[0].text.endsWith(
+        "\n\nNothing was compiled and no update was started. Correct what is named above in "
+        "the communication parameters (Set Communication), then start the update again."))
+        << boxes.shown()[0].text.toStdString();
     EXPECT_TRUE(steps.calls.empty()); // the path is chosen before anything is compiled
 }
 

@@ -155,6 +155,12 @@ TEST_F(Registry_Test, UpdateStepWithACompileErrorShowsItAndNoDialog) {
     EXPECT_EQ(boxes.shown()[0].kind, Box_Kind::Error);
     EXPECT_TRUE(boxes.shown()[0].text.startsWith("File " + path("PROJECTS/P/M_Bus.xml")))
         << boxes.shown()[0].text.toStdString();
+    // What did not happen, and what to do.
+    EXPECT_TRUE(boxes.shown()[0].text.endsWith(
+        "\n\nNothing was compiled and no update was started: the bank files in bin are as they "
+        "were. Correct what is named above in the project's windows, then start the update "
+        "again."))
+        << boxes.shown()[0].text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("PROJECTS/P/bin/bank2.bin")));
     EXPECT_FALSE(windows->FBoot->isVisible());
 }

@@ -666,7 +666,11 @@ TEST(ScanWindow, AddressOctetThatHoldsNoNumberIsShownWithItsPlace) {
     EXPECT_EQ(rig.boxes(Box_Kind::Error),
               std::vector<QString>{QStringLiteral("File %1, line 4, column 4: element Eth_IP3: "
                                                   "\"three\" is not a number; the field "
-                                                  "EtherNet/IP IP Address 3 takes 0 to 255")
+                                                  "EtherNet/IP IP Address 3 takes 0 to 255"
+                                                  "\n\nThe address fields keep what they "
+                                                  "showed. Make the file readable for you or "
+                                                  "correct it, and its address is filled in "
+                                                  "when this window next opens.")
                                        .arg(rig.state.File_ParGen)});
     EXPECT_EQ(octets_of(rig.window), QStringList({"192", "168", "2", "205"}));
 }
@@ -704,7 +708,11 @@ TEST(ScanWindow, AddressFieldOnIsHeldToItsRange) {
     EXPECT_EQ(rig.boxes(Box_Kind::Error),
               std::vector<QString>{QStringLiteral("File %1, line 3, column 4: element Eth_IP2: "
                                                   "\"300\" is outside 0 to 255, the range of "
-                                                  "the field Ethernet IP Address 2")
+                                                  "the field Ethernet IP Address 2"
+                                                  "\n\nThe address fields keep what they "
+                                                  "showed. Make the file readable for you or "
+                                                  "correct it, and its address is filled in "
+                                                  "when this window next opens.")
                                        .arg(rig.state.File_ParGen)});
     EXPECT_EQ(octets_of(rig.window), QStringList({"192", "168", "2", "205"}));
 }

@@ -100,8 +100,9 @@ TEST_F(Start_Program_Test, TheBoxOfAProgramThatCannotStartSaysWhatToDoAndWhere) 
     for (const Case& c : cases) {
         boxes.clear();
         QFile::remove(program);
-        if (c.content)
+        if (c.content) {
             ASSERT_TRUE(test_support::write_program_file(program, c.content, c.executable));
+        }
         const auto result = start("Netload_Update", {}, generous_wait);
         EXPECT_EQ(result.outcome, Run_Outcome::Not_Started) << c.name;
         ASSERT_EQ(boxes.shown().size(), 1u) << c.name;

@@ -160,10 +160,10 @@ bool Window_Registry::Compile_Bin(bool serial_update) {
     if (auto error = compiler::Compile_Bin(state_.Converter_Type, state_.Path_Project,
                                            serial_update, hold->bank_lock())) {
         services_.boxes.error(state_.text(platform::failure_box(
-            *error, platform::Message(u"Nothing was compiled and no update was started: the bank "
-                                      u"files in bin are as they were. Correct what is named "
-                                      u"above in the project's windows, then start the update "
-                                      u"again."))));
+            *error, platform::Message(u"No update was started, and the bank files in bin "
+                                      u"are as they were. Correct what is named above, in "
+                                      u"the project's windows or in the rights of the file "
+                                      u"named, then start the update again."))));
         return false;
     }
     update_hold_ = std::move(hold);

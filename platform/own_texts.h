@@ -402,7 +402,7 @@ inline constexpr Own_Text_Entry own_texts[] = {
     {2823, u"another update over Ethernet from this program folder is running, and its updater reads this file; try again when it has ended"},
     {2824, u"The firmware image %1 does not exist. Firmware images are not part of this program: they come from the converter's maker and go into the folder %2 under the name %3. The update option \"%4\" alone writes the configuration and needs no firmware image."},
     {2825, u"The update did not start: nothing was sent to the converter. Make the file and the program folder writable for you, or free room on the disk, then press %1 again."},
-    {2826, u"Nothing was compiled and no update was started: the bank files in bin are as they were. Correct what is named above in the project's windows, then start the update again."},
+    {2826, u"No update was started, and the bank files in bin are as they were. Correct what is named above, in the project's windows or in the rights of the file named, then start the update again."},
     {2827, u"Nothing was compiled and no update was started. Correct what is named above in the communication parameters (Set Communication), then start the update again."},
 
     // 2900: scan

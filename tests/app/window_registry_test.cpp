@@ -157,9 +157,9 @@ TEST_F(Registry_Test, UpdateStepWithACompileErrorShowsItAndNoDialog) {
         << boxes.shown()[0].text.toStdString();
     // What did not happen, and what to do.
     EXPECT_TRUE(boxes.shown()[0].text.endsWith(
-        "\n\nNothing was compiled and no update was started: the bank files in bin are as they "
-        "were. Correct what is named above in the project's windows, then start the update "
-        "again."))
+        "\n\nNo update was started, and the bank files in bin are as they were. Correct what "
+        "is named above, in the project's windows or in the rights of the file named, then "
+        "start the update again."))
         << boxes.shown()[0].text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("PROJECTS/P/bin/bank2.bin")));
     EXPECT_FALSE(windows->FBoot->isVisible());
@@ -227,7 +227,11 @@ TEST_F(Registry_Test, UpdateStepThatCannotWriteTheBankFilesShowsWhyAndNoDialog) 
     main().Btn_CreateBin->click();
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].kind, Box_Kind::Error);
-    EXPECT_EQ(boxes.shown()[0].text, "File " + bank1 + ": Permission denied");
+    EXPECT_EQ(boxes.shown()[0].text,
+              "File " + bank1 +
+                  ": Permission denied\n\nNo update was started, and the bank files in bin are "
+                  "as they were. Correct what is named above, in the project's windows or in the "
+                  "rights of the file named, then start the update again.");
     EXPECT_FALSE(windows->FBoot->isVisible());
     EXPECT_EQ(read_file(path("PROJECTS/P/bin/bank.bin")), "old bank");
     EXPECT_EQ(read_file(bank1), "old bank1");
